@@ -1,0 +1,25 @@
+// Runs a program from an argument vector and captures what it writes, for end-to-end tests.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  std::string out;     // standard output
+  std::string err;     // standard error
+  int status = -1;     // exit status; 128 + signal number when killed by a signal
+};
+
+struct ProgramOptions {
+  std::string input;                                   // written to standard input, then closed
+  std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
+  std::string cwd;                                     // working directory; empty: unchanged
+};
+
+// Runs argv[0] (searched in PATH when it has no slash) with the given arguments.
+ProgramRun run_program(const std::vector<std::string>& argv, const ProgramOptions& options = {});
+
+// Runs the twinsift binary under test with the given arguments (DISPLAY unset unless given).
+ProgramRun run_twinsift(const std::vector<std::string>& args, ProgramOptions options = {});

@@ -1,0 +1,25 @@
+// A fresh private directory for one test's fixture, removed with everything in it at the end.
+#pragma once
+
+#include <string>
+
+class TempDir {
+ public:
+  TempDir();   // fails the test (and leaves path() empty) when no directory can be made
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+  // Writes `content` to path()/relative, creating the parent directories.
+  std::string write(const std::string& relative, const std::string& content) const;
+
+ private:
+  std::string path_;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string read_file(const std::string& path);
