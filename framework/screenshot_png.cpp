@@ -1,0 +1,177 @@
+#include "framework/screenshot_png.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "framework/checksums.h"
+#include "framework/make_parents.h"
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint64_t kMaxStoredBlock = 65535;
+constexpr uint64_t kStoredBlockHeader = 5;  // BFINAL/BTYPE byte, LEN, NLEN
+constexpr uint64_t kZlibHeader = 2;
+constexpr uint64_t kZlibTrailer = 4;        // Adler-32
+constexpr uint64_t kChunkOverhead = 12;     // length, type, CRC
+constexpr uint64_t kIhdrSize = 13;
+constexpr uint64_t kMaxChunkData = 0x7FFFFFFF;
+
+void put_u32_be(std::vector<uint8_t>& out, uint32_t value) {
+  out.push_back(uint8_t(value >> 24));
+  out.push_back(uint8_t(value >> 16));
+  out.push_back(uint8_t(value >> 8));
+  out.push_back(uint8_t(value));
+}
+
+void put_u16_le(std::vector<uint8_t>& out, uint16_t value) {
+  out.push_back(uint8_t(value));
+  out.push_back(uint8_t(value >> 8));
+}
+
+// Writes the length and type; returns where the type starts, for end_chunk's CRC.
+size_t begin_chunk(std::vector<uint8_t>& out, const char type[4], uint64_t data_size) {
+  put_u32_be(out, uint32_t(data_size));
+  size_t type_at = out.size();
+  out.insert(out.end(), type, type + 4);
+  return type_at;
+}
+
+void end_chunk(std::vector<uint8_t>& out, size_t type_at) {
+  put_u32_be(out, ov_crc32(out.data() + type_at, out.size() - type_at));
+}
+
+// Cuts a byte stream of known total length into stored deflate blocks as it arrives, keeping
+// the Adler-32 of the payload.
+struct StoredBlockWriter {
+  std::vector<uint8_t>& out;
+  uint64_t left;              // payload bytes not yet written
+  uint64_t block_left = 0;    // payload bytes still to come in the current block
+  uint32_t adler = 1;
+
+  void put(const uint8_t* data, uint64_t size) {
+    adler = ov_adler32(data, size, adler);
+    while (size > 0) {
+      if (block_left == 0) start_block();
+      uint64_t take = std::min(size, block_left);
+      out.insert(out.end(), data, data + take);
+      data += take;
+      size -= take;
+      block_left -= take;
+      left -= take;
+    }
+  }
+
+  void start_block() {
+    block_left = std::min(left, kMaxStoredBlock);
+    out.push_back(left <= kMaxStoredBlock ? 1 : 0);  // BFINAL on the last block, BTYPE 00
+    put_u16_le(out, uint16_t(block_left));
+    put_u16_le(out, uint16_t(~block_left));
+  }
+};
+
+bool write_all(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ov_encode_png_rgb(int width, int height, const std::vector<uint8_t>& rgb,
+                       std::vector<uint8_t>& png, std::string& error) {
+  png.clear();
+  const std::string dims = std::to_string(width) + " x " + std::to_string(height);
+  if (width < 1 || height < 1) {
+    error = "invalid image size " + dims;
+    return false;
+  }
+  // Both factors are below 2^31, so none of these products can overflow 64 bits.
+  const uint64_t row_pixels = uint64_t(width) * 3;
+  const uint64_t filtered = (row_pixels + 1) * uint64_t(height);
+  const uint64_t blocks = (filtered + kMaxStoredBlock - 1) / kMaxStoredBlock;
+  const uint64_t idat = kZlibHeader + filtered + blocks * kStoredBlockHeader + kZlibTrailer;
+  if (idat > kMaxChunkData) {
+    error = "image " + dims + " is too large for one PNG chunk";
+    return false;
+  }
+  if (rgb.size() != row_pixels * uint64_t(height)) {
+    error = "pixel buffer of " + std::to_string(rgb.size()) + " bytes does not match " + dims;
+    return false;
+  }
+  const uint64_t total =
+      sizeof kSignature + (kChunkOverhead + kIhdrSize) + (kChunkOverhead + idat) + kChunkOverhead;
+  png.reserve(total);
+
+  png.insert(png.end(), kSignature, kSignature + sizeof kSignature);
+
+  size_t at = begin_chunk(png, "IHDR", kIhdrSize);
+  put_u32_be(png, uint32_t(width));
+  put_u32_be(png, uint32_t(height));
+  png.insert(png.end(), {8, 2, 0, 0, 0});  // depth 8, RGB, deflate, no filter set, no interlace
+  end_chunk(png, at);
+
+  at = begin_chunk(png, "IDAT", idat);
+  png.insert(png.end(), {0x78, 0x01});  // deflate, 32 KiB window, no dictionary, check bits
+  StoredBlockWriter blocks_out{png, filtered};
+  const uint8_t filter_none = 0;
+  for (int y = 0; y < height; ++y) {
+    blocks_out.put(&filter_none, 1);
+    blocks_out.put(rgb.data() + uint64_t(y) * row_pixels, row_pixels);
+  }
+  put_u32_be(png, blocks_out.adler);
+  end_chunk(png, at);
+
+  at = begin_chunk(png, "IEND", 0);
+  end_chunk(png, at);
+
+  if (png.size() != total) {
+    error = "internal error: PNG of " + std::to_string(png.size()) + " bytes, expected " +
+            std::to_string(total);
+    png.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ov_write_png_rgb(const std::string& path, int width, int height,
+                      const std::vector<uint8_t>& rgb, std::string& error) {
+  const std::string failure = "cannot write screenshot " + path;
+  std::vector<uint8_t> png;
+  std::string why;
+  // Encode first, so an invalid image leaves an existing file alone.
+  if (!ov_encode_png_rgb(width, height, rgb, png, why)) {
+    error = failure + ": " + why;
+    return false;
+  }
+  ov_make_parent_dirs(path);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = failure;
+    return false;
+  }
+  bool written = write_all(fd, png.data(), png.size());
+  int write_errno = errno;
+  // close can be where a network or quota file system reports the failed write.
+  if (close(fd) != 0 && written) {
+    written = false;
+    write_errno = errno;
+  }
+  if (!written) {
+    error = failure + ": " + std::strerror(write_errno);
+    return false;
+  }
+  return true;
+}
