@@ -102,6 +102,23 @@ TEST(Scan, DirectoriesAreListedOnceUnderTheirPathWithoutLinks) {
   EXPECT_EQ(table_paths(), (std::vector<std::string>{dir / "m1/o", dir / "z/f", dir / "z/g"}));
 }
 
+TEST(Scan, FilesThatCannotBeReadWholeAreReportedOnceAndNeverGrouped) {
+  // Both claim 0 bytes: /proc/version then delivers more, /proc/self/mem fails to read.
+  TempDir dir;
+  link_to("/proc/version", dir / "grows");
+  link_to("/proc/self/mem", dir / "fails");
+  dir.write("empty1", "");
+  dir.write("empty2", "");
+  std::vector<std::string> errors;
+  scan(g_files, dir.path(), 0, errors);
+  EXPECT_EQ(errors, (std::vector<std::string>{dir / "fails" + ": not hashed: Input/output error",
+                                              dir / "grows" + ": not hashed: changed while it was read"}));
+  Groups groups = digest_groups(g_files, 0);
+  ASSERT_EQ(groups.count(), 1u);
+  EXPECT_EQ(std::string(g_files.files[groups.members[0]].path), dir / "empty1");
+  EXPECT_EQ(groups.members.size(), 2u);
+}
+
 TEST(Scan, EachScanStartsFromAnEmptyTable) {
   TempDir first, second;
   first.write("a", "x");
