@@ -28,8 +28,8 @@ bool survivor_intact(const PlanFile& keep) {
 std::string remove_checked(const PlanFile& copy) {
   std::string path = copy.path;
   size_t slash = path.rfind('/');  // the walk joins every name with "/"
-  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  std::string name = path.substr(slash + 1);
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return std::strerror(errno);
   std::string reason;

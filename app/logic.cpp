@@ -36,7 +36,7 @@ bool parse_settings(const std::vector<std::string>& args, RunSettings& settings,
       return true;
     }
     if (arg == "--keep" && has_value) settings.keep = args[++i];
-    else if (arg == "--min-size" && has_value) settings.min_size = std::atol(args[++i].c_str());
+    else if (arg == "--min-size" && has_value) settings.min_size = std::strtol(args[++i].c_str(), nullptr, 10);
     else if (arg == "--plan") settings.plan = true;
     else if (arg == "--delete") settings.remove = true;
     else if (arg == "--yes") settings.yes = true;
@@ -44,7 +44,6 @@ bool parse_settings(const std::vector<std::string>& args, RunSettings& settings,
     else if (!arg.empty() && arg[0] == '-') {
       result.errors.push_back(fmt("twinsift: unknown option %s", arg.c_str()));
       result.rc = 2;
-      result.text.clear();
       return false;
     } else {
       settings.dir = arg;

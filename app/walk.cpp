@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <queue>
 #include <set>
@@ -38,6 +39,7 @@ void list_dir(WalkState& state, const PendingDir& dir) {
   DIR* handle = opendir(dir.path.c_str());
   if (!handle) return;
   std::string path;
+  std::vector<PendingDir> subdirs;
   while (const dirent* entry = readdir(handle)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -48,12 +50,17 @@ void list_dir(WalkState& state, const PendingDir& dir) {
     if (S_ISDIR(st.st_mode)) {
       PendingDir sub{path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}};
       if (via_link) state.linked_dirs.push(std::move(sub));
-      else state.real_dirs.push_back(std::move(sub));
+      else subdirs.push_back(std::move(sub));
     } else if (S_ISREG(st.st_mode)) {
       file_table_add(state.table, path, st, via_link);
     }
   }
   closedir(handle);
+  // Largest path first onto the stack, so the walk goes in path order whatever the listing
+  // order; a directory reached twice (a bind mount) is then listed under a path that does not
+  // depend on it either.
+  std::sort(subdirs.begin(), subdirs.end(), LaterFirst{});
+  for (PendingDir& sub : subdirs) state.real_dirs.push_back(std::move(sub));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Deleting the copies: the one prompt, its answers, and the checks against the scan.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -145,6 +146,20 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
   for (const char* name : {"modified_copy", "replaced_copy", "lost_copy", "linked_copy", "linked_keep"})
     EXPECT_TRUE(exists(dir / name)) << name;
   EXPECT_FALSE(exists(dir / "intact_copy"));
+}
+
+TEST(Delete, AFailedRemovalIsOneErrorLineAndTheRunSucceeds) {
+  TempDir dir;  // owned by root: the unprivileged run may read it but not remove from it
+  chmod(dir.path().c_str(), 0755);
+  set_mtime(dir.write("keep", "shared"), 300);
+  set_mtime(dir.write("copy", "shared"), 100);
+  ProgramOptions nobody;
+  nobody.as_nobody = true;
+  ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"}, nobody);
+  EXPECT_EQ(run.err, dir / "copy" + ": Permission denied\n");
+  EXPECT_EQ(run.out.find("deleted"), std::string::npos);
+  EXPECT_TRUE(exists(dir / "copy"));
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST(Delete, ACopyReachedThroughALinkIsNeverRemoved) {
