@@ -32,20 +32,20 @@ struct Block {
 
 }  // namespace
 
-Groups group_in_exchange_order(const std::vector<Digest>& keys) {
+Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
   std::vector<Block> blocks;
   for (uint32_t begin = 0; begin < keys.size();) {
     uint32_t end = begin + 1;
-    while (end < keys.size() && keys[end] == keys[begin]) ++end;
+    while (end < keys.size() && *keys[end] == *keys[begin]) ++end;
     blocks.push_back({begin, end - begin});
     begin = end;
   }
   std::vector<uint32_t> by_key(blocks.size());
   for (uint32_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
   std::sort(by_key.begin(), by_key.end(),
-            [&](uint32_t a, uint32_t b) { return keys[blocks[a].begin] < keys[blocks[b].begin]; });
+            [&](uint32_t a, uint32_t b) { return *keys[blocks[a].begin] < *keys[blocks[b].begin]; });
   for (size_t i = 0, rank = 0; i < by_key.size(); ++i) {
-    if (i > 0 && keys[blocks[by_key[i - 1]].begin] < keys[blocks[by_key[i]].begin]) ++rank;
+    if (i > 0 && *keys[blocks[by_key[i - 1]].begin] < *keys[blocks[by_key[i]].begin]) ++rank;
     blocks[by_key[i]].rank = rank;
   }
 
@@ -69,12 +69,12 @@ Groups group_in_exchange_order(const std::vector<Digest>& keys) {
 
 Groups digest_groups(const FileTable& table, int64_t min_size) {
   std::vector<uint32_t> candidates;
-  std::vector<Digest> keys;
+  std::vector<const Digest*> keys;
   for (uint32_t i = 0; i < table.files.size(); ++i) {
     const FileEntry& entry = table.files[i];
     if (entry.state != HashState::hashed || entry.size < min_size) continue;
     candidates.push_back(i);
-    keys.push_back(entry.digest);
+    keys.push_back(&entry.digest);
   }
   Groups groups = group_in_exchange_order(keys);
   for (uint32_t& member : groups.members) member = candidates[member];

@@ -8,23 +8,27 @@
 
 namespace {
 
-Digest key(uint8_t value) {
-  Digest d{};
-  d.bytes[0] = value;
-  return d;
+// One digest per first byte, so keys can be pointers to them.
+const Digest* key(uint8_t value) {
+  static const std::vector<Digest> digests = [] {
+    std::vector<Digest> all(256, Digest{});
+    for (int i = 0; i < 256; ++i) all[i].bytes[0] = static_cast<uint8_t>(i);
+    return all;
+  }();
+  return &digests[value];
 }
 
 // The exchange sort, literally, then every run of two or more equal keys.
-std::vector<std::vector<uint32_t>> exchange_sort_groups(const std::vector<Digest>& keys) {
+std::vector<std::vector<uint32_t>> exchange_sort_groups(const std::vector<const Digest*>& keys) {
   std::vector<uint32_t> order(keys.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   for (size_t i = 0; i + 1 < order.size(); ++i)
     for (size_t j = i + 1; j < order.size(); ++j)
-      if (keys[order[j]] < keys[order[i]]) std::swap(order[i], order[j]);
+      if (*keys[order[j]] < *keys[order[i]]) std::swap(order[i], order[j]);
   std::vector<std::vector<uint32_t>> groups;
   for (size_t begin = 0; begin < order.size();) {
     size_t end = begin + 1;
-    while (end < order.size() && keys[order[end]] == keys[order[begin]]) ++end;
+    while (end < order.size() && *keys[order[end]] == *keys[order[begin]]) ++end;
     if (end - begin > 1) groups.emplace_back(order.begin() + begin, order.begin() + end);
     begin = end;
   }
@@ -46,7 +50,7 @@ TEST(ExchangeOrder, MatchesTheLiteralExchangeSortOnRandomCandidateLists) {
     for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>(i);
     std::shuffle(values.begin(), values.end(), random);
     size_t blocks = 1 + random() % 12;
-    std::vector<Digest> keys;
+    std::vector<const Digest*> keys;
     for (size_t b = 0; b < blocks; ++b)
       for (size_t n = 1 + random() % 6; n > 0; --n) keys.push_back(key(values[b]));
     ASSERT_EQ(as_lists(group_in_exchange_order(keys)), exchange_sort_groups(keys)) << "round " << round;
@@ -55,7 +59,7 @@ TEST(ExchangeOrder, MatchesTheLiteralExchangeSortOnRandomCandidateLists) {
 
 TEST(ExchangeOrder, RotatesABlockOncePerSmallerKeyAfterIt) {
   // Block 9,9,9 followed by two smaller keys: rotated by 2. Singles form no group.
-  std::vector<Digest> keys = {key(9), key(9), key(9), key(1), key(2)};
+  std::vector<const Digest*> keys = {key(9), key(9), key(9), key(1), key(2)};
   Groups groups = group_in_exchange_order(keys);
   ASSERT_EQ(groups.count(), 1u);
   EXPECT_EQ(as_lists(groups)[0], (std::vector<uint32_t>{2, 0, 1}));
