@@ -33,6 +33,7 @@ void expect_same_groups(const TempDir& tree, const TempDir& out, const std::vect
 }
 
 TEST(CrossCheck, GroupsMatchAnIndependentReference) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run both sides as nobody";
   TempDir tree, out;
   chmod(tree.path().c_str(), 0755);
   const std::string same = "the same content, once more";

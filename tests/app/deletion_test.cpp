@@ -149,6 +149,7 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
 }
 
 TEST(Delete, AFailedRemovalIsOneErrorLineAndTheRunSucceeds) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
   TempDir dir;  // owned by root: the unprivileged run may read it but not remove from it
   chmod(dir.path().c_str(), 0755);
   set_mtime(dir.write("keep", "shared"), 300);
