@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/app_info.h"
+#include "app/logic.h"
 #include "app/result.h"
+#include "app/selftest.h"
 #include "framework/options.h"
 #include "framework/themes.h"
 #include "winx11/x11_win32.h"
@@ -33,14 +35,21 @@ std::vector<std::string> copy_args(const std::vector<const char*>& argv, size_t 
 }
 
 int run_console(const std::vector<std::string>& args) {
-  (void)args;
-  return not_available("the console front end");
+  Result result = logic_run(args);
+  print_result(result);
+  return result.rc;
+}
+
+// The example data always exits 0, whatever its run reported.
+int run_mock() {
+  print_result(mock_result());
+  return 0;
 }
 
 int run_logic(const std::vector<const char*>& ov_rest) {
   if (ov_rest.size() == 2) return unknown_logic_command();
   const char* command = ov_rest[2];
-  if (std::strcmp(command, "mock") == 0) return not_available("the example data");
+  if (std::strcmp(command, "mock") == 0) return run_mock();
   if (std::strcmp(command, "selftest") == 0) return run_console({"--selftest"});
   if (std::strcmp(command, "run") == 0) return run_console(copy_args(ov_rest, 3));
   return unknown_logic_command();

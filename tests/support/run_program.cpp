@@ -1,7 +1,9 @@
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,18 +14,29 @@
 namespace {
 
 // Feeds the child's standard input and drains both of its output pipes without deadlocking.
-void pump(int in_fd, const std::string& input, int out_fd, int err_fd, ProgramRun& run) {
+void pump(int in_fd, const ProgramOptions& options, int out_fd, int err_fd, ProgramRun& run) {
+  const std::string& input = options.input;
   size_t written = 0;
-  if (input.empty()) {
+  bool held = !options.wait_for.empty();
+  if (input.empty() && !held) {
     close(in_fd);
     in_fd = -1;
   }
   while (out_fd >= 0 || err_fd >= 0) {
+    if (held && (run.out.find(options.wait_for) != std::string::npos ||
+                 run.err.find(options.wait_for) != std::string::npos)) {
+      held = false;
+      if (options.before_input) options.before_input();
+      if (input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+      }
+    }
     pollfd fds[3];
     int n = 0;
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
-    if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+    if (in_fd >= 0 && !held) fds[n++] = {in_fd, POLLOUT, 0};
     if (poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -69,6 +82,13 @@ ProgramRun run_program(const std::vector<std::string>& argv, const ProgramOption
       else unsetenv(name.c_str());
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(126);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -79,7 +99,7 @@ ProgramRun run_program(const std::vector<std::string>& argv, const ProgramOption
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
-  pump(in[1], options.input, out[0], err[0], run);
+  pump(in[1], options, out[0], err[0], run);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,6 +1,7 @@
 // Runs a program from an argument vector and captures what it writes, for end-to-end tests.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@ struct ProgramOptions {
   std::string input;                                   // written to standard input, then closed
   std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
   std::string cwd;                                     // working directory; empty: unchanged
+  // Holds `input` back until standard output or error contains `wait_for`, then runs
+  // `before_input` (the moment between a prompt and its answer) and writes the input.
+  std::string wait_for;
+  std::function<void()> before_input;
+  bool as_nobody = false;        // run with user and group 65534 instead of the caller's
+  long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: unchanged
 };
 
 // Runs argv[0] (searched in PATH when it has no slash) with the given arguments.

@@ -21,5 +21,8 @@ class TempDir {
   std::string path_;
 };
 
+// Sets the modification (and access) time of `path` to `seconds` since the epoch.
+void set_mtime(const std::string& path, long long seconds);
+
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string& path);

@@ -1,0 +1,31 @@
+// The scan: walk, one record per file, size runs, hashing, and each run ordered by digest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/file_table.h"
+
+// A maximal stretch of records with equal size in a table sorted by size: [begin, end).
+struct SizeRun {
+  uint32_t begin;
+  uint32_t end;
+};
+
+// Orders the table by size, equal sizes by path (byte-wise).
+void sort_by_size(FileTable& table);
+
+// Keeps one record per file identity in a table sorted by size: the one whose path is not a
+// link, then the smallest path. The table stays sorted.
+void merge_aliases(FileTable& table);
+
+// The size runs of two or more records whose size is at least `min_size`.
+std::vector<SizeRun> colliding_runs(const FileTable& table, int64_t min_size);
+
+// Orders a run by digest, equal digests by path; records that could not be hashed go first.
+void sort_run_by_digest(FileTable& table, SizeRun run);
+
+// Empties the table and fills it from `dir`; hashes every size collision of at least
+// `min_size` bytes. Each file that could not be hashed adds one line to `errors`.
+void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vector<std::string>& errors);
