@@ -8,7 +8,8 @@
 
 namespace {
 
-bool path_less(const FileEntry& a, const FileEntry& b) { return std::strcmp(a.path, b.path) < 0; }
+int cmp_path(const FileEntry& a, const FileEntry& b) { return std::strcmp(a.path, b.path); }
+bool path_less(const FileEntry& a, const FileEntry& b) { return cmp_path(a, b) < 0; }
 
 // Among records of one file, the one to keep comes first.
 bool alias_order(const FileEntry& a, const FileEntry& b) {
@@ -30,10 +31,24 @@ void report_failures(const FileTable& table, const std::vector<SizeRun>& runs,
 
 }  // namespace
 
+int cmp_size(const FileEntry& a, const FileEntry& b) {
+  if (a.size != b.size) return a.size < b.size ? -1 : 1;
+  return cmp_path(a, b);
+}
+
+int cmp_hash(const FileEntry& a, const FileEntry& b) {
+  bool a_hashed = a.state == HashState::hashed, b_hashed = b.state == HashState::hashed;
+  if (a_hashed != b_hashed) return a_hashed ? 1 : -1;
+  if (a_hashed) {
+    int order = std::memcmp(a.digest.bytes, b.digest.bytes, sizeof a.digest.bytes);
+    if (order != 0) return order;
+  }
+  return cmp_path(a, b);
+}
+
 void sort_by_size(FileTable& table) {
-  std::sort(table.files.begin(), table.files.end(), [](const FileEntry& a, const FileEntry& b) {
-    return a.size != b.size ? a.size < b.size : path_less(a, b);
-  });
+  std::sort(table.files.begin(), table.files.end(),
+            [](const FileEntry& a, const FileEntry& b) { return cmp_size(a, b) < 0; });
 }
 
 void merge_aliases(FileTable& table) {
@@ -73,12 +88,7 @@ std::vector<SizeRun> colliding_runs(const FileTable& table, int64_t min_size) {
 
 void sort_run_by_digest(FileTable& table, SizeRun run) {
   std::sort(table.files.begin() + run.begin, table.files.begin() + run.end,
-            [](const FileEntry& a, const FileEntry& b) {
-              bool a_ok = a.state == HashState::hashed, b_ok = b.state == HashState::hashed;
-              if (a_ok != b_ok) return b_ok;
-              if (a_ok && !(a.digest == b.digest)) return a.digest < b.digest;
-              return path_less(a, b);
-            });
+            [](const FileEntry& a, const FileEntry& b) { return cmp_hash(a, b) < 0; });
 }
 
 void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vector<std::string>& errors) {

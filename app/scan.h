@@ -13,7 +13,12 @@ struct SizeRun {
   uint32_t end;
 };
 
-// Orders the table by size, equal sizes by path (byte-wise).
+// Three-way orders: size, then path (byte-wise); digest, then path, with records that could
+// not be hashed first. Paths in one table are distinct, so both are total.
+int cmp_size(const FileEntry& a, const FileEntry& b);
+int cmp_hash(const FileEntry& a, const FileEntry& b);
+
+// Orders the table with cmp_size.
 void sort_by_size(FileTable& table);
 
 // Keeps one record per file identity in a table sorted by size: the one whose path is not a
@@ -23,7 +28,7 @@ void merge_aliases(FileTable& table);
 // The size runs of two or more records whose size is at least `min_size`.
 std::vector<SizeRun> colliding_runs(const FileTable& table, int64_t min_size);
 
-// Orders a run by digest, equal digests by path; records that could not be hashed go first.
+// Orders a run with cmp_hash.
 void sort_run_by_digest(FileTable& table, SizeRun run);
 
 // Empties the table and fills it from `dir`; hashes every size collision of at least

@@ -88,6 +88,20 @@ TEST(Scan, HardLinksAndFileLinksAreOneFileKeptUnderTheBestPath) {
   EXPECT_TRUE(g_files.files[1].via_link);
 }
 
+TEST(Scan, TheKeptPathDoesNotDependOnCreationOrder) {
+  // Creation order changes the listing order on most file systems.
+  for (bool big_name_first : {true, false}) {
+    TempDir dir;
+    const char* first = big_name_first ? "zz" : "bb";
+    const char* second = big_name_first ? "bb" : "zz";
+    dir.write(first, "one file");
+    ASSERT_EQ(link((dir / first).c_str(), (dir / second).c_str()), 0);
+    link_to(first, dir / "aa_link");
+    scan_groups(dir.path());
+    EXPECT_EQ(table_paths(), (std::vector<std::string>{dir / "bb"})) << big_name_first;
+  }
+}
+
 TEST(Scan, DirectoriesAreListedOnceUnderTheirPathWithoutLinks) {
   TempDir dir;
   dir.write("z/f", "content");
