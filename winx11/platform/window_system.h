@@ -38,6 +38,7 @@ enum class WsMessageKind {
   motion,       // x, y in client coordinates
   button_down,  // button 1-3, x, y (client), held after the press
   button_up,    // button 1-3, x, y (client), held after the release
+  button_double,  // a second press soon after the first at the same place, instead of button_down
   wheel,        // wheel_delta (multiples of 120; positive away from the user), x, y in screen coordinates
   quit,         // the thread's message loop was asked to end (window is 0)
 };
