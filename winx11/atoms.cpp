@@ -6,7 +6,9 @@
 #include <mutex>
 #include <string>
 
-#include "winx11/x11_private.h"
+#include "winx11/x11_internal.h"
+
+using winx11::g_mu;
 
 namespace {
 

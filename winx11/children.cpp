@@ -6,7 +6,9 @@
 #include <map>
 #include <mutex>
 
-#include "winx11/x11_private.h"
+#include "winx11/x11_internal.h"
+
+using winx11::g_mu;
 
 namespace {
 
