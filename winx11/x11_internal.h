@@ -91,4 +91,40 @@ void free_dib(DrawableImpl& record);
 // becomes U+FFFD. A null text gives an empty string.
 std::u16string widen(const char* text, int length = -1);
 
+// Undoes apply_gc when it goes out of scope, also on early exits: restores the pen, brush, font
+// and raster operation it found and removes the clip. The text and background colours and the
+// background mode stay as set.
+class Applied {
+ public:
+  explicit Applied(platform::Surface* hdc);  // remembers what hdc has selected now
+  Applied(Applied&& other) noexcept;
+  ~Applied();
+  Applied(const Applied&) = delete;
+  Applied& operator=(const Applied&) = delete;
+  Applied& operator=(Applied&&) = delete;
+
+ private:
+  platform::Surface* hdc_;  // null: nothing to undo
+  platform::Pen old_pen_;
+  platform::Brush old_brush_;
+  const platform::TextFont* old_font_ = nullptr;
+  platform::Rop old_rop_ = platform::Rop::copy;
+};
+
+// Sets the drawable's surface up for one drawing call with gc: pen, brush (null in outline
+// mode), colours, font, clip region and raster operation.
+[[nodiscard]] Applied apply_gc(DrawableImpl& drawable, const _XGC& gc, bool outline);
+
+// What an X font name asks for: an XLFD's pixel size (field 7, 13 when absent or 0), the
+// monospaced face for "fixed", "courier" or "mono", bold, and italic or oblique. Null is "fixed".
+platform::FontRequest parse_font_name(const char* name);
+
+// The GC to draw with: gc itself, or the open display's default GC for null.
+_XGC* gc_or_default(GC gc);
+
+// The radial start and end points of an X arc (angles in 64ths of a degree, counter-clockwise
+// from three o'clock) for the platform's arc calls.
+void arc_points(int x, int y, int width, int height, int angle1, int angle2,
+                platform::Point& start, platform::Point& end);
+
 }  // namespace winx11
