@@ -439,9 +439,11 @@ TEST_F(HeadlessWindows, KeyLookupsEdgeCases) {
 TEST_F(HeadlessWindows, QueueCallsTakeEventsInOrder) {
   Window w = make_window(ExposureMask);
   inject(w, key(WsMessageKind::key_down, 'A', "a"));
+  XPending(display);  // delivers the message, so the key press is queued first
   XClearArea(display, w, 0, 0, 0, 0, True);
   inject(w, key(WsMessageKind::key_up, 'A'));
   inject(w, message(WsMessageKind::close));
+  XPending(display);
   XClearArea(display, w, 1, 2, 3, 4, True);
   ASSERT_EQ(XPending(display), 5);
 

@@ -24,9 +24,21 @@ std::mutex g_lock;
 std::condition_variable g_arrived;
 std::map<WsWindow, Window> g_windows;
 WsWindow g_next_window = 1;
-std::deque<WsMessage> g_queue;
-bool g_down[256] = {};
-bool g_toggled[256] = {};
+struct KeyState {
+  bool down[256] = {};
+  bool toggled[256] = {};
+};
+
+// A message remembers the keys as they were when it was injected; while it is handled, the
+// queries answer from that copy, as a native window system answers for the message's moment.
+struct Queued {
+  WsMessage message;
+  KeyState keys;
+};
+
+std::deque<Queued> g_queue;
+KeyState g_keys;
+const KeyState* g_handled_keys = nullptr;  // the keys of the message being handled
 int g_pointer_x = 0, g_pointer_y = 0;
 bool g_tick_fixed = false;
 uint32_t g_tick = 0;
@@ -42,7 +54,7 @@ void queue_repaint(WsWindow window, const Window& w) {
   paint.kind = WsMessageKind::paint;
   paint.window = window;
   paint.rect = {0, 0, w.info.width, w.info.height};
-  g_queue.push_back(paint);
+  g_queue.push_back({paint, g_keys});
   g_arrived.notify_all();
 }
 
@@ -185,14 +197,16 @@ void pointer_position(int& x, int& y) {
   y = g_pointer_y;
 }
 
+const KeyState& keys_now() { return g_handled_keys ? *g_handled_keys : g_keys; }
+
 bool key_down(int vk) {
   std::lock_guard<std::mutex> hold(g_lock);
-  return vk >= 0 && vk < 256 && g_down[vk];
+  return vk >= 0 && vk < 256 && keys_now().down[vk];
 }
 
 bool key_toggled(int vk) {
   std::lock_guard<std::mutex> hold(g_lock);
-  return vk >= 0 && vk < 256 && g_toggled[vk];
+  return vk >= 0 && vk < 256 && keys_now().toggled[vk];
 }
 
 uint32_t tick_ms() {
@@ -208,14 +222,19 @@ uint32_t tick_ms() {
 int pump() {
   int delivered = 0;
   for (;;) {
-    WsMessage message;
+    Queued next;
     {
       std::lock_guard<std::mutex> hold(g_lock);
       if (g_queue.empty()) return delivered;
-      message = g_queue.front();
+      next = g_queue.front();
       g_queue.pop_front();
+      g_handled_keys = &next.keys;
     }
-    if (WsHandler handler = ws_handler()) handler(message);
+    if (WsHandler handler = ws_handler()) handler(next.message);
+    {
+      std::lock_guard<std::mutex> hold(g_lock);
+      g_handled_keys = nullptr;
+    }
     ++delivered;
   }
 }
@@ -237,15 +256,15 @@ bool headless_window_info(WsWindow window, HeadlessWindowInfo& info) {
 
 void headless_inject(const WsMessage& message) {
   std::lock_guard<std::mutex> hold(g_lock);
-  g_queue.push_back(message);
+  g_queue.push_back({message, g_keys});
   g_arrived.notify_all();
 }
 
 void headless_set_key(int vk, bool down, bool toggled) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (vk < 0 || vk >= 256) return;
-  g_down[vk] = down;
-  g_toggled[vk] = toggled;
+  g_keys.down[vk] = down;
+  g_keys.toggled[vk] = toggled;
 }
 
 void headless_set_pointer(int x, int y) {
@@ -262,7 +281,7 @@ void headless_set_tick(uint32_t tick) {
 
 void headless_reset_input() {
   std::lock_guard<std::mutex> hold(g_lock);
-  for (int vk = 0; vk < 256; ++vk) g_down[vk] = g_toggled[vk] = false;
+  g_keys = KeyState{};
   g_pointer_x = g_pointer_y = 0;
   g_tick_fixed = false;
   g_capture = 0;
