@@ -716,8 +716,10 @@ xcb_generic_event_t* next_event() {
   return xcb_poll_for_event(g_conn);
 }
 
+// Requests still buffered go out first: the server's answers to them are what pumping waits for.
 int pump() {
   if (!g_conn) return 0;
+  xcb_flush(g_conn);
   int delivered = 0;
   while (xcb_generic_event_t* event = next_event()) {
     translate(event);
@@ -731,6 +733,7 @@ int pump() {
 // because another thread's round trip may take events off the socket meanwhile.
 void wait() {
   if (!g_conn) return;
+  xcb_flush(g_conn);
   auto stash_one = [] {
     xcb_generic_event_t* event = xcb_poll_for_event(g_conn);
     if (!event) return false;
