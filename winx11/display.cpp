@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "winx11/platform/window_system.h"
 #include "winx11/x11_internal.h"
 
 namespace winx11 {
@@ -23,7 +24,11 @@ struct ScreenSize {
 };
 
 // The size of the screen that the root window stands for.
-ScreenSize screen_size() { return {1920, 1080}; }
+ScreenSize screen_size() {
+  ScreenSize size{0, 0};
+  platform::ws().screen_size(size.width, size.height);
+  return size;
+}
 
 }  // namespace
 
@@ -78,6 +83,8 @@ using namespace winx11;
 Display* XOpenDisplay(const char*) {
   std::lock_guard<std::recursive_mutex> lock(g_mu);
   if (g_display) return g_display;
+  std::string error;  // the caller reports a display that cannot be opened
+  if (!platform::ws_open(error)) return nullptr;
   g_display = new Display();
   g_display->visual = kVisual;
 
@@ -95,6 +102,7 @@ Display* XOpenDisplay(const char*) {
 
 int XCloseDisplay(Display*) {
   std::lock_guard<std::recursive_mutex> lock(g_mu);
+  platform::ws_close();  // takes every window off the screen
   g_drawables.clear();
   g_fonts.clear();  // g_next_font keeps counting
   g_gcs.clear();

@@ -510,11 +510,52 @@ int OVXDisplayHeight(Display* display, int screen);
 // ---------------------------------------------------------------------------------------------
 // Windows and events (window side)
 // ---------------------------------------------------------------------------------------------
-// XCreateSimpleWindow, XDestroyWindow, XMapWindow, XUnmapWindow, XStoreName, XSelectInput,
-// XSetWMProtocols, XSetWMNormalHints, XGetWindowAttributes, XGetGeometry, XClearWindow,
-// XClearArea, XResizeWindow, XMoveWindow, XMoveResizeWindow, XRaiseWindow,
-// XSetWindowBackground, XFlush, XSync, XPending, XNextEvent, XPeekEvent, XCheckTypedEvent,
-// XCheckMaskEvent are declared here by the window side.
+
+// A hidden top-level window (parent and border are ignored) whose pixel store is filled with
+// background; 0 on failure. Drawing goes into the pixel store only; the screen shows it after
+// XFlush, XSync, XMapWindow and whenever the window system asks for a repaint.
+Window XCreateSimpleWindow(Display* display, Window parent, int x, int y, unsigned int width,
+                           unsigned int height, unsigned int border_width, std::uint32_t border,
+                           std::uint32_t background);
+// The window leaves the screen; its pixel store and id stay until the display is closed.
+int XDestroyWindow(Display* display, Window w);
+int XMapWindow(Display* display, Window w);
+int XUnmapWindow(Display* display, Window w);
+int XStoreName(Display* display, Window w, const char* window_name);
+// Only ExposureMask and StructureNotifyMask filter events; input events are always queued.
+int XSelectInput(Display* display, Window w, long event_mask);
+// The first atom becomes data.l[0] of the close request's ClientMessage.
+Status XSetWMProtocols(Display* display, Window w, Atom* protocols, int count);
+void XSetWMNormalHints(Display* display, Window w, XSizeHints* hints);
+Status XGetWindowAttributes(Display* display, Window w, XWindowAttributes* attributes);
+Status XGetGeometry(Display* display, Drawable d, Window* root_return, int* x_return,
+                    int* y_return, unsigned int* width_return, unsigned int* height_return,
+                    unsigned int* border_width_return, unsigned int* depth_return);
+int XClearWindow(Display* display, Window w);
+// A width or height of 0 clears nothing; with exposures an Expose of the rectangle as given
+// is queued.
+int XClearArea(Display* display, Window w, int x, int y, unsigned int width, unsigned int height,
+               Bool exposures);
+int XResizeWindow(Display* display, Window w, unsigned int width, unsigned int height);
+int XMoveWindow(Display* display, Window w, int x, int y);
+int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int width,
+                      unsigned int height);
+int XRaiseWindow(Display* display, Window w);
+int XSetWindowBackground(Display* display, Window w, std::uint32_t background_pixel);
+
+// Shows every mapped window's pixel store. Returns 0.
+int XFlush(Display* display);
+// Reads the window system's messages, drops the queue when discard is true, then flushes.
+int XSync(Display* display, Bool discard);
+int XPending(Display* display);
+// Blocks until an event is queued (without holding the lock) and takes it. Returns 0.
+int XNextEvent(Display* display, XEvent* event_return);
+// As XNextEvent, but the event stays at the front of the queue.
+int XPeekEvent(Display* display, XEvent* event_return);
+// Take the first queued event of the type, or of a type whose mask bit is in event_mask
+// (a ClientMessage matches no mask); False when there is none.
+Bool XCheckTypedEvent(Display* display, int event_type, XEvent* event_return);
+Bool XCheckMaskEvent(Display* display, long event_mask, XEvent* event_return);
 
 // ---------------------------------------------------------------------------------------------
 // Graphics contexts
@@ -626,11 +667,36 @@ Status XAllocNamedColor(Display* display, Colormap colormap, const char* color_n
 // ---------------------------------------------------------------------------------------------
 // Atoms, keysyms and keyboard (window side)
 // ---------------------------------------------------------------------------------------------
-// XInternAtom, XGetAtomName, XLookupString, XLookupKeysym, XKeysymToString, XStringToKeysym
-// are declared here by the window side.
+
+// Atoms are numbered from 100 in order of first use; None when only_if_exists and the name is
+// new, or for a null name.
+Atom XInternAtom(Display* display, const char* atom_name, Bool only_if_exists);
+// A malloc'ed copy of the name (release with XFree); null for an atom never interned.
+char* XGetAtomName(Display* display, Atom atom);
+// For a key event from the window system: copies up to bytes_buffer bytes of the typed text
+// (no terminating zero) and returns their count (0 for releases); stores the keysym.
+int XLookupString(XKeyEvent* event_struct, char* buffer_return, int bytes_buffer,
+                  KeySym* keysym_return, XComposeStatus* status_in_out);
+// The event's keysym, 0 when none is known; index is ignored.
+KeySym XLookupKeysym(XKeyEvent* key_event, int index);
+// " ".."~" as one character, the named keys, "F1".."F35"; null otherwise. The string is valid
+// until the calling thread's next call.
+char* XKeysymToString(KeySym keysym);
+// One byte gives its value; otherwise the exact name of a named key ("space" included), or 0.
+KeySym XStringToKeysym(const char* string);
 
 // ---------------------------------------------------------------------------------------------
 // Child process registry (window side)
 // ---------------------------------------------------------------------------------------------
-// ov_win32_register_child, ov_win32_child_exited, ov_win32_kill_child are declared here by the
-// window side.
+
+// On POSIX the process id itself stands in for the process handle.
+typedef int OvProcessHandle;
+// Starts tracking a child; an entry for the same pid is replaced.
+void ov_win32_register_child(int pid, OvProcessHandle handle);
+// Polls without waiting: pid when the child has ended (its exit code & 0xFF through status;
+// 1 when it was terminated by a signal) and the entry is gone, 0 while it runs, -1 for an
+// unregistered pid or a failed poll.
+int ov_win32_child_exited(int pid, int* status);
+// Terminates the child (registered or not): 0 on success, -1 on failure. A registered entry
+// stays until ov_win32_child_exited reaps it.
+int ov_win32_kill_child(int pid);
