@@ -20,13 +20,23 @@ char* pixel_address(const XImage* image, int x, int y) {
          (image->bits_per_pixel == 1 ? std::size_t(x / 8) : std::size_t(x) * 4);
 }
 
-// What XPutImage writes for image position (x, y): 0 outside, else the bit or the pixel.
-std::uint32_t source_value(const XImage* image, int x, int y) {
-  if (!inside_image(image, x, y)) return 0;
-  if (image->bits_per_pixel == 1) return XGetPixel(const_cast<XImage*>(image), x, y);
-  std::uint32_t word;
-  std::memcpy(&word, pixel_address(image, x, y), 4);
-  return word & kRgbMask;
+// What XPutImage writes for count image positions from (x, y) along a row: 0 outside the image,
+// else the bit or the pixel without its top byte.
+void read_source_row(const XImage* image, long long x, long long y, int count, std::uint32_t* out) {
+  std::fill_n(out, count, 0u);
+  if (y < 0 || y >= image->height) return;
+  const long long from = std::max(0LL, -x), to = std::min<long long>(count, image->width - x);
+  if (image->bits_per_pixel == 1) {
+    for (long long i = from; i < to; ++i)
+      out[i] = XGetPixel(const_cast<XImage*>(image), int(x + i), int(y));
+    return;
+  }
+  const char* row = image->data + std::size_t(y) * std::size_t(image->bytes_per_line);
+  for (long long i = from; i < to; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, row + std::size_t(x + i) * 4, 4);
+    out[i] = word & kRgbMask;
+  }
 }
 
 bool has_clip(const _XGC* gc) { return gc && (gc->clip_mask != None || gc->has_clip_rects); }
@@ -161,9 +171,10 @@ int XPutImage(Display*, Drawable d, GC gc_arg, XImage* image, int src_x, int src
   if (!has_clip(gc)) {
     const int left = std::max(0, -dest_x), right = std::min<long long>(w, (long long)drawable->width - dest_x);
     const int top = std::max(0, -dest_y), bottom = std::min<long long>(h, (long long)drawable->height - dest_y);
-    for (int r = top; r < bottom; ++r) {
+    for (int r = top; r < bottom && left < right; ++r) {
       std::uint32_t* row = drawable->bits + std::size_t(dest_y + r) * drawable->width;
-      for (int c = left; c < right; ++c) row[dest_x + c] = source_value(image, src_x + c, src_y + r);
+      read_source_row(image, (long long)src_x + left, (long long)src_y + r, right - left,
+                      row + (dest_x + left));
     }
     return 1;
   }
@@ -172,8 +183,7 @@ int XPutImage(Display*, Drawable d, GC gc_arg, XImage* image, int src_x, int src
   DrawableImpl staging;
   if (!make_dib(staging, w, h)) return 0;
   for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c)
-      staging.bits[std::size_t(r) * w + c] = source_value(image, src_x + c, src_y + r);
+    read_source_row(image, src_x, (long long)src_y + r, w, staging.bits + std::size_t(r) * w);
   Applied applied = apply_gc(*drawable, *gc, false);
   platform::blit(*drawable->surface, dest_x, dest_y, w, h, *staging.surface, 0, 0);
   return 1;
