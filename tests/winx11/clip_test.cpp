@@ -1,5 +1,5 @@
 // Clipping by rectangles, by an empty list and by a bitmap mask, and its removal.
-#include "tests/winx11/surface.h"
+#include "tests/winx11/display_fixture.h"
 
 namespace {
 

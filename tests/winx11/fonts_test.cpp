@@ -2,7 +2,7 @@
 // so drawing is checked only for what is stable: where the ink lies and what colour it has.
 #include <cstring>
 
-#include "tests/winx11/surface.h"
+#include "tests/winx11/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {

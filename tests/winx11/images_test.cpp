@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/winx11/surface.h"
+#include "tests/winx11/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
@@ -18,6 +18,8 @@ TEST_F(ImagesTest, new_pixmap_is_black_and_bitmap_bits_are_lsb_first) {
   Pixmap b = XCreateBitmapFromData(dpy, 1, bits, 3, 2);
   EXPECT_EQ(words(b, 3, 2), (Words{1, 0, 1, 0, 1, 0}));
   EXPECT_EQ(XCreatePixmap(dpy, 1, 0, 4, 32), 0u);
+  EXPECT_EQ(XCreatePixmap(dpy, 1, 1u << 20, 1u << 20, 32), 0u) << "more than any store holds";
+  EXPECT_EQ(XCreateBitmapFromData(dpy, 1, nullptr, 3, 2), 0u);
 }
 
 TEST_F(ImagesTest, bitmap_rows_are_padded_to_whole_bytes) {

@@ -1,7 +1,7 @@
 // Pixel rules of the drawing primitives, checked on tiny pixmaps pixel by pixel.
 #include <functional>
 
-#include "tests/winx11/surface.h"
+#include "tests/winx11/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
@@ -72,6 +72,8 @@ TEST_F(RasterTest, calls_refuse_unknown_drawables_and_short_point_lists) {
   EXPECT_EQ(XDrawLines(dpy, p, nullptr, pts, 1, CoordModeOrigin), 0);
   EXPECT_EQ(XFillPolygon(dpy, p, nullptr, pts, 2, Complex, CoordModeOrigin), 0);
   EXPECT_EQ(XDrawRectangles(dpy, 99, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(XDrawPoints(dpy, p, nullptr, nullptr, 3, CoordModeOrigin), 1);
+  EXPECT_EQ(XDrawLines(dpy, p, nullptr, nullptr, 3, CoordModeOrigin), 0);
   EXPECT_EQ(grid(p, 4, 4), Rows(4, "...."));
 }
 

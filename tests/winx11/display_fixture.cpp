@@ -1,4 +1,4 @@
-#include "tests/winx11/surface.h"
+#include "tests/winx11/display_fixture.h"
 
 #include "winx11/x11_internal.h"
 
