@@ -77,6 +77,19 @@ TEST_F(RasterTest, calls_refuse_unknown_drawables_and_short_point_lists) {
   EXPECT_EQ(grid(p, 4, 4), Rows(4, "...."));
 }
 
+TEST_F(RasterTest, huge_sizes_cost_only_the_pixels_they_touch) {
+  // A width computed as 0 - 1 wraps to the largest unsigned value.
+  Pixmap p = canvas(5, 4);
+  EXPECT_EQ(XDrawRectangle(dpy, p, nullptr, 1, 1, 0xFFFFFFFFu, 1), 1);
+  EXPECT_EQ(XDrawLine(dpy, p, nullptr, -1000000, -1000000, 1000000, 1000000), 1);
+  EXPECT_EQ(XDrawArc(dpy, p, nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 90 * 64), 1);
+  EXPECT_EQ(XFillArc(dpy, p, nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 360 * 64), 1);
+  Pixmap q = canvas(5, 4);
+  XDrawRectangle(dpy, q, nullptr, 1, 1, 0xFFFFFFFFu, 1);
+  XDrawLine(dpy, q, nullptr, -1000000, -1000000, 1000000, 1000000);
+  EXPECT_EQ(grid(q, 5, 4), (Rows{"#....", ".####", ".####", "...#."}));
+}
+
 // Filled arcs on a 21 x 21 box centred on (10, 10), sampled in the middle of each quadrant.
 struct QuadrantCase {
   const char* name;

@@ -35,7 +35,46 @@ void cover_polygon(Coverage& c, const std::vector<PointF>& points, std::uint8_t 
   }
 }
 
+namespace {
+
+// Lines longer than this are first cut to the box, so that a stray huge coordinate costs no
+// more than the pixels it can touch. Shorter lines keep their exact Bresenham pixels.
+constexpr int kLongLine = 4096;
+
+// Liang-Barsky: cuts the segment to the box grown by one pixel; false when nothing is left.
+bool clip_to_box(const Rect& box, Point& a, Point& b, bool& end_cut) {
+  const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  double t0 = 0, t1 = 1;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {x0 - (box.left - 1), double(box.right) - x0, y0 - (box.top - 1),
+                      double(box.bottom) - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+  }
+  if (t0 > t1) return false;
+  end_cut = t1 < 1;
+  a = {int(std::lround(x0 + t0 * dx)), int(std::lround(y0 + t0 * dy))};
+  b = {int(std::lround(x0 + t1 * dx)), int(std::lround(y0 + t1 * dy))};
+  return true;
+}
+
+}  // namespace
+
 void cover_line(Coverage& c, Point a, Point b, bool include_end, std::uint8_t value) {
+  if (std::max(std::abs(double(b.x) - a.x), std::abs(double(b.y) - a.y)) > kLongLine) {
+    bool end_cut = false;
+    if (!clip_to_box(c.box, a, b, end_cut)) return;
+    include_end = include_end || end_cut;  // the true end lies outside anyway
+  }
   int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   int step_x = a.x < b.x ? 1 : -1, step_y = a.y < b.y ? 1 : -1;
   int err = dx + dy;

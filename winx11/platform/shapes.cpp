@@ -87,7 +87,9 @@ double parameter_of(const EllipseGeometry& e, Point radial) {
 
 // Points along the curve from parameter t0, counter-clockwise on screen, about a pixel apart.
 std::vector<PointF> curve(const EllipseGeometry& e, double t0, double sweep, bool with_end) {
-  int steps = std::max(8, int(std::ceil(sweep * std::max({e.rx, e.ry, 1.0}))));
+  // Beyond this the curve is far larger than any surface and a coarser polygon serves.
+  constexpr double kMaxSteps = 1 << 16;
+  int steps = int(std::clamp(std::ceil(sweep * std::max({e.rx, e.ry, 1.0})), 8.0, kMaxSteps));
   std::vector<PointF> points;
   for (int i = 0; i < steps + (with_end ? 1 : 0); ++i) {
     double t = t0 + sweep * i / steps;
