@@ -84,6 +84,9 @@ TEST_F(RasterTest, huge_sizes_cost_only_the_pixels_they_touch) {
   EXPECT_EQ(XDrawLine(dpy, p, nullptr, -1000000, -1000000, 1000000, 1000000), 1);
   EXPECT_EQ(XDrawArc(dpy, p, nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 90 * 64), 1);
   EXPECT_EQ(XFillArc(dpy, p, nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 360 * 64), 1);
+  GC dashed = make_gc();
+  XSetLineAttributes(dpy, dashed, 2, LineOnOffDash, CapButt, JoinMiter);
+  EXPECT_EQ(XDrawRectangle(dpy, p, dashed, 1, 1, 0xFFFFFFFFu, 0xFFFFFFFFu), 1);
   Pixmap q = canvas(5, 4);
   XDrawRectangle(dpy, q, nullptr, 1, 1, 0xFFFFFFFFu, 1);
   XDrawLine(dpy, q, nullptr, -1000000, -1000000, 1000000, 1000000);

@@ -41,13 +41,15 @@ namespace {
 // more than the pixels it can touch. Shorter lines keep their exact Bresenham pixels.
 constexpr int kLongLine = 4096;
 
-// Liang-Barsky: cuts the segment to the box grown by one pixel; false when nothing is left.
-bool clip_to_box(const Rect& box, Point& a, Point& b, bool& end_cut) {
-  const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  double t0 = 0, t1 = 1;
+// Liang-Barsky: the part [t0, t1] of the segment from (x0, y0) along (dx, dy), t in [0, 1],
+// that lies within the box grown by grow on every side; false when no part does.
+bool clip_range(double x0, double y0, double dx, double dy, const Rect& box, double grow,
+                double& t0, double& t1) {
+  t0 = 0;
+  t1 = 1;
   const double p[] = {-dx, dx, -dy, dy};
-  const double q[] = {x0 - (box.left - 1), double(box.right) - x0, y0 - (box.top - 1),
-                      double(box.bottom) - y0};
+  const double q[] = {x0 - (box.left - grow), (box.right + grow) - x0, y0 - (box.top - grow),
+                      (box.bottom + grow) - y0};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
@@ -60,20 +62,19 @@ bool clip_to_box(const Rect& box, Point& a, Point& b, bool& end_cut) {
       t1 = std::min(t1, t);
     }
   }
-  if (t0 > t1) return false;
-  end_cut = t1 < 1;
-  a = {int(std::lround(x0 + t0 * dx)), int(std::lround(y0 + t0 * dy))};
-  b = {int(std::lround(x0 + t1 * dx)), int(std::lround(y0 + t1 * dy))};
-  return true;
+  return t0 <= t1;
 }
 
 }  // namespace
 
 void cover_line(Coverage& c, Point a, Point b, bool include_end, std::uint8_t value) {
   if (std::max(std::abs(double(b.x) - a.x), std::abs(double(b.y) - a.y)) > kLongLine) {
-    bool end_cut = false;
-    if (!clip_to_box(c.box, a, b, end_cut)) return;
-    include_end = include_end || end_cut;  // the true end lies outside anyway
+    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    double t0, t1;
+    if (!clip_range(x0, y0, dx, dy, c.box, 1, t0, t1)) return;
+    include_end = include_end || t1 < 1;  // the true end lies outside anyway
+    a = {int(std::lround(x0 + t0 * dx)), int(std::lround(y0 + t0 * dy))};
+    b = {int(std::lround(x0 + t1 * dx)), int(std::lround(y0 + t1 * dy))};
   }
   int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   int step_x = a.x < b.x ? 1 : -1, step_y = a.y < b.y ? 1 : -1;
@@ -183,37 +184,51 @@ void cover_solid_stroke(Coverage& c, std::vector<PointF> path, bool closed, cons
   }
 }
 
-// Splits the path into its dashes; the pattern runs on across vertices.
+// Splits the path into its dashes; the pattern runs on across vertices, and a dash that runs
+// over a vertex stays one piece so that it gets its join. Only the parts of the path near the box
+// are walked dash by dash; the pattern skips over the rest.
 std::vector<std::vector<PointF>> dash_path(const std::vector<PointF>& path, bool closed,
-                                           int width) {
-  const double on = std::max(3 * width, 6), off = std::max(width, 2);
+                                           int width, const Rect& box) {
+  const double on = std::max(3 * width, 6), off = std::max(width, 2), period = on + off;
   std::vector<PointF> points = path;
   if (closed && !path.empty()) points.push_back(path.front());
   std::vector<std::vector<PointF>> dashes;
   std::vector<PointF> current;
-  bool drawing = true;
-  double left = on;
-  if (!points.empty()) current.push_back(points[0]);
+  auto finish_dash = [&] {
+    if (current.size() > 1) dashes.push_back(std::move(current));
+    current.clear();
+  };
+  double pos = 0;  // where the pattern stands at the start of the segment
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    PointF a = points[i], b = points[i + 1];
-    double len = std::hypot(b.x - a.x, b.y - a.y), done = 0;
-    while (len - done > left) {
-      done += left;
-      PointF p{a.x + (b.x - a.x) * done / len, a.y + (b.y - a.y) * done / len};
-      if (drawing) {
-        current.push_back(p);
-        dashes.push_back(std::move(current));
-        current.clear();
-      } else {
-        current = {p};
+    const PointF a = points[i], b = points[i + 1];
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len == 0) continue;
+    auto at = [&](double s) { return PointF{a.x + (b.x - a.x) * s / len, a.y + (b.y - a.y) * s / len}; };
+    double t0, t1;
+    if (clip_range(a.x, a.y, b.x - a.x, b.y - a.y, box, width + 2.0, t0, t1)) {
+      const double s0 = t0 * len, s1 = t1 * len;
+      if (s0 > 0) finish_dash();
+      double s = s0, phase = std::fmod(pos + s0, period);
+      while (s < s1) {
+        const bool in_dash = phase < on;
+        const double phase_end = in_dash ? on : period;
+        const bool completes = s + (phase_end - phase) <= s1;
+        const double e = completes ? s + (phase_end - phase) : s1;
+        if (in_dash) {
+          if (current.empty()) current.push_back(at(s));
+          current.push_back(at(e));
+          if (completes) finish_dash();
+        }
+        phase = completes ? std::fmod(phase_end, period) : phase + (e - s);
+        s = e;
       }
-      drawing = !drawing;
-      left = drawing ? on : off;
+      if (s1 < len) finish_dash();
+    } else {
+      finish_dash();
     }
-    left -= len - done;
-    if (drawing) current.push_back(b);
+    pos = std::fmod(pos + len, period);
   }
-  if (drawing && current.size() > 1) dashes.push_back(std::move(current));
+  finish_dash();
   return dashes;
 }
 
@@ -221,7 +236,8 @@ std::vector<std::vector<PointF>> dash_path(const std::vector<PointF>& path, bool
 
 void cover_stroke(Coverage& c, const std::vector<PointF>& path, bool closed, const Pen& pen) {
   if (pen.style == PenStyle::dash) {
-    for (const auto& dash : dash_path(path, closed, pen.width)) cover_solid_stroke(c, dash, false, pen);
+    for (const auto& dash : dash_path(path, closed, pen.width, c.box))
+      cover_solid_stroke(c, dash, false, pen);
     return;
   }
   cover_solid_stroke(c, path, closed, pen);
