@@ -32,6 +32,7 @@
 
 #include "winx11/platform/virtual_keys.h"
 #include "winx11/platform/window_system.h"
+#include "winx11/platform/window_system_table.h"
 #include "winx11/platform/x11_keys.h"
 
 namespace platform {
@@ -544,6 +545,17 @@ void deliver(const WsMessage& message) {
   if (WsHandler handler = ws_handler()) handler(message);
 }
 
+// The window of a key, button or motion event (they share one layout), after taking the
+// event's modifier state and pointer position; 0 for a window that is not ours.
+template <typename InputEvent>
+WsWindow input_window(const InputEvent* e) {
+  auto it = g_by_xid.find(e->event);
+  if (it == g_by_xid.end()) return 0;
+  take_state(e->state);
+  track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
+  return it->second;
+}
+
 int virtual_key(xcb_keycode_t keycode, bool& extended) {
   xkb_layout_index_t layout = xkb_state_key_get_layout(g_keys, keycode);
   const xkb_keysym_t* syms = nullptr;
@@ -559,13 +571,11 @@ int virtual_key(xcb_keycode_t keycode, bool& extended) {
 }
 
 void on_key(const xcb_key_press_event_t* e, bool press) {
-  auto it = g_by_xid.find(e->event);
-  if (it == g_by_xid.end()) return;
-  take_state(e->state);
-  track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
+  WsWindow window = input_window(e);
+  if (!window) return;
   WsMessage m;
   m.kind = press ? WsMessageKind::key_down : WsMessageKind::key_up;
-  m.window = it->second;
+  m.window = window;
   m.vk = virtual_key(e->detail, m.extended);
   m.scan = e->detail >= 8 ? e->detail - 8 : 0;  // evdev numbering, which follows the PC scan codes
   if (m.vk == kVkCapital) g_toggled[kVkCapital] = press ? !(e->state & XCB_MOD_MASK_LOCK) : (e->state & XCB_MOD_MASK_LOCK);
@@ -585,12 +595,10 @@ unsigned held_buttons() {
 constexpr int kButtonVk[] = {0, kVkLeftButton, kVkMiddleButton, kVkRightButton};
 
 void on_button(const xcb_button_press_event_t* e, bool press) {
-  auto it = g_by_xid.find(e->event);
-  if (it == g_by_xid.end()) return;
-  take_state(e->state);
-  track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
+  WsWindow window = input_window(e);
+  if (!window) return;
   WsMessage m;
-  m.window = it->second;
+  m.window = window;
   if (e->detail == 4 || e->detail == 5) {  // one wheel notch; its release carries nothing
     if (!press) return;
     m.kind = WsMessageKind::wheel;
@@ -622,13 +630,11 @@ void on_button(const xcb_button_press_event_t* e, bool press) {
 }
 
 void on_motion(const xcb_motion_notify_event_t* e) {
-  auto it = g_by_xid.find(e->event);
-  if (it == g_by_xid.end()) return;
-  take_state(e->state);
-  track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
+  WsWindow window = input_window(e);
+  if (!window) return;
   WsMessage m;
   m.kind = WsMessageKind::motion;
-  m.window = it->second;
+  m.window = window;
   m.x = e->event_x;
   m.y = e->event_y;
   deliver(m);
@@ -753,34 +759,6 @@ void wait() {
 
 }  // namespace
 
-const WindowSystem kX11WindowSystem = {
-    .name = "x11",
-    .open = open,
-    .close = close,
-    .screen_size = screen_size,
-    .create_window = create_window,
-    .destroy_window = destroy_window,
-    .set_user_data = set_user_data,
-    .user_data = user_data,
-    .show = show,
-    .hide = hide,
-    .set_title = set_title,
-    .move = move,
-    .resize = resize,
-    .raise = raise,
-    .frame_position = frame_position,
-    .client_to_screen = client_to_screen,
-    .screen_to_client = screen_to_client,
-    .present = present,
-    .flush = flush,
-    .set_capture = set_capture,
-    .release_capture = release_capture,
-    .pointer_position = pointer_position,
-    .key_down = key_down,
-    .key_toggled = key_toggled,
-    .tick_ms = tick_ms,
-    .pump = pump,
-    .wait = wait,
-};
+const WindowSystem kX11WindowSystem = WINDOW_SYSTEM_TABLE("x11");
 
 }  // namespace platform
