@@ -45,8 +45,10 @@ void draw_path(Surface& s, const std::vector<PointF>& path, bool closed, bool fi
   } else {
     for (std::size_t i = 0; i + 1 < path.size(); ++i)
       detail::cover_line(c, rounded(path[i]), rounded(path[i + 1]), false, detail::kPenCell);
-    if (closed && path.size() > 1)
-      detail::cover_line(c, rounded(path.back()), rounded(path.front()), false, detail::kPenCell);
+    if (closed) {
+      // A closed path passes through its first point, even when it has shrunk to that point.
+      detail::cover_line(c, rounded(path.back()), rounded(path.front()), true, detail::kPenCell);
+    }
     if (!closed && include_end) {
       Point end = rounded(path.back());
       c.mark(end.x, end.y, detail::kPenCell);
