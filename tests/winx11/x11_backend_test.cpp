@@ -223,6 +223,19 @@ TEST_P(X11Backend, WindowManagerCloseRequestArrivesAsClientMessage) {
   EXPECT_NE(server_window("winx11 close"), 0u);  // still open: the application decides
 }
 
+TEST_P(X11Backend, LostServerEndsTheEventLoopOnce) {
+  open_window("winx11 lost");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  server.stop();
+  XNextEvent(display, &event);  // would wait forever without the report
+  EXPECT_EQ(event.type, ClientMessage);
+  EXPECT_EQ(event.xclient.window, 0u);
+  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), XInternAtom(display, "WM_DELETE_WINDOW", True));
+  EXPECT_EQ(XPending(display), 0);
+  XFlush(display);  // drawing on goes nowhere, without harm
+}
+
 INSTANTIATE_TEST_SUITE_P(Presentation, X11Backend, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
 

@@ -74,6 +74,7 @@ xcb_screen_t* g_screen = nullptr;
 size_t g_max_request_bytes = 0;
 bool g_use_shm = false;
 bool g_presented_since_flush = false;
+bool g_lost_reported = false;  // the quit message for a broken connection was delivered
 xcb_atom_t g_wm_protocols = 0, g_wm_delete = 0, g_net_wm_name = 0, g_utf8_string = 0;
 
 xkb_context* g_xkb = nullptr;
@@ -240,6 +241,7 @@ void close() {
   g_conn = nullptr;
   g_screen = nullptr;
   g_presented_since_flush = false;
+  g_lost_reported = false;
   std::fill(std::begin(g_down), std::end(g_down), false);
   std::fill(std::begin(g_toggled), std::end(g_toggled), false);
   g_last_press = LastPress{};
@@ -723,6 +725,8 @@ xcb_generic_event_t* next_event() {
 }
 
 // Requests still buffered go out first: the server's answers to them are what pumping waits for.
+// A lost server is reported once, as the end of the message loop, so that a GUI waiting for
+// events ends instead of waiting forever.
 int pump() {
   if (!g_conn) return 0;
   xcb_flush(g_conn);
@@ -730,6 +734,13 @@ int pump() {
   while (xcb_generic_event_t* event = next_event()) {
     translate(event);
     std::free(event);
+    ++delivered;
+  }
+  if (xcb_connection_has_error(g_conn) && !g_lost_reported) {
+    g_lost_reported = true;
+    WsMessage quit;
+    quit.kind = WsMessageKind::quit;
+    deliver(quit);
     ++delivered;
   }
   return delivered;
@@ -753,6 +764,7 @@ void wait() {
   }
   if (stash_one()) return;
   pollfd fd{xcb_get_file_descriptor(g_conn), POLLIN, 0};
+  if (xcb_connection_has_error(g_conn)) fd.fd = -1;  // nothing will come: just sleep
   poll(&fd, 1, 100);
   stash_one();
 }
