@@ -159,6 +159,7 @@ TEST_P(X11Backend, PointerAndKeyboardArriveAsXEvents) {
   ASSERT_EQ(tool({"xdotool", "click", "1"}).status, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
   ASSERT_EQ(tool({"xdotool", "click", "3", "click", "4", "click", "5"}).status, 0);
+  ASSERT_EQ(tool({"xdotool", "click", "--repeat", "2", "--delay", "100", "1"}).status, 0);  // double click
   ASSERT_EQ(tool({"xdotool", "type", "aB!"}).status, 0);
   ASSERT_EQ(tool({"xdotool", "key", "Return", "KP_Enter", "F5", "Left"}).status, 0);
   std::vector<XEvent> events = settle();
@@ -181,9 +182,10 @@ TEST_P(X11Backend, PointerAndKeyboardArriveAsXEvents) {
     unsigned button, state;
   } clicks[] = {{ButtonPress, 1, Button1Mask}, {ButtonRelease, 1, 0},    {ButtonPress, 3, Button3Mask},
                 {ButtonRelease, 3, 0},         {ButtonPress, 4, 0},      {ButtonRelease, 4, 0},
-                {ButtonPress, 5, 0},           {ButtonRelease, 5, 0}};
-  ASSERT_EQ(buttons.size(), 8u);
-  for (int i = 0; i < 8; ++i) {
+                {ButtonPress, 5, 0},           {ButtonRelease, 5, 0},    {ButtonPress, 1, Button1Mask},
+                {ButtonRelease, 1, 0},         {ButtonRelease, 1, 0}};  // the second press is the double click
+  ASSERT_EQ(buttons.size(), 11u);
+  for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(buttons[i].type, clicks[i].type) << i;
     EXPECT_EQ(buttons[i].xbutton.button, clicks[i].button) << i;
     EXPECT_EQ(buttons[i].xbutton.state, clicks[i].state) << i;
@@ -219,6 +221,19 @@ TEST_P(X11Backend, WindowManagerCloseRequestArrivesAsClientMessage) {
   EXPECT_EQ(event.xclient.message_type, XInternAtom(display, "WM_PROTOCOLS", True));
   EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), XInternAtom(display, "WM_DELETE_WINDOW", True));
   EXPECT_NE(server_window("winx11 close"), 0u);  // still open: the application decides
+}
+
+TEST_P(X11Backend, LostServerEndsTheEventLoopOnce) {
+  open_window("winx11 lost");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  server.stop();
+  XNextEvent(display, &event);  // would wait forever without the report
+  EXPECT_EQ(event.type, ClientMessage);
+  EXPECT_EQ(event.xclient.window, 0u);
+  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), XInternAtom(display, "WM_DELETE_WINDOW", True));
+  EXPECT_EQ(XPending(display), 0);
+  XFlush(display);  // drawing on goes nowhere, without harm
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentation, X11Backend, ::testing::Values(true, false),

@@ -9,6 +9,7 @@ class Xvfb {
  public:
   Xvfb();   // starts the server and waits until it accepts clients; display() is empty on failure
   ~Xvfb();  // stops the server
+  void stop();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "winx11/platform/headless.h"
+#include "winx11/platform/window_system_table.h"
 
 namespace platform {
 namespace {
@@ -292,34 +293,6 @@ WsWindow headless_capture() {
   return g_capture;
 }
 
-const WindowSystem kHeadlessWindowSystem = {
-    .name = "headless",
-    .open = open,
-    .close = close,
-    .screen_size = screen_size,
-    .create_window = create_window,
-    .destroy_window = destroy_window,
-    .set_user_data = set_user_data,
-    .user_data = user_data,
-    .show = show,
-    .hide = hide,
-    .set_title = set_title,
-    .move = move,
-    .resize = resize,
-    .raise = raise,
-    .frame_position = frame_position,
-    .client_to_screen = client_to_screen,
-    .screen_to_client = screen_to_client,
-    .present = present,
-    .flush = flush,
-    .set_capture = set_capture,
-    .release_capture = release_capture,
-    .pointer_position = pointer_position,
-    .key_down = key_down,
-    .key_toggled = key_toggled,
-    .tick_ms = tick_ms,
-    .pump = pump,
-    .wait = wait,
-};
+const WindowSystem kHeadlessWindowSystem = WINDOW_SYSTEM_TABLE("headless");
 
 }  // namespace platform

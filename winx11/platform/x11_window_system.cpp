@@ -32,6 +32,7 @@
 
 #include "winx11/platform/virtual_keys.h"
 #include "winx11/platform/window_system.h"
+#include "winx11/platform/window_system_table.h"
 #include "winx11/platform/x11_keys.h"
 
 namespace platform {
@@ -73,6 +74,7 @@ xcb_screen_t* g_screen = nullptr;
 size_t g_max_request_bytes = 0;
 bool g_use_shm = false;
 bool g_presented_since_flush = false;
+bool g_lost_reported = false;  // the quit message for a broken connection was delivered
 xcb_atom_t g_wm_protocols = 0, g_wm_delete = 0, g_net_wm_name = 0, g_utf8_string = 0;
 
 xkb_context* g_xkb = nullptr;
@@ -239,6 +241,7 @@ void close() {
   g_conn = nullptr;
   g_screen = nullptr;
   g_presented_since_flush = false;
+  g_lost_reported = false;
   std::fill(std::begin(g_down), std::end(g_down), false);
   std::fill(std::begin(g_toggled), std::end(g_toggled), false);
   g_last_press = LastPress{};
@@ -544,6 +547,17 @@ void deliver(const WsMessage& message) {
   if (WsHandler handler = ws_handler()) handler(message);
 }
 
+// The window of a key, button or motion event (they share one layout), after taking the
+// event's modifier state and pointer position; 0 for a window that is not ours.
+template <typename InputEvent>
+WsWindow input_window(const InputEvent* e) {
+  auto it = g_by_xid.find(e->event);
+  if (it == g_by_xid.end()) return 0;
+  take_state(e->state);
+  track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
+  return it->second;
+}
+
 int virtual_key(xcb_keycode_t keycode, bool& extended) {
   xkb_layout_index_t layout = xkb_state_key_get_layout(g_keys, keycode);
   const xkb_keysym_t* syms = nullptr;
@@ -559,13 +573,11 @@ int virtual_key(xcb_keycode_t keycode, bool& extended) {
 }
 
 void on_key(const xcb_key_press_event_t* e, bool press) {
-  auto it = g_by_xid.find(e->event);
-  if (it == g_by_xid.end()) return;
-  take_state(e->state);
-  track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
+  WsWindow window = input_window(e);
+  if (!window) return;
   WsMessage m;
   m.kind = press ? WsMessageKind::key_down : WsMessageKind::key_up;
-  m.window = it->second;
+  m.window = window;
   m.vk = virtual_key(e->detail, m.extended);
   m.scan = e->detail >= 8 ? e->detail - 8 : 0;  // evdev numbering, which follows the PC scan codes
   if (m.vk == kVkCapital) g_toggled[kVkCapital] = press ? !(e->state & XCB_MOD_MASK_LOCK) : (e->state & XCB_MOD_MASK_LOCK);
@@ -585,12 +597,10 @@ unsigned held_buttons() {
 constexpr int kButtonVk[] = {0, kVkLeftButton, kVkMiddleButton, kVkRightButton};
 
 void on_button(const xcb_button_press_event_t* e, bool press) {
-  auto it = g_by_xid.find(e->event);
-  if (it == g_by_xid.end()) return;
-  take_state(e->state);
-  track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
+  WsWindow window = input_window(e);
+  if (!window) return;
   WsMessage m;
-  m.window = it->second;
+  m.window = window;
   if (e->detail == 4 || e->detail == 5) {  // one wheel notch; its release carries nothing
     if (!press) return;
     m.kind = WsMessageKind::wheel;
@@ -622,13 +632,11 @@ void on_button(const xcb_button_press_event_t* e, bool press) {
 }
 
 void on_motion(const xcb_motion_notify_event_t* e) {
-  auto it = g_by_xid.find(e->event);
-  if (it == g_by_xid.end()) return;
-  take_state(e->state);
-  track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
+  WsWindow window = input_window(e);
+  if (!window) return;
   WsMessage m;
   m.kind = WsMessageKind::motion;
-  m.window = it->second;
+  m.window = window;
   m.x = e->event_x;
   m.y = e->event_y;
   deliver(m);
@@ -717,6 +725,8 @@ xcb_generic_event_t* next_event() {
 }
 
 // Requests still buffered go out first: the server's answers to them are what pumping waits for.
+// A lost server is reported once, as the end of the message loop, so that a GUI waiting for
+// events ends instead of waiting forever.
 int pump() {
   if (!g_conn) return 0;
   xcb_flush(g_conn);
@@ -724,6 +734,13 @@ int pump() {
   while (xcb_generic_event_t* event = next_event()) {
     translate(event);
     std::free(event);
+    ++delivered;
+  }
+  if (xcb_connection_has_error(g_conn) && !g_lost_reported) {
+    g_lost_reported = true;
+    WsMessage quit;
+    quit.kind = WsMessageKind::quit;
+    deliver(quit);
     ++delivered;
   }
   return delivered;
@@ -747,40 +764,13 @@ void wait() {
   }
   if (stash_one()) return;
   pollfd fd{xcb_get_file_descriptor(g_conn), POLLIN, 0};
+  if (xcb_connection_has_error(g_conn)) fd.fd = -1;  // nothing will come: just sleep
   poll(&fd, 1, 100);
   stash_one();
 }
 
 }  // namespace
 
-const WindowSystem kX11WindowSystem = {
-    .name = "x11",
-    .open = open,
-    .close = close,
-    .screen_size = screen_size,
-    .create_window = create_window,
-    .destroy_window = destroy_window,
-    .set_user_data = set_user_data,
-    .user_data = user_data,
-    .show = show,
-    .hide = hide,
-    .set_title = set_title,
-    .move = move,
-    .resize = resize,
-    .raise = raise,
-    .frame_position = frame_position,
-    .client_to_screen = client_to_screen,
-    .screen_to_client = screen_to_client,
-    .present = present,
-    .flush = flush,
-    .set_capture = set_capture,
-    .release_capture = release_capture,
-    .pointer_position = pointer_position,
-    .key_down = key_down,
-    .key_toggled = key_toggled,
-    .tick_ms = tick_ms,
-    .pump = pump,
-    .wait = wait,
-};
+const WindowSystem kX11WindowSystem = WINDOW_SYSTEM_TABLE("x11");
 
 }  // namespace platform
