@@ -10,13 +10,8 @@ namespace winx11 {
 
 namespace {
 
-// Coordinates beyond this cannot name a pixel of any surface; clamping keeps edge sums exact.
-constexpr long long kCoordLimit = 1 << 28;
-
-int clamp_coord(long long v) { return int(std::clamp(v, -kCoordLimit, kCoordLimit)); }
-
 platform::Rect box_of(int x, int y, unsigned width, unsigned height, int extra) {
-  return {x, y, clamp_coord(x + (long long)width + extra),
+  return {clamp_coord(x), clamp_coord(y), clamp_coord(x + (long long)width + extra),
           clamp_coord(y + (long long)height + extra)};
 }
 

@@ -44,8 +44,9 @@ std::optional<platform::Region> mask_region(const _XGC& gc) {
       }
       int start = x;
       while (x < mask->width && row[x]) ++x;
-      runs.push_back({start + gc.clip_x_origin, y + gc.clip_y_origin, x + gc.clip_x_origin,
-                      y + gc.clip_y_origin + 1});
+      const long long ox = gc.clip_x_origin, oy = gc.clip_y_origin;
+      runs.push_back({clamp_coord(start + ox), clamp_coord(y + oy), clamp_coord(x + ox),
+                      clamp_coord(y + oy + 1)});
     }
   }
   return platform::region_from_rects(runs);
@@ -56,8 +57,9 @@ std::optional<platform::Region> clip_region(const _XGC& gc) {
   if (!gc.has_clip_rects) return std::nullopt;
   std::vector<platform::Rect> rects;
   for (const XRectangle& r : gc.clip_rects) {
-    int left = r.x + gc.clip_x_origin, top = r.y + gc.clip_y_origin;
-    rects.push_back({left, top, left + r.width, top + r.height});
+    const long long left = (long long)r.x + gc.clip_x_origin, top = (long long)r.y + gc.clip_y_origin;
+    rects.push_back({clamp_coord(left), clamp_coord(top), clamp_coord(left + r.width),
+                     clamp_coord(top + r.height)});
   }
   return platform::region_from_rects(rects);  // an empty list clips everything away
 }

@@ -119,6 +119,13 @@ class Applied {
 // monospaced face for "fixed", "courier" or "mono", bold, and italic or oblique. Null is "fixed".
 platform::FontRequest parse_font_name(const char* name);
 
+// Coordinates beyond this cannot name a pixel of any surface; clamping sums of caller values to
+// it keeps the arithmetic free of overflow.
+constexpr long long kCoordLimit = 1 << 28;
+inline int clamp_coord(long long v) {
+  return int(v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v);
+}
+
 // The GC to draw with: gc itself, or the open display's default GC for null.
 _XGC* gc_or_default(GC gc);
 

@@ -1,4 +1,6 @@
 // Clipping by rectangles, by an empty list and by a bitmap mask, and its removal.
+#include <climits>
+
 #include "tests/winx11/display_fixture.h"
 
 namespace {
@@ -52,6 +54,13 @@ TEST_F(ClipTest, bitmap_mask_clips_to_its_set_bits_at_the_origin) {
   // A freed mask names no pixels and so no clip.
   XFreePixmap(dpy, mask);
   EXPECT_EQ(fill_through(gc, 2, 1), (Rows{"##"}));
+}
+
+TEST_F(ClipTest, far_origins_clip_everything_away) {
+  GC gc = make_gc();
+  XRectangle r{0, 0, 100, 100};
+  XSetClipRectangles(dpy, gc, INT_MAX, INT_MIN, &r, 1, Unsorted);
+  EXPECT_EQ(fill_through(gc, 2, 1), (Rows{".."}));
 }
 
 TEST_F(ClipTest, clip_mask_through_the_value_mask_replaces_rectangles) {

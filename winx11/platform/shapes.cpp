@@ -24,8 +24,11 @@ Rect bounds_of(const std::vector<PointF>& path, double margin) {
     t = std::min(t, p.y);
     b = std::max(b, p.y);
   }
-  return Rect{int(std::floor(l - margin)), int(std::floor(t - margin)),
-              int(std::ceil(r + margin)) + 1, int(std::ceil(b + margin)) + 1};
+  // Far beyond any surface, so the box still covers every pixel the path can touch.
+  static constexpr double kFar = 1 << 30;
+  auto edge = [](double v) { return int(std::clamp(v, -kFar, kFar)); };
+  return Rect{edge(std::floor(l - margin)), edge(std::floor(t - margin)),
+              edge(std::ceil(r + margin) + 1), edge(std::ceil(b + margin) + 1)};
 }
 
 // Paints the path with the pen and, when fill is set and a brush is selected, its interior
