@@ -19,9 +19,9 @@ void set_components(XColor& color, std::uint32_t pixel) {
 
 const std::map<std::string, std::uint32_t>& named() {
   static const std::map<std::string, std::uint32_t> table{
-      {"black", 0x000000},   {"white", 0xFFFFFF}, {"red", 0xFF0000},     {"green", 0x00FF00},
-      {"blue", 0x0000FF},    {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF},   {"magenta", 0xFF00FF},
-      {"gray", 0x808080},    {"grey", 0x808080},  {"orange", 0xFFA500}, {"purple", 0x800080},
+      {"black", 0x000000}, {"white", 0xFFFFFF},  {"red", 0xFF0000},    {"green", 0x00FF00},
+      {"blue", 0x0000FF},  {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF},   {"magenta", 0xFF00FF},
+      {"gray", 0x808080},  {"grey", 0x808080},   {"orange", 0xFFA500}, {"purple", 0x800080},
   };
   return table;
 }

@@ -44,8 +44,8 @@ long nearest(double v) { return std::lround(v); }  // halves go away from zero
 
 }  // namespace
 
-void arc_points(int x, int y, int width, int height, int angle1, int angle2,
-                platform::Point& start, platform::Point& end) {
+void arc_points(int x, int y, int width, int height, int angle1, int angle2, platform::Point& start,
+                platform::Point& end) {
   const double rx = width * 0.5, ry = height * 0.5, cx = x + rx, cy = y + ry;
   const double a = angle1 * (1.0 / 64) * std::numbers::pi / 180;
   const int sum = int(std::uint32_t(angle1) + std::uint32_t(angle2));  // wraps as 32-bit ints do
@@ -143,15 +143,15 @@ void draw_x_arc(platform::Surface& s, int x, int y, unsigned width, unsigned hei
 
 }  // namespace
 
-int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned width, unsigned height,
-             int angle1, int angle2) {
+int XDrawArc(Display*, Drawable d, GC gc, int x, int y, unsigned width, unsigned height, int angle1,
+             int angle2) {
   return with_target(d, gc, true, [&](platform::Surface& s, const _XGC&) {
     draw_x_arc(s, x, y, width, height, angle1, angle2, ArcFill::none);
   });
 }
 
-int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned width, unsigned height,
-             int angle1, int angle2) {
+int XFillArc(Display*, Drawable d, GC gc, int x, int y, unsigned width, unsigned height, int angle1,
+             int angle2) {
   return with_target(d, gc, false, [&](platform::Surface& s, const _XGC& g) {
     draw_x_arc(s, x, y, width, height, angle1, angle2,
                g.arc_mode == ArcChord ? ArcFill::chord : ArcFill::pie);

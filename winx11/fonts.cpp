@@ -52,11 +52,11 @@ platform::FontRequest parse_font_name(const char* raw_name) {
   platform::FontRequest request;
   const int size = fields.size() >= 8 ? leading_number(fields[7]) : 0;
   request.pixel_height = size > 0 ? size : kDefaultPixelSize;
-  request.monospace = contains(lower, "fixed") || contains(lower, "courier") ||
-                      contains(lower, "mono");
+  request.monospace =
+      contains(lower, "fixed") || contains(lower, "courier") || contains(lower, "mono");
   request.bold = contains(lower, "bold");
-  request.italic = contains(lower, "-i-") || contains(lower, "italic") ||
-                   contains(lower, "oblique");
+  request.italic =
+      contains(lower, "-i-") || contains(lower, "italic") || contains(lower, "oblique");
   return request;
 }
 

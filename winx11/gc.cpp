@@ -57,7 +57,8 @@ std::optional<platform::Region> clip_region(const _XGC& gc) {
   if (!gc.has_clip_rects) return std::nullopt;
   std::vector<platform::Rect> rects;
   for (const XRectangle& r : gc.clip_rects) {
-    const long long left = (long long)r.x + gc.clip_x_origin, top = (long long)r.y + gc.clip_y_origin;
+    const long long left = (long long)r.x + gc.clip_x_origin,
+                    top = (long long)r.y + gc.clip_y_origin;
     rects.push_back({clamp_coord(left), clamp_coord(top), clamp_coord(left + r.width),
                      clamp_coord(top + r.height)});
   }

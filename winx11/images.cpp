@@ -151,8 +151,10 @@ XImage* XGetImage(Display* display, Drawable d, int x, int y, unsigned width, un
   }
   std::memset(data, 0, bytes);
   // Copy the part of the rectangle that lies inside the store, row by row; the rest stays 0.
-  const long long left = std::max<long long>(x, 0), right = std::min<long long>((long long)x + width, drawable->width);
-  const long long top = std::max<long long>(y, 0), bottom = std::min<long long>((long long)y + height, drawable->height);
+  const long long left = std::max<long long>(x, 0),
+                  right = std::min<long long>((long long)x + width, drawable->width);
+  const long long top = std::max<long long>(y, 0),
+                  bottom = std::min<long long>((long long)y + height, drawable->height);
   for (long long row = top; row < bottom && left < right; ++row)
     std::memcpy(data + std::size_t(row - y) * image->bytes_per_line + std::size_t(left - x) * 4,
                 drawable->bits + std::size_t(row) * drawable->width + std::size_t(left),
@@ -166,11 +168,13 @@ int XPutImage(Display*, Drawable d, GC gc_arg, XImage* image, int src_x, int src
   DrawableImpl* drawable = find_drawable(d);
   _XGC* gc = gc_or_default(gc_arg);
   if (!drawable || !drawable->bits || !image || !image->data) return 0;
-  const int w = int(std::min<unsigned>(width, 1u << 28)), h = int(std::min<unsigned>(height, 1u << 28));
+  const int w = clamp_size(width), h = clamp_size(height);
 
   if (!has_clip(gc)) {
-    const int left = std::max(0, -dest_x), right = std::min<long long>(w, (long long)drawable->width - dest_x);
-    const int top = std::max(0, -dest_y), bottom = std::min<long long>(h, (long long)drawable->height - dest_y);
+    const int left = std::max(0, -dest_x),
+              right = std::min<long long>(w, (long long)drawable->width - dest_x);
+    const int top = std::max(0, -dest_y),
+              bottom = std::min<long long>(h, (long long)drawable->height - dest_y);
     for (int r = top; r < bottom && left < right; ++r) {
       std::uint32_t* row = drawable->bits + std::size_t(dest_y + r) * drawable->width;
       read_source_row(image, (long long)src_x + left, (long long)src_y + r, right - left,
@@ -185,7 +189,8 @@ int XPutImage(Display*, Drawable d, GC gc_arg, XImage* image, int src_x, int src
   for (int r = 0; r < h; ++r)
     read_source_row(image, src_x, (long long)src_y + r, w, staging.bits + std::size_t(r) * w);
   Applied applied = apply_gc(*drawable, *gc, false);
-  platform::blit(*drawable->surface, dest_x, dest_y, w, h, *staging.surface, 0, 0);
+  platform::blit(*drawable->surface, clamp_coord(dest_x), clamp_coord(dest_y), w, h,
+                 *staging.surface, 0, 0);
   return 1;
 }
 
@@ -197,7 +202,7 @@ int XCopyArea(Display*, Drawable src, Drawable dest, GC gc_arg, int src_x, int s
   _XGC* gc = gc_or_default(gc_arg);
   if (!from || !to || !from->surface || !to->surface || !gc) return 0;
   Applied applied = apply_gc(*to, *gc, false);
-  platform::blit(*to->surface, dest_x, dest_y, int(std::min<unsigned>(width, 1u << 28)),
-                 int(std::min<unsigned>(height, 1u << 28)), *from->surface, src_x, src_y);
+  platform::blit(*to->surface, clamp_coord(dest_x), clamp_coord(dest_y), clamp_size(width),
+                 clamp_size(height), *from->surface, clamp_coord(src_x), clamp_coord(src_y));
   return 1;
 }

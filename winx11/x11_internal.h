@@ -125,13 +125,14 @@ constexpr long long kCoordLimit = 1 << 28;
 inline int clamp_coord(long long v) {
   return int(v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v);
 }
+inline int clamp_size(unsigned v) { return int(v > kCoordLimit ? kCoordLimit : v); }
 
 // The GC to draw with: gc itself, or the open display's default GC for null.
 _XGC* gc_or_default(GC gc);
 
 // The radial start and end points of an X arc (angles in 64ths of a degree, counter-clockwise
 // from three o'clock) for the platform's arc calls.
-void arc_points(int x, int y, int width, int height, int angle1, int angle2,
-                platform::Point& start, platform::Point& end);
+void arc_points(int x, int y, int width, int height, int angle1, int angle2, platform::Point& start,
+                platform::Point& end);
 
 }  // namespace winx11

@@ -33,10 +33,12 @@ TEST(Colours, named_colours_match_exactly) {
     std::uint32_t pixel;
   };
   const std::vector<Case> cases = {
-      {"grey", 1, 0x808080},  {"gray", 1, 0x808080},   {"orange", 1, 0xFFA500},
-      {"white", 1, 0xFFFFFF}, {"purple", 1, 0x800080}, {"Red", 0, 0},
-      {" red", 0, 0},         {"#FF0000", 0, 0},       {"rgb:ff/00/00", 0, 0},
-      {"", 0, 0},             {nullptr, 0, 0},
+      {"grey", 1, 0x808080},   {"gray", 1, 0x808080},
+      {"orange", 1, 0xFFA500}, {"white", 1, 0xFFFFFF},
+      {"purple", 1, 0x800080}, {"Red", 0, 0},
+      {" red", 0, 0},          {"#FF0000", 0, 0},
+      {"rgb:ff/00/00", 0, 0},  {"", 0, 0},
+      {nullptr, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "(null)");

@@ -20,11 +20,11 @@ TEST_F(GcTest, value_mask_copies_only_the_named_fields) {
   v.clip_y_origin = 5;
   v.arc_mode = ArcChord;
   v.fill_style = 2;
-  GC all = XCreateGC(dpy, 1,
-                     GCFunction | GCForeground | GCBackground | GCLineWidth | GCLineStyle |
-                         GCCapStyle | GCJoinStyle | GCFont | GCClipXOrigin | GCClipYOrigin |
-                         GCArcMode | (1UL << 8),
-                     &v);
+  GC all =
+      XCreateGC(dpy, 1,
+                GCFunction | GCForeground | GCBackground | GCLineWidth | GCLineStyle | GCCapStyle |
+                    GCJoinStyle | GCFont | GCClipXOrigin | GCClipYOrigin | GCArcMode | (1UL << 8),
+                &v);
   EXPECT_EQ(all->function, GXxor);
   EXPECT_EQ(all->foreground, 0x112233u);
   EXPECT_EQ(all->background, 0x445566u);

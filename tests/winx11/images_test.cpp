@@ -1,4 +1,5 @@
 // Pixmaps, image layouts and transfers between drawables and images.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,7 +38,7 @@ TEST_F(ImagesTest, get_image_reads_zero_outside_and_keeps_the_top_byte) {
   EXPECT_EQ(image->bits_per_pixel, 32);
   std::uint32_t raw[12];
   std::memcpy(raw, image->data, sizeof raw);
-  EXPECT_EQ(Words(raw, raw + 12), (Words{0, 0x112233, 0x112233, 0,  //
+  EXPECT_EQ(Words(raw, raw + 12), (Words{0, 0x112233, 0x112233, 0,    //
                                          0, 0x112233, 0xAB445566, 0,  //
                                          0, 0, 0, 0}));
   EXPECT_EQ(XGetPixel(image, 2, 1), 0x445566u);
@@ -75,8 +76,8 @@ TEST_F(ImagesTest, pixels_are_read_and_written_in_both_layouts) {
   EXPECT_EQ(XPutPixel(bits, 12, 0, 1), 0) << "outside";
   XDestroyImage(bits);
 
-  XImage* words = XCreateImage(dpy, nullptr, 32, ZPixmap, 0,
-                               static_cast<char*>(std::calloc(8, 4)), 4, 2, 0, 0);
+  XImage* words =
+      XCreateImage(dpy, nullptr, 32, ZPixmap, 0, static_cast<char*>(std::calloc(8, 4)), 4, 2, 0, 0);
   XPutPixel(words, 3, 1, 0xFF123456);
   std::uint32_t stored;
   std::memcpy(&stored, words->data + 1 * 16 + 3 * 4, 4);
@@ -89,8 +90,8 @@ TEST_F(ImagesTest, pixels_are_read_and_written_in_both_layouts) {
 }
 
 TEST_F(ImagesTest, put_image_clears_the_top_byte_and_reads_zero_beyond_the_image) {
-  XImage* image = XCreateImage(dpy, nullptr, 32, ZPixmap, 0,
-                               static_cast<char*>(std::calloc(4, 4)), 2, 2, 0, 0);
+  XImage* image =
+      XCreateImage(dpy, nullptr, 32, ZPixmap, 0, static_cast<char*>(std::calloc(4, 4)), 2, 2, 0, 0);
   XPutPixel(image, 0, 0, 0xFF000001);
   XPutPixel(image, 1, 0, 0x00000002);
   XPutPixel(image, 0, 1, 0x00000003);
@@ -113,8 +114,8 @@ TEST_F(ImagesTest, put_image_clears_the_top_byte_and_reads_zero_beyond_the_image
 }
 
 TEST_F(ImagesTest, put_image_of_a_bitmap_writes_its_bits) {
-  XImage* image = XCreateImage(dpy, nullptr, 1, XYBitmap, 0, static_cast<char*>(std::calloc(1, 1)),
-                               3, 1, 0, 0);
+  XImage* image =
+      XCreateImage(dpy, nullptr, 1, XYBitmap, 0, static_cast<char*>(std::calloc(1, 1)), 3, 1, 0, 0);
   XPutPixel(image, 1, 0, 1);
   Pixmap p = canvas(3, 1);
   XPutImage(dpy, p, nullptr, image, 0, 0, 0, 0, 3, 1);
@@ -156,6 +157,9 @@ TEST_F(ImagesTest, copy_area_cuts_to_both_drawables) {
   Pixmap src = canvas(3, 3, 0);
   Pixmap dst = canvas(4, 4);
   XCopyArea(dpy, src, dst, nullptr, -1, 1, 5, 5, 0, 0);
+  EXPECT_EQ(grid(dst, 4, 4), (std::vector<std::string>{".###", ".###", "....", "...."}));
+  EXPECT_EQ(XCopyArea(dpy, src, dst, nullptr, INT_MAX, INT_MIN, 0xFFFFFFFFu, 9, INT_MIN, 0), 1);
+  EXPECT_EQ(XCopyArea(dpy, src, dst, nullptr, 0, 0, 9, 9, INT_MAX, INT_MAX), 1);
   EXPECT_EQ(grid(dst, 4, 4), (std::vector<std::string>{".###", ".###", "....", "...."}));
 }
 

@@ -19,12 +19,14 @@ class RasterTest : public DisplayTest {};
 
 TEST_F(RasterTest, default_gc_shapes_cover_exactly_their_pixels) {
   const std::vector<ShapeCase> cases = {
-      {"point", [](Display* d, Drawable p, GC g) { XDrawPoint(d, p, g, 2, 1); },
+      {"point",
+       [](Display* d, Drawable p, GC g) { XDrawPoint(d, p, g, 2, 1); },
        {".....", "..#..", ".....", "....."}},
       {"line_includes_its_end_point",
        [](Display* d, Drawable p, GC g) { XDrawLine(d, p, g, 0, 0, 3, 0); },
        {"####.", ".....", ".....", "....."}},
-      {"diagonal_line", [](Display* d, Drawable p, GC g) { XDrawLine(d, p, g, 0, 0, 3, 3); },
+      {"diagonal_line",
+       [](Display* d, Drawable p, GC g) { XDrawLine(d, p, g, 0, 0, 3, 3); },
        {"#....", ".#...", "..#..", "...#."}},
       {"zero_length_line_is_one_pixel",
        [](Display* d, Drawable p, GC g) { XDrawLine(d, p, g, 4, 3, 4, 3); },
@@ -32,7 +34,8 @@ TEST_F(RasterTest, default_gc_shapes_cover_exactly_their_pixels) {
       {"rectangle_outline_is_one_larger",
        [](Display* d, Drawable p, GC g) { XDrawRectangle(d, p, g, 1, 0, 2, 2); },
        {".###.", ".#.#.", ".###.", "....."}},
-      {"fill_is_exact", [](Display* d, Drawable p, GC g) { XFillRectangle(d, p, g, 1, 1, 2, 2); },
+      {"fill_is_exact",
+       [](Display* d, Drawable p, GC g) { XFillRectangle(d, p, g, 1, 1, 2, 2); },
        {".....", ".##..", ".##..", "....."}},
       {"fill_clipped_to_the_drawable",
        [](Display* d, Drawable p, GC g) { XFillRectangle(d, p, g, -1, 2, 3, 9); },
@@ -248,8 +251,8 @@ TEST_F(RasterTest, raster_functions_combine_with_the_pixels_beneath) {
     std::uint32_t result;
   };
   const std::vector<Case> cases = {
-      {GXcopy, kInk},    {GXxor, kBelow ^ kInk}, {GXinvert, ~kBelow & 0xFFFFFF},
-      {GXclear, 0},      {GXset, 0xFFFFFF},      {GXnoop, kBelow},
+      {GXcopy, kInk}, {GXxor, kBelow ^ kInk}, {GXinvert, ~kBelow & 0xFFFFFF},
+      {GXclear, 0},   {GXset, 0xFFFFFF},      {GXnoop, kBelow},
       {GXand, kInk},  // functions without a mapping copy
   };
   for (const Case& c : cases) {

@@ -69,9 +69,9 @@ TEST(Registry, resize_keeps_the_top_left_and_fills_with_the_background) {
   std::copy(old, old + 4, record.bits);
   winx11::resize_dib(record, 3, 3);
   EXPECT_EQ(record.width, 3);
-  EXPECT_EQ(std::vector<std::uint32_t>(record.bits, record.bits + 9),
-            (std::vector<std::uint32_t>{1, 2, 0xABCDEF, 3, 4, 0xABCDEF, 0xABCDEF, 0xABCDEF,
-                                        0xABCDEF}));
+  EXPECT_EQ(
+      std::vector<std::uint32_t>(record.bits, record.bits + 9),
+      (std::vector<std::uint32_t>{1, 2, 0xABCDEF, 3, 4, 0xABCDEF, 0xABCDEF, 0xABCDEF, 0xABCDEF}));
   winx11::resize_dib(record, 1, 2);
   EXPECT_EQ(std::vector<std::uint32_t>(record.bits, record.bits + 2),
             (std::vector<std::uint32_t>{1, 3}));

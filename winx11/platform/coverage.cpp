@@ -152,8 +152,10 @@ void cover_solid_stroke(Coverage& c, std::vector<PointF> path, bool closed, cons
     if (pen.cap == EndCap::round) cover_disc(c, path[0], hw);
     if (pen.cap == EndCap::square)
       cover_polygon(c,
-                    {{path[0].x - hw, path[0].y - hw}, {path[0].x + hw, path[0].y - hw},
-                     {path[0].x + hw, path[0].y + hw}, {path[0].x - hw, path[0].y + hw}},
+                    {{path[0].x - hw, path[0].y - hw},
+                     {path[0].x + hw, path[0].y - hw},
+                     {path[0].x + hw, path[0].y + hw},
+                     {path[0].x - hw, path[0].y + hw}},
                     kPenCell);
     return;
   }
@@ -187,8 +189,8 @@ void cover_solid_stroke(Coverage& c, std::vector<PointF> path, bool closed, cons
 // Splits the path into its dashes; the pattern runs on across vertices, and a dash that runs
 // over a vertex stays one piece so that it gets its join. Only the parts of the path near the box
 // are walked dash by dash; the pattern skips over the rest.
-std::vector<std::vector<PointF>> dash_path(const std::vector<PointF>& path, bool closed,
-                                           int width, const Rect& box) {
+std::vector<std::vector<PointF>> dash_path(const std::vector<PointF>& path, bool closed, int width,
+                                           const Rect& box) {
   const double on = std::max(3 * width, 6), off = std::max(width, 2), period = on + off;
   std::vector<PointF> points = path;
   if (closed && !path.empty()) points.push_back(path.front());
@@ -203,7 +205,9 @@ std::vector<std::vector<PointF>> dash_path(const std::vector<PointF>& path, bool
     const PointF a = points[i], b = points[i + 1];
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     if (len == 0) continue;
-    auto at = [&](double s) { return PointF{a.x + (b.x - a.x) * s / len, a.y + (b.y - a.y) * s / len}; };
+    auto at = [&](double s) {
+      return PointF{a.x + (b.x - a.x) * s / len, a.y + (b.y - a.y) * s / len};
+    };
     double t0, t1;
     if (clip_range(a.x, a.y, b.x - a.x, b.y - a.y, box, width + 2.0, t0, t1)) {
       const double s0 = t0 * len, s1 = t1 * len;

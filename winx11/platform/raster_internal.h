@@ -60,8 +60,10 @@ struct Coverage {
   std::vector<std::uint8_t> cells;
 
   explicit Coverage(const Rect& area)
-      : box(area), cells(area.empty() ? 0 : std::size_t(area.right - area.left) *
-                                                 std::size_t(area.bottom - area.top)) {}
+      : box(area),
+        cells(area.empty()
+                  ? 0
+                  : std::size_t(area.right - area.left) * std::size_t(area.bottom - area.top)) {}
   void mark(int x, int y, std::uint8_t value) {
     if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return;
     cells[std::size_t(y - box.top) * std::size_t(box.right - box.left) +

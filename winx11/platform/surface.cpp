@@ -99,7 +99,8 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface& sr
         src.pixels.get() + std::size_t(y - shift_y) * std::size_t(src.width);
     std::uint32_t* to_row = dst.pixels.get() + std::size_t(y) * std::size_t(dst.width);
     auto copy = [&](int l, int r) {
-      std::memmove(to_row + l, from_row + (l - shift_x), std::size_t(r - l) * sizeof(std::uint32_t));
+      std::memmove(to_row + l, from_row + (l - shift_x),
+                   std::size_t(r - l) * sizeof(std::uint32_t));
     };
     if (!dst.state.clip || &dst != &src || shift_x <= 0) {
       detail::for_clip_spans(dst.state, y, to.left, to.right, copy);
@@ -108,8 +109,9 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface& sr
     // Moving right within one row: later spans read what earlier spans would overwrite, so
     // copy the spans right to left.
     std::vector<Span> spans;
-    detail::for_clip_spans(dst.state, y, to.left, to.right,
-                           [&](int l, int r) { spans.push_back({l, r}); });
+    detail::for_clip_spans(dst.state, y, to.left, to.right, [&](int l, int r) {
+      spans.push_back({l, r});
+    });
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) copy(it->left, it->right);
   }
 }

@@ -65,8 +65,9 @@ bool find_face(const FontRequest& request, FaceFile& out) {
   FcConfig* config = font_config();
   if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(request.monospace ? "monospace" : "sans-serif"));
+  FcPatternAddString(
+      pattern, FC_FAMILY,
+      reinterpret_cast<const FcChar8*>(request.monospace ? "monospace" : "sans-serif"));
   FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -178,8 +179,8 @@ TextFontPtr open_font(const FontRequest& request) {
   fm.max_char_width = pixels(m.max_advance);
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(font->face, FT_SFNT_OS2));
   if (os2 && os2->xAvgCharWidth > 0 && font->face->units_per_EM > 0) {
-    fm.ave_char_width = int(std::lround(double(os2->xAvgCharWidth) * m.x_ppem /
-                                        font->face->units_per_EM));
+    fm.ave_char_width =
+        int(std::lround(double(os2->xAvgCharWidth) * m.x_ppem / font->face->units_per_EM));
   } else {
     fm.ave_char_width = font->glyph(U'x').advance;
   }
