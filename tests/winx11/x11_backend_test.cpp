@@ -1,0 +1,249 @@
+// End to end on a real X server: a private Xvfb, the x11 window system, input from xdotool.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/winx11/xvfb.h"
+#include "winx11/x11_internal.h"
+#include "winx11/x11_win32.h"
+
+namespace {
+
+class X11Backend : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!server.display().empty()) {
+      setenv("DISPLAY", server.display().c_str(), 1);
+      unsetenv("ORVANE_WINDOW_SYSTEM");
+      if (!GetParam()) setenv("ORVANE_X11_NO_SHM", "1", 1);
+      else unsetenv("ORVANE_X11_NO_SHM");
+    }
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    probe = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(probe), 0);
+  }
+  void TearDown() override {
+    if (display) XCloseDisplay(display);
+    if (probe) xcb_disconnect(probe);
+  }
+
+  // The title is unique per test so that xdotool finds this window only.
+  Window open_window(const char* title, int width = 120, int height = 80) {
+    Window w = XCreateSimpleWindow(display, 1, 30, 40, width, height, 0, 0, 0x00204060);
+    XStoreName(display, w, title);
+    XSelectInput(display, w, ExposureMask | StructureNotifyMask);
+    Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, w, &close, 1);
+    XMapWindow(display, w);
+    return w;
+  }
+
+  ProgramRun tool(std::vector<std::string> argv) {
+    ProgramOptions options;
+    options.env["DISPLAY"] = server.display();
+    return run_program(argv, options);
+  }
+
+  // The server's window id, found by title as a window manager or a test driver would.
+  xcb_window_t server_window(const char* title) {
+    ProgramRun found = tool({"xdotool", "search", "--name", title});
+    return static_cast<xcb_window_t>(std::strtoul(found.out.c_str(), nullptr, 10));
+  }
+
+  // Waits (pumping the layer) for the first event of the type; false after two seconds.
+  bool wait_for(int type, XEvent& event) {
+    for (int i = 0; i < 200; ++i) {
+      if (XCheckTypedEvent(display, type, &event)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  std::vector<XEvent> settle() {
+    std::vector<XEvent> events;
+    for (int quiet = 0; quiet < 15; ++quiet) {
+      while (XPending(display) > 0) {
+        XEvent e;
+        XNextEvent(display, &e);
+        events.push_back(e);
+        quiet = 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return events;
+  }
+
+  // Pixels of the window on the server that differ from its pixel store.
+  int differing_pixels(Window w, xcb_window_t xid) {
+    winx11::DrawableImpl* record = winx11::find_drawable(w);
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        probe,
+        xcb_get_image(probe, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, static_cast<uint16_t>(record->width),
+                      static_cast<uint16_t>(record->height), ~0u),
+        nullptr);
+    if (!image) return -1;
+    const uint32_t* seen = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+    int differing = 0;
+    for (int i = 0; i < record->width * record->height; ++i)
+      if ((seen[i] & 0x00FFFFFF) != record->bits[i]) ++differing;
+    std::free(image);
+    return differing;
+  }
+
+  Xvfb server;
+  Display* display = nullptr;
+  xcb_connection_t* probe = nullptr;
+};
+
+void fill(Window w, int x0, int y0, int width, int height, uint32_t pixel) {
+  winx11::DrawableImpl* record = winx11::find_drawable(w);
+  for (int y = y0; y < y0 + height; ++y)
+    for (int x = x0; x < x0 + width; ++x) record->bits[y * record->width + x] = pixel;
+}
+
+TEST_P(X11Backend, ServerShowsThePixelStoreThroughFlushResizeAndExposure) {
+  Window w = open_window("winx11 pixels");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  EXPECT_EQ(event.xexpose.width, 120);
+  xcb_window_t xid = server_window("winx11 pixels");
+  ASSERT_NE(xid, 0u);
+  for (int y = 0; y < 80; ++y)  // a pattern that differs in every row and column
+    for (int x = 0; x < 120; ++x) winx11::find_drawable(w)->bits[y * 120 + x] = uint32_t(x * 2) << 16 | uint32_t(y * 3);
+  XFlush(display);
+  EXPECT_EQ(differing_pixels(w, xid), 0);
+
+  fill(w, 50, 30, 7, 5, 0x00FFEE00);  // a small change goes out as a small band
+  XFlush(display);
+  EXPECT_EQ(differing_pixels(w, xid), 0);
+
+  ASSERT_EQ(XResizeWindow(display, w, 200, 150), 1);
+  ASSERT_TRUE(wait_for(ConfigureNotify, event));
+  EXPECT_EQ(event.xconfigure.width, 200);
+  fill(w, 150, 100, 40, 40, 0x0000AA00);
+  settle();
+  XFlush(display);
+  EXPECT_EQ(differing_pixels(w, xid), 0);
+
+  // Another client covers the window and goes away again: the exposure repaints the store.
+  xcb_window_t cover = xcb_generate_id(probe);
+  uint32_t white = 0xFFFFFF;
+  xcb_create_window(probe, XCB_COPY_FROM_PARENT, cover, xcb_setup_roots_iterator(xcb_get_setup(probe)).data->root, 0, 0,
+                    400, 400, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &white);
+  xcb_map_window(probe, cover);
+  std::free(xcb_get_input_focus_reply(probe, xcb_get_input_focus(probe), nullptr));
+  EXPECT_GT(differing_pixels(w, xid), 0);
+  xcb_unmap_window(probe, cover);
+  std::free(xcb_get_input_focus_reply(probe, xcb_get_input_focus(probe), nullptr));
+  ASSERT_TRUE(wait_for(Expose, event));
+  settle();
+  EXPECT_EQ(differing_pixels(w, xid), 0);
+}
+
+TEST_P(X11Backend, PointerAndKeyboardArriveAsXEvents) {
+  Window w = open_window("winx11 input");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  std::string xid = std::to_string(server_window("winx11 input"));
+  ASSERT_NE(xid, "0");
+  settle();
+  ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, "10", "12"}).status, 0);
+  ASSERT_EQ(tool({"xdotool", "click", "1"}).status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
+  ASSERT_EQ(tool({"xdotool", "click", "3", "click", "4", "click", "5"}).status, 0);
+  ASSERT_EQ(tool({"xdotool", "click", "--repeat", "2", "--delay", "100", "1"}).status, 0);  // double click
+  ASSERT_EQ(tool({"xdotool", "type", "aB!"}).status, 0);
+  ASSERT_EQ(tool({"xdotool", "key", "Return", "KP_Enter", "F5", "Left"}).status, 0);
+  std::vector<XEvent> events = settle();
+
+  std::vector<XEvent> motions, buttons, presses;
+  for (const XEvent& e : events) {
+    if (e.xany.window != w) continue;
+    if (e.type == MotionNotify) motions.push_back(e);
+    if (e.type == ButtonPress || e.type == ButtonRelease) buttons.push_back(e);
+    if (e.type == KeyPress) presses.push_back(e);
+  }
+  ASSERT_FALSE(motions.empty());
+  EXPECT_EQ(motions.back().xmotion.x, 10);
+  EXPECT_EQ(motions.back().xmotion.y, 12);
+  EXPECT_EQ(motions.back().xmotion.x_root, 40);
+  EXPECT_EQ(motions.back().xmotion.y_root, 52);
+
+  const struct {
+    int type;
+    unsigned button, state;
+  } clicks[] = {{ButtonPress, 1, Button1Mask}, {ButtonRelease, 1, 0},    {ButtonPress, 3, Button3Mask},
+                {ButtonRelease, 3, 0},         {ButtonPress, 4, 0},      {ButtonRelease, 4, 0},
+                {ButtonPress, 5, 0},           {ButtonRelease, 5, 0},    {ButtonPress, 1, Button1Mask},
+                {ButtonRelease, 1, 0},         {ButtonRelease, 1, 0}};  // the second press is the double click
+  ASSERT_EQ(buttons.size(), 11u);
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(buttons[i].type, clicks[i].type) << i;
+    EXPECT_EQ(buttons[i].xbutton.button, clicks[i].button) << i;
+    EXPECT_EQ(buttons[i].xbutton.state, clicks[i].state) << i;
+    EXPECT_EQ(buttons[i].xbutton.x, 10) << i;
+  }
+
+  const struct {
+    KeySym keysym;
+    const char* text;
+    unsigned shift;
+  } keys[] = {{'a', "a", 0},         {XK_Shift_L, "", ShiftMask}, {'B', "B", ShiftMask}, {XK_Shift_L, "", ShiftMask},
+              {'1', "!", ShiftMask}, {XK_Return, "\r", 0},     {XK_KP_Enter, "\r", 0}, {XK_F1 + 4, "", 0},
+              {XK_Left, "", 0}};
+  ASSERT_EQ(presses.size(), 9u);
+  for (int i = 0; i < 9; ++i) {
+    char text[8];
+    KeySym keysym = 0;
+    int n = XLookupString(&presses[i].xkey, text, sizeof text, &keysym, nullptr);
+    EXPECT_EQ(keysym, keys[i].keysym) << i;
+    EXPECT_EQ(std::string(text, n), keys[i].text) << i;
+    EXPECT_EQ(presses[i].xkey.state & ShiftMask, keys[i].shift) << i;
+  }
+}
+
+TEST_P(X11Backend, WindowManagerCloseRequestArrivesAsClientMessage) {
+  Window w = open_window("winx11 close");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  std::string xid = std::to_string(server_window("winx11 close"));
+  ASSERT_EQ(tool({WM_DELETE_HELPER, xid}).status, 0);
+  ASSERT_TRUE(wait_for(ClientMessage, event));
+  EXPECT_EQ(event.xclient.window, w);
+  EXPECT_EQ(event.xclient.message_type, XInternAtom(display, "WM_PROTOCOLS", True));
+  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), XInternAtom(display, "WM_DELETE_WINDOW", True));
+  EXPECT_NE(server_window("winx11 close"), 0u);  // still open: the application decides
+}
+
+TEST_P(X11Backend, LostServerEndsTheEventLoopOnce) {
+  open_window("winx11 lost");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  server.stop();
+  XNextEvent(display, &event);  // would wait forever without the report
+  EXPECT_EQ(event.type, ClientMessage);
+  EXPECT_EQ(event.xclient.window, 0u);
+  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), XInternAtom(display, "WM_DELETE_WINDOW", True));
+  EXPECT_EQ(XPending(display), 0);
+  XFlush(display);  // drawing on goes nowhere, without harm
+}
+
+INSTANTIATE_TEST_SUITE_P(Presentation, X11Backend, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
+
+TEST(X11Unreachable, OpenDisplayFailsWithoutAServer) {
+  setenv("DISPLAY", ":1999", 1);
+  unsetenv("ORVANE_WINDOW_SYSTEM");
+  EXPECT_EQ(XOpenDisplay(nullptr), nullptr);
+  EXPECT_EQ(XCreateSimpleWindow(nullptr, 1, 0, 0, 10, 10, 0, 0, 0), 0u);
+}
+
+}  // namespace

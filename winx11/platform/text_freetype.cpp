@@ -1,0 +1,235 @@
+// Fonts through fontconfig and FreeType. A request picks the system's monospace or sans face;
+// when the matched face lacks the requested weight or slant, FreeType synthesises it (as the
+// Windows font mapper would). Glyphs are rendered once per font and kept.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "winx11/platform/raster_internal.h"
+#include "winx11/platform/text.h"
+
+namespace platform {
+
+namespace {
+
+struct Glyph {
+  int advance = 0;
+  int left = 0;  // from the pen position to the bitmap's first column
+  int top = 0;   // from the baseline up to the bitmap's first row
+  int width = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> alpha;
+};
+
+// One library for the process; FreeType wants face creation and release serialised on it.
+std::mutex g_library_mu;
+FT_Library library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+struct FaceFile {
+  std::string path;
+  int index = 0;
+  bool embolden = false;
+  bool oblique = false;
+};
+
+// The font configuration, loaded once and released at exit so that nothing of it outlives the
+// process's own memory checks.
+FcConfig* font_config() {
+  struct Holder {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Holder() {
+      if (config) FcConfigDestroy(config);
+    }
+  };
+  static Holder holder;
+  return holder.config;
+}
+
+bool find_face(const FontRequest& request, FaceFile& out) {
+  FcConfig* config = font_config();
+  if (!config) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(
+      pattern, FC_FAMILY,
+      reinterpret_cast<const FcChar8*>(request.monospace ? "monospace" : "sans-serif"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  FcChar8* file = nullptr;
+  bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+  if (found) {
+    out.path = reinterpret_cast<const char*>(file);
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    out.embolden = request.bold && weight < FC_WEIGHT_DEMIBOLD;
+    out.oblique = request.italic && slant == FC_SLANT_ROMAN;
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+int pixels(FT_Pos units_26_6) { return int(std::lround(units_26_6 / 64.0)); }
+
+// Decodes UTF-16, taking a lone surrogate as U+FFFD.
+std::u32string code_points(const std::u16string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t u = text[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      out.push_back(0x10000 + ((u - 0xD800) << 10) + (text[++i] - 0xDC00));
+    } else if (u >= 0xD800 && u < 0xE000) {
+      out.push_back(0xFFFD);
+    } else {
+      out.push_back(u);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+struct TextFont {
+  FT_Face face = nullptr;
+  bool embolden = false;
+  bool oblique = false;
+  FontMetrics metrics;
+  std::mutex mu;  // the face and the glyph cache
+  std::unordered_map<char32_t, Glyph> glyphs;
+
+  const Glyph& glyph(char32_t code) {
+    auto it = glyphs.find(code);
+    if (it != glyphs.end()) return it->second;
+    Glyph g;
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
+      FT_GlyphSlot slot = face->glyph;
+      if (embolden) FT_GlyphSlot_Embolden(slot);
+      if (oblique) FT_GlyphSlot_Oblique(slot);
+      g.advance = pixels(slot->advance.x);
+      if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& bm = slot->bitmap;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = int(bm.width);
+        g.rows = int(bm.rows);
+        g.alpha.resize(std::size_t(g.width) * std::size_t(g.rows));
+        for (int r = 0; r < g.rows; ++r)
+          std::copy_n(bm.buffer + std::ptrdiff_t(r) * bm.pitch, g.width,
+                      g.alpha.begin() + std::ptrdiff_t(r) * g.width);
+      }
+    }
+    return glyphs.emplace(code, std::move(g)).first->second;
+  }
+};
+
+void TextFontDeleter::operator()(TextFont* font) const {
+  if (!font) return;
+  {
+    std::lock_guard<std::mutex> lock(g_library_mu);
+    if (font->face) FT_Done_Face(font->face);
+  }
+  delete font;
+}
+
+TextFontPtr open_font(const FontRequest& request) {
+  FaceFile file;
+  if (request.pixel_height < 1 || !find_face(request, file)) return nullptr;
+  TextFontPtr font(new TextFont);
+  {
+    std::lock_guard<std::mutex> lock(g_library_mu);
+    FT_Library lib = library();
+    if (!lib || FT_New_Face(lib, file.path.c_str(), file.index, &font->face) != 0) {
+      font->face = nullptr;
+      return nullptr;
+    }
+  }
+  if (FT_Set_Pixel_Sizes(font->face, 0, FT_UInt(request.pixel_height)) != 0) return nullptr;
+  font->embolden = file.embolden;
+  font->oblique = file.oblique;
+
+  const FT_Size_Metrics& m = font->face->size->metrics;
+  FontMetrics& fm = font->metrics;
+  fm.ascent = pixels(m.ascender);
+  fm.descent = pixels(-m.descender);
+  fm.max_char_width = pixels(m.max_advance);
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(font->face, FT_SFNT_OS2));
+  if (os2 && os2->xAvgCharWidth > 0 && font->face->units_per_EM > 0) {
+    fm.ave_char_width =
+        int(std::lround(double(os2->xAvgCharWidth) * m.x_ppem / font->face->units_per_EM));
+  } else {
+    fm.ave_char_width = font->glyph(U'x').advance;
+  }
+  return font;
+}
+
+FontMetrics font_metrics(const TextFont& font) { return font.metrics; }
+
+int text_width(const TextFont& const_font, const std::u16string& text) {
+  // The glyph cache fills on first use; the font is logically unchanged.
+  auto& font = const_cast<TextFont&>(const_font);
+  std::lock_guard<std::mutex> lock(font.mu);
+  int width = 0;
+  for (char32_t code : code_points(text)) width += font.glyph(code).advance;
+  return width;
+}
+
+void draw_text(Surface& s, int x, int y, const std::u16string& text) {
+  if (!s.state.font) return;
+  auto& font = const_cast<TextFont&>(*s.state.font);
+  std::lock_guard<std::mutex> lock(font.mu);
+  const Rect area = detail::drawable_area(s);
+  if (area.empty()) return;
+  const int baseline = s.state.align == TextAlign::baseline ? y : y + font.metrics.ascent;
+  const std::uint32_t colour = s.state.text_colour;
+  int pen_x = x;
+  for (char32_t code : code_points(text)) {
+    const Glyph& g = font.glyph(code);
+    const int gx = pen_x + g.left, gy = baseline - g.top;
+    pen_x += g.advance;
+    Rect box = intersect(Rect{gx, gy, gx + g.width, gy + g.rows}, area);
+    if (box.empty()) continue;
+    for (int row = box.top; row < box.bottom; ++row) {
+      const std::uint8_t* alpha = g.alpha.data() + std::size_t(row - gy) * g.width;
+      std::uint32_t* p = s.pixels.get() + std::size_t(row) * std::size_t(s.width);
+      detail::for_clip_spans(s.state, row, box.left, box.right, [&](int l, int r) {
+        for (int px = l; px < r; ++px) {
+          unsigned a = alpha[px - gx];
+          if (a == 0) continue;
+          std::uint32_t d = p[px], out = 0;
+          for (int shift = 0; shift <= 16; shift += 8) {
+            int dc = int((d >> shift) & 0xFF), sc = int((colour >> shift) & 0xFF);
+            out |= std::uint32_t(dc + ((sc - dc) * int(a) + 127) / 255) << shift;
+          }
+          p[px] = out;
+        }
+      });
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+// The window system under the Xlib subset: top-level windows, presentation of pixel stores and
+// the native messages that the layer's window procedure turns into X events.
+//
+// Two backends implement it: "x11" (a real X server through XCB) and "headless" (windows
+// without a screen, for tests). One is chosen when the display is opened. The interface uses no
+// XCB or other toolkit types so that further backends stay possible.
+//
+// Messages are delivered to the one handler set with ws_set_handler: queued ones by pump(), and
+// synchronously from inside resize(), as a native window manager does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using WsWindow = uint32_t;  // backend window handle; 0 is no window
+
+struct WsRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A pixel store to present: width × height words 0x00RRGGBB, top row first, no padding.
+struct WsPixels {
+  const uint32_t* bits = nullptr;
+  int width = 0, height = 0;
+};
+
+// Mouse buttons still held, as carried by button messages.
+enum WsHeld : unsigned { kHeldLeft = 1, kHeldMiddle = 2, kHeldRight = 4 };
+
+enum class WsMessageKind {
+  size,         // client area resized: width, height
+  paint,        // part of the client area must be repainted: rect
+  close,        // the user asked to close the window
+  key_down,     // vk, scan, extended, text (typed UTF-8, possibly empty)
+  key_up,       // vk, scan, extended
+  motion,       // x, y in client coordinates
+  button_down,  // button 1-3, x, y (client), held after the press
+  button_up,    // button 1-3, x, y (client), held after the release
+  button_double,  // a second press soon after the first at the same place, instead of button_down
+  wheel,        // wheel_delta (multiples of 120; positive away from the user), x, y in screen coordinates
+  quit,         // the thread's message loop was asked to end (window is 0)
+};
+
+struct WsMessage {
+  WsMessageKind kind = WsMessageKind::paint;
+  WsWindow window = 0;
+  int width = 0, height = 0;  // size
+  WsRect rect;                // paint
+  int x = 0, y = 0;           // pointer messages
+  int button = 0;             // button_down, button_up
+  unsigned held = 0;          // WsHeld bits
+  int wheel_delta = 0;
+  int vk = 0;                 // key messages: virtual-key code (winx11/platform/virtual_keys.h)
+  int scan = 0;
+  bool extended = false;
+  char text[32] = {};         // key_down: zero-terminated UTF-8
+};
+
+using WsHandler = void (*)(const WsMessage& message);
+
+enum class WsPresentMode {
+  changed,  // send only what changed in the area since this window was last presented
+  repaint,  // send the whole area: the screen lost it (exposure)
+};
+
+// One backend. Calls other than wait() are made under the layer's lock, from any thread.
+struct WindowSystem {
+  const char* name;
+  bool (*open)(std::string& error);
+  void (*close)();  // destroys every window
+
+  void (*screen_size)(int& width, int& height);
+  // A hidden top-level window whose client area is width × height; (x, y) places its frame.
+  WsWindow (*create_window)(int x, int y, int width, int height, const char* title_utf8);
+  void (*destroy_window)(WsWindow window);
+  void (*set_user_data)(WsWindow window, uint32_t value);  // the layer keeps its drawable id here
+  uint32_t (*user_data)(WsWindow window);                   // 0 for unknown windows
+  void (*show)(WsWindow window);
+  void (*hide)(WsWindow window);
+  void (*set_title)(WsWindow window, const char* title_utf8);
+  void (*move)(WsWindow window, int x, int y);               // frame position on the screen
+  void (*resize)(WsWindow window, int width, int height);    // client size
+  void (*raise)(WsWindow window);                            // to the top, with the focus
+  void (*frame_position)(WsWindow window, int& x, int& y);   // frame's top left on the screen
+  void (*client_to_screen)(WsWindow window, int& x, int& y);
+  void (*screen_to_client)(WsWindow window, int& x, int& y);
+
+  void (*present)(WsWindow window, const WsPixels& pixels, const WsRect& area, WsPresentMode mode);
+  void (*flush)();  // hands everything presented so far to the screen
+
+  void (*set_capture)(WsWindow window);  // pointer messages go to this window while buttons are held
+  void (*release_capture)();
+  void (*pointer_position)(int& x, int& y);  // screen coordinates
+  bool (*key_down)(int vk);     // as of the message being handled; mouse buttons have vk 1, 2, 4
+  bool (*key_toggled)(int vk);  // Caps Lock and the other lock keys
+  uint32_t (*tick_ms)();        // milliseconds since an arbitrary start, wrapping
+
+  int (*pump)();  // delivers every pending message to the handler; returns how many
+  void (*wait)();  // blocks until a message may be pending; may return early; called without the lock
+};
+
+// Opens the backend for a new display: "headless" when ORVANE_WINDOW_SYSTEM is "headless" or
+// DISPLAY is unset or empty, otherwise "x11" ("x11" can also be asked for by name). False with
+// a message when the chosen backend cannot start.
+bool ws_open(std::string& error);
+void ws_close();
+bool ws_is_open();
+// The open backend; the headless one while none is open, so queries never find a null table.
+const WindowSystem& ws();
+
+// The handler that messages are delivered to (the layer's window procedure).
+void ws_set_handler(WsHandler handler);
+WsHandler ws_handler();
+
+extern const WindowSystem kHeadlessWindowSystem;
+extern const WindowSystem kX11WindowSystem;
+
+}  // namespace platform
