@@ -4,7 +4,8 @@
 // segment when the server offers one). A "changed" presentation compares the pixel store with
 // that copy row by row and sends only the bands that differ, so a flush after a small drawing
 // costs little; a "repaint" sends the area unconditionally, for exposures. Plain PutImage
-// requests are cut to stay below the server's maximum request length.
+// requests are cut to stay below the server's maximum request length. ORVANE_X11_NO_SHM=1 turns
+// shared memory off (for comparisons and for servers where attaching misbehaves).
 //
 // Keyboard events go through xkbcommon: the unshifted keysym of the key in the active layout
 // picks the virtual key, and xkbcommon gives the typed text. Key and button state are taken
