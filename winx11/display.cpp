@@ -2,8 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "winx11/platform/window_system.h"
-#include "winx11/x11_internal.h"
+#include "winx11/window_internal.h"
 
 namespace winx11 {
 
@@ -84,7 +83,7 @@ Display* XOpenDisplay(const char*) {
   std::lock_guard<std::recursive_mutex> lock(g_mu);
   if (g_display) return g_display;
   std::string error;  // the caller reports a display that cannot be opened
-  if (!platform::ws_open(error)) return nullptr;
+  if (!platform::ws_open(wnd_proc, error)) return nullptr;
   g_display = new Display();
   g_display->visual = kVisual;
 

@@ -37,7 +37,6 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF) return 0;
   if (!make_dib(*record, static_cast<int>(width), static_cast<int>(height))) return 0;
   fill(*record, background);
-  platform::ws_set_handler(wnd_proc);
   note_window_thread();
   WsWindow made = platform::ws().create_window(x, y, record->width, record->height, "Orvane");
   if (!made) {

@@ -10,6 +10,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/winx11/xvfb.h"
+#include "winx11/platform/window_system.h"
 #include "winx11/x11_internal.h"
 #include "winx11/x11_win32.h"
 
@@ -239,11 +240,32 @@ TEST_P(X11Backend, LostServerEndsTheEventLoopOnce) {
 INSTANTIATE_TEST_SUITE_P(Presentation, X11Backend, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
 
-TEST(X11Unreachable, OpenDisplayFailsWithoutAServer) {
-  setenv("DISPLAY", ":1999", 1);
-  unsetenv("ORVANE_WINDOW_SYSTEM");
-  EXPECT_EQ(XOpenDisplay(nullptr), nullptr);
-  EXPECT_EQ(XCreateSimpleWindow(nullptr, 1, 0, 0, 10, 10, 0, 0, 0), 0u);
+TEST(WindowSystemChoice, MadeFromTheEnvironmentWhenTheDisplayOpens) {
+  const struct {
+    const char* chosen;   // ORVANE_WINDOW_SYSTEM, null: unset
+    const char* display;  // DISPLAY, null: unset
+    const char* opened;   // the backend, null: XOpenDisplay fails
+  } cases[] = {
+      {nullptr, nullptr, "headless"},   {nullptr, "", "headless"},      {"headless", ":1999", "headless"},
+      {nullptr, ":1999", nullptr},      // no server there
+      {"x11", nullptr, nullptr},        {"wayland", nullptr, nullptr},  {"", nullptr, "headless"},
+  };
+  for (const auto& c : cases) {
+    if (c.chosen) setenv("ORVANE_WINDOW_SYSTEM", c.chosen, 1);
+    else unsetenv("ORVANE_WINDOW_SYSTEM");
+    if (c.display) setenv("DISPLAY", c.display, 1);
+    else unsetenv("DISPLAY");
+    Display* display = XOpenDisplay(nullptr);
+    SCOPED_TRACE(std::string(c.chosen ? c.chosen : "(unset)") + " / " + (c.display ? c.display : "(unset)"));
+    if (!c.opened) {
+      EXPECT_EQ(display, nullptr);
+      EXPECT_EQ(XCreateSimpleWindow(nullptr, 1, 0, 0, 10, 10, 0, 0, 0), 0u);
+      continue;
+    }
+    ASSERT_NE(display, nullptr);
+    EXPECT_STREQ(platform::ws().name, c.opened);
+    XCloseDisplay(display);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "winx11/platform/window_system_table.h"
 
 namespace platform {
+namespace headless {
 namespace {
 
 constexpr int kScreenWidth = 1920;
@@ -246,6 +247,9 @@ void wait() {
 }
 
 }  // namespace
+}  // namespace headless
+
+using namespace headless;
 
 bool headless_window_info(WsWindow window, HeadlessWindowInfo& info) {
   std::lock_guard<std::mutex> hold(g_lock);
@@ -293,6 +297,6 @@ WsWindow headless_capture() {
   return g_capture;
 }
 
-const WindowSystem kHeadlessWindowSystem = WINDOW_SYSTEM_TABLE("headless");
+const WindowSystem kHeadlessWindowSystem = WINDOW_SYSTEM_TABLE("headless", headless);
 
 }  // namespace platform

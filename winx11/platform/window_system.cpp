@@ -23,11 +23,12 @@ const WindowSystem* choose(std::string& error) {
 
 }  // namespace
 
-bool ws_open(std::string& error) {
+bool ws_open(WsHandler handler, std::string& error) {
   if (g_open) return true;
   const WindowSystem* backend = choose(error);
   if (!backend || !backend->open(error)) return false;
   g_open = backend;
+  g_handler = handler;
   return true;
 }
 
@@ -35,13 +36,13 @@ void ws_close() {
   if (!g_open) return;
   g_open->close();
   g_open = nullptr;
+  g_handler = nullptr;
 }
 
 bool ws_is_open() { return g_open != nullptr; }
 
 const WindowSystem& ws() { return g_open ? *g_open : kHeadlessWindowSystem; }
 
-void ws_set_handler(WsHandler handler) { g_handler = handler; }
 WsHandler ws_handler() { return g_handler; }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 // without a screen, for tests). One is chosen when the display is opened. The interface uses no
 // XCB or other toolkit types so that further backends stay possible.
 //
-// Messages are delivered to the one handler set with ws_set_handler: queued ones by pump(), and
+// Messages are delivered to the one handler given to ws_open: queued ones by pump(), and
 // synchronously from inside resize(), as a native window manager does.
 #pragma once
 
@@ -101,17 +101,16 @@ struct WindowSystem {
   void (*wait)();  // blocks until a message may be pending; may return early; called without the lock
 };
 
-// Opens the backend for a new display: "headless" when ORVANE_WINDOW_SYSTEM is "headless" or
-// DISPLAY is unset or empty, otherwise "x11" ("x11" can also be asked for by name). False with
-// a message when the chosen backend cannot start.
-bool ws_open(std::string& error);
+// Opens the backend for a new display, delivering its messages to handler: "headless" when
+// ORVANE_WINDOW_SYSTEM is "headless" or DISPLAY is unset or empty, otherwise "x11" ("x11" can
+// also be asked for by name). False with a message when the chosen backend cannot start.
+bool ws_open(WsHandler handler, std::string& error);
 void ws_close();
 bool ws_is_open();
 // The open backend; the headless one while none is open, so queries never find a null table.
 const WindowSystem& ws();
 
-// The handler that messages are delivered to (the layer's window procedure).
-void ws_set_handler(WsHandler handler);
+// The handler given to ws_open (the layer's window procedure); null while none is open.
 WsHandler ws_handler();
 
 extern const WindowSystem kHeadlessWindowSystem;

@@ -1,34 +1,34 @@
-// A backend's operation table: every backend defines its operations under the field names,
-// in its own unnamed namespace, and builds its table with this.
+// A backend's operation table: every backend defines its operations under the field names in
+// its own namespace ns, and builds its table with this.
 #pragma once
 
-#define WINDOW_SYSTEM_TABLE(label) \
+#define WINDOW_SYSTEM_TABLE(label, ns) \
   { \
     .name = label, \
-    .open = open, \
-    .close = close, \
-    .screen_size = screen_size, \
-    .create_window = create_window, \
-    .destroy_window = destroy_window, \
-    .set_user_data = set_user_data, \
-    .user_data = user_data, \
-    .show = show, \
-    .hide = hide, \
-    .set_title = set_title, \
-    .move = move, \
-    .resize = resize, \
-    .raise = raise, \
-    .frame_position = frame_position, \
-    .client_to_screen = client_to_screen, \
-    .screen_to_client = screen_to_client, \
-    .present = present, \
-    .flush = flush, \
-    .set_capture = set_capture, \
-    .release_capture = release_capture, \
-    .pointer_position = pointer_position, \
-    .key_down = key_down, \
-    .key_toggled = key_toggled, \
-    .tick_ms = tick_ms, \
-    .pump = pump, \
-    .wait = wait, \
+    .open = ns::open, \
+    .close = ns::close, \
+    .screen_size = ns::screen_size, \
+    .create_window = ns::create_window, \
+    .destroy_window = ns::destroy_window, \
+    .set_user_data = ns::set_user_data, \
+    .user_data = ns::user_data, \
+    .show = ns::show, \
+    .hide = ns::hide, \
+    .set_title = ns::set_title, \
+    .move = ns::move, \
+    .resize = ns::resize, \
+    .raise = ns::raise, \
+    .frame_position = ns::frame_position, \
+    .client_to_screen = ns::client_to_screen, \
+    .screen_to_client = ns::screen_to_client, \
+    .present = ns::present, \
+    .flush = ns::flush, \
+    .set_capture = ns::set_capture, \
+    .release_capture = ns::release_capture, \
+    .pointer_position = ns::pointer_position, \
+    .key_down = ns::key_down, \
+    .key_toggled = ns::key_toggled, \
+    .tick_ms = ns::tick_ms, \
+    .pump = ns::pump, \
+    .wait = ns::wait, \
   }

@@ -1,0 +1,62 @@
+// State the X11 backend's units share: the connection, the window records, the presentation
+// and the input halves. Private to winx11/platform.
+#pragma once
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "winx11/platform/window_system.h"
+
+namespace platform::x11 {
+
+struct Shadow {
+  uint32_t* pixels = nullptr;  // width × height words: what the server last received
+  int width = 0, height = 0;
+  bool valid = false;  // false until the whole area was sent once
+  std::vector<uint32_t> heap;  // the storage when there is no shared memory
+  xcb_shm_seg_t segment = 0;
+};
+
+struct Window {
+  xcb_window_t xid = 0;
+  xcb_gcontext_t gc = 0;
+  uint32_t user_data = 0;
+  int width = 0, height = 0;       // client size as last reported
+  int origin_x = 0, origin_y = 0;  // client area's top left on the screen
+  int frame_x = 0, frame_y = 0;
+  Shadow shadow;
+  WsRect exposed;  // bounding box of Expose rectangles still to be reported
+  bool exposing = false;
+};
+
+extern xcb_connection_t* g_conn;
+extern xcb_screen_t* g_screen;
+extern xcb_atom_t g_wm_protocols, g_wm_delete;
+extern std::map<WsWindow, Window> g_windows;
+extern std::map<xcb_window_t, WsWindow> g_by_xid;
+
+Window* find(WsWindow window);
+void deliver(const WsMessage& message);  // to the handler given when the backend opened
+
+// Presentation (x11_present.cpp).
+void open_presentation();  // request limit and shared memory, once connected
+void close_presentation();
+void release_shadow(Shadow& shadow);
+void present(WsWindow window, const WsPixels& pixels, const WsRect& area, WsPresentMode mode);
+void flush();
+
+// Input (x11_input.cpp).
+bool open_input(std::string& error);  // the keyboard map; false with a message
+void close_input();
+void pointer_position(int& x, int& y);
+bool key_down(int vk);
+bool key_toggled(int vk);
+int pump();
+void wait();
+
+}  // namespace platform::x11
