@@ -138,7 +138,7 @@ int from_zolvo(const std::string& zolvo, const std::string& in, const std::strin
   if (names.size() == 1 && is_real_directory(stage + "/" + names[0])) {
     root = stage + "/" + names[0].substr(2);
   }
-  std::string built = tmp + "/converted";
+  std::string built = tmp + "/converted.part";  // a bare name would make zip append ".zip"
   rc = pack_tree(root, lowered(out), out, built, in);
   if (rc != 0) return rc;
   // -T: an existing directory named like the output is an error, not a place to move into.
