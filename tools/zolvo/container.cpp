@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tools/zolvo/reed_solomon.h"
@@ -14,13 +15,13 @@ void put(uint8_t* p, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint64_t get(const uint8_t* p, int bytes) {
+}  // namespace
+
+uint64_t read_le(const uint8_t* p, int bytes) {
   uint64_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
   return v;
 }
-
-}  // namespace
 
 int parity_symbols(int ecc_level) {
   static const int kSymbols[8] = {0, 2, 4, 8, 16, 32, 48, 64};
@@ -31,6 +32,16 @@ void write_file_header(uint8_t out[kFileHeaderBytes]) {
   std::memset(out, 0, kFileHeaderBytes);
   std::memcpy(out, "ZOLV", 4);
   out[4] = kVersion;
+}
+
+uint32_t content_crc(const std::vector<uint8_t>& data) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (size_t at = 0; at < data.size();) {
+    uInt n = static_cast<uInt>(std::min<size_t>(data.size() - at, 1u << 30));
+    crc = crc32(crc, data.data() + at, n);
+    at += n;
+  }
+  return static_cast<uint32_t>(crc);
 }
 
 uint32_t entry_header_crc(const uint8_t raw[kEntryHeaderBytes], const std::string& path) {
@@ -59,12 +70,12 @@ bool decode_entry_header(const uint8_t raw[kEntryHeaderBytes], EntryHeader& h, s
   h.level = raw[2];
   h.flags = raw[4];
   h.ecc = raw[5];
-  h.original = get(raw + 6, 8);
-  h.stored = get(raw + 14, 8);
-  h.blob = get(raw + 22, 8);
-  h.crc = static_cast<uint32_t>(get(raw + 30, 4));
-  h.mode = static_cast<uint32_t>(get(raw + 34, 4));
-  h.mtime = static_cast<int64_t>(get(raw + 38, 8));
+  h.original = read_le(raw + 6, 8);
+  h.stored = read_le(raw + 14, 8);
+  h.blob = read_le(raw + 22, 8);
+  h.crc = static_cast<uint32_t>(read_le(raw + 30, 4));
+  h.mode = static_cast<uint32_t>(read_le(raw + 34, 4));
+  h.mtime = static_cast<int64_t>(read_le(raw + 38, 8));
   if (raw[3] > static_cast<uint8_t>(EntryType::symlink)) {
     err = "unknown entry type";
     return false;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zolvo {
 
@@ -46,6 +47,11 @@ int parity_symbols(int ecc_level);
 
 void write_file_header(uint8_t out[kFileHeaderBytes]);
 void encode_entry_header(const EntryHeader& h, uint8_t out[kEntryHeaderBytes]);
+// The little-endian unsigned integer of `bytes` bytes at p.
+uint64_t read_le(const uint8_t* p, int bytes);
+
+// CRC-32 of an entry's content, for buffers of any size.
+uint32_t content_crc(const std::vector<uint8_t>& data);
 uint32_t entry_header_crc(const uint8_t raw[kEntryHeaderBytes], const std::string& path);
 
 // Fills `h` (without its path) from a raw header; false with `err` when fields contradict each

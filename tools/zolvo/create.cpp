@@ -61,21 +61,11 @@ bool put_bytes(FILE* out, const void* data, size_t n) {
   return n == 0 || std::fwrite(data, 1, n, out) == n;
 }
 
-uint32_t crc_of(const std::vector<uint8_t>& data) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  for (size_t at = 0; at < data.size();) {
-    uInt n = static_cast<uInt>(std::min<size_t>(data.size() - at, 1u << 30));
-    crc = crc32(crc, data.data() + at, n);
-    at += n;
-  }
-  return static_cast<uint32_t>(crc);
-}
-
 bool write_entry(Writer& w, EntryHeader& h, const std::vector<uint8_t>& content) {
   const CreateOptions& o = *w.options;
   if (h.path.size() > 0xffff) return fail(w, h.path, "path too long for the container");
   h.original = content.size();
-  h.crc = crc_of(content);
+  h.crc = content_crc(content);
   h.level = h.type == EntryType::directory ? 0 : static_cast<uint8_t>(o.level);
   std::vector<uint8_t> stored;
   if (o.level > 0 && !content.empty()) {

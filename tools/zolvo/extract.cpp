@@ -20,6 +20,13 @@ namespace {
 
 std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+struct MtimePair {
+  timespec times[2];
+};
+
+// Access and modification times both set to the entry's modification time.
+MtimePair mtime_pair(const EntryHeader& h) { return {{{h.mtime, 0}, {h.mtime, 0}}}; }
+
 // A descriptor of the directory that holds the path's last component (`leaf`), creating the
 // missing directories on the way; -1 with `err` when something other than a directory is there.
 int open_parent(int root, const std::string& path, std::string& leaf, std::string& err) {
@@ -93,8 +100,7 @@ bool write_file(int dir, const std::string& leaf, const EntryHeader& h,
     done += static_cast<size_t>(n);
   }
   fchmod(fd, h.mode & 0777);
-  timespec times[2] = {{h.mtime, 0}, {h.mtime, 0}};
-  futimens(fd, times);
+  futimens(fd, mtime_pair(h).times);
   if (close(fd) != 0) {
     err = errno_text(leaf);
     return false;
@@ -119,8 +125,7 @@ bool place_entry(int root, const EntryHeader& h, const std::vector<uint8_t>& con
     } else if (symlinkat(target.c_str(), dir, leaf.c_str()) != 0) {
       ok = false, err = errno_text(leaf);
     } else {
-      timespec times[2] = {{h.mtime, 0}, {h.mtime, 0}};
-      utimensat(dir, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+      utimensat(dir, leaf.c_str(), mtime_pair(h).times, AT_SYMLINK_NOFOLLOW);
     }
   }
   close(dir);
@@ -136,8 +141,7 @@ void finish_directory(int root, const EntryHeader& h) {
   int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     fchmod(fd, h.mode & 0777);
-    timespec times[2] = {{h.mtime, 0}, {h.mtime, 0}};
-    futimens(fd, times);
+    futimens(fd, mtime_pair(h).times);
     close(fd);
   }
   close(dir);

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -68,7 +67,7 @@ int next_entry(ArchiveReader& r, EntryHeader& h, std::string& err) {
     err = at_offset(offset, "truncated entry header");
     return -1;
   }
-  size_t path_len = raw[0] | (raw[1] << 8);
+  size_t path_len = static_cast<size_t>(read_le(raw, 2));
   if (path_len > remaining(r)) {
     err = at_offset(offset, "truncated entry path");
     return -1;
@@ -78,8 +77,7 @@ int next_entry(ArchiveReader& r, EntryHeader& h, std::string& err) {
     err = at_offset(offset, "truncated entry path");
     return -1;
   }
-  uint32_t crc = raw[76] | (raw[77] << 8) | (raw[78] << 16) | (static_cast<uint32_t>(raw[79]) << 24);
-  if (crc != entry_header_crc(raw, h.path)) {
+  if (read_le(raw + 76, 4) != entry_header_crc(raw, h.path)) {
     err = at_offset(offset, "damaged entry header (checksum mismatch)");
     return -1;
   }
@@ -138,13 +136,7 @@ bool unpack_entry(const EntryHeader& h, std::vector<uint8_t>& stored,
   } else {
     content.assign(stored.begin(), stored.begin() + static_cast<ptrdiff_t>(h.blob));
   }
-  uLong crc = crc32(0L, Z_NULL, 0);
-  for (size_t at = 0; at < content.size();) {
-    uInt n = static_cast<uInt>(std::min<size_t>(content.size() - at, 1u << 30));
-    crc = crc32(crc, content.data() + at, n);
-    at += n;
-  }
-  if (static_cast<uint32_t>(crc) != h.crc) {
+  if (content_crc(content) != h.crc) {
     err = "content checksum mismatch";
     return false;
   }
