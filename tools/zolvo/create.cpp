@@ -185,6 +185,12 @@ int create_archive(const CreateOptions& options) {
   Writer w;
   w.options = &options;
   w.out = fdopen(fd, "wb");
+  if (!w.out) {
+    std::fprintf(stderr, "zolvo: %s: %s\n", temp.c_str(), std::strerror(errno));
+    close(fd);
+    unlink(temp.c_str());
+    return 1;
+  }
   if (fstat(fd, &st) == 0) {
     w.skip_dev = st.st_dev;
     w.skip_ino = st.st_ino;
@@ -192,11 +198,9 @@ int create_archive(const CreateOptions& options) {
   uint8_t header[kFileHeaderBytes];
   write_file_header(header);
   uint8_t end[kEntryHeaderBytes] = {};
-  bool ok = std::fwrite(header, 1, sizeof header, w.out) == sizeof header &&
-            add_tree(w, options.source, top_name(options.source));
-  if (ok && std::fwrite(end, 1, sizeof end, w.out) != sizeof end) {
-    ok = fail(w, options.archive, std::strerror(errno));
-  }
+  bool ok = put_bytes(w.out, header, sizeof header) || fail(w, options.archive, std::strerror(errno));
+  ok = ok && add_tree(w, options.source, top_name(options.source));
+  if (ok && !put_bytes(w.out, end, sizeof end)) ok = fail(w, options.archive, std::strerror(errno));
   fchmod(fd, 0666 & ~current_umask());
   if (std::fclose(w.out) != 0 && ok) ok = fail(w, options.archive, std::strerror(errno));
   if (ok && rename(temp.c_str(), options.archive.c_str()) != 0) {

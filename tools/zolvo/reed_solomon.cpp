@@ -12,6 +12,7 @@ namespace {
 struct Field {
   uint8_t exp[512];
   uint8_t log[256];
+  uint8_t product[256][256];  // one lookup per multiplication in the hot loops
   Field() {
     unsigned x = 1;
     for (int i = 0; i < 255; ++i) {
@@ -22,6 +23,11 @@ struct Field {
     }
     for (int i = 255; i < 512; ++i) exp[i] = exp[i - 255];
     log[0] = 0;
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b) {
+        product[a][b] = a && b ? exp[log[a] + log[b]] : 0;
+      }
+    }
   }
 };
 
@@ -30,11 +36,7 @@ const Field& field() {
   return f;
 }
 
-uint8_t mul(uint8_t a, uint8_t b) {
-  if (a == 0 || b == 0) return 0;
-  const Field& f = field();
-  return f.exp[f.log[a] + f.log[b]];
-}
+uint8_t mul(uint8_t a, uint8_t b) { return field().product[a][b]; }
 
 uint8_t divide(uint8_t a, uint8_t b) {  // b != 0
   if (a == 0) return 0;
@@ -77,8 +79,9 @@ std::vector<uint8_t> syndromes(const uint8_t* cw, size_t n, int nsym, bool& clea
   std::vector<uint8_t> s(nsym);
   clean = true;
   for (int j = 0; j < nsym; ++j) {
-    uint8_t x = alpha_pow(j), y = 0;
-    for (size_t i = 0; i < n; ++i) y = static_cast<uint8_t>(mul(y, x) ^ cw[i]);
+    const uint8_t* times_root = field().product[alpha_pow(j)];
+    uint8_t y = 0;
+    for (size_t i = 0; i < n; ++i) y = times_root[y] ^ cw[i];
     s[j] = y;
     if (y) clean = false;
   }
@@ -121,16 +124,17 @@ void rs_encode(const uint8_t* data, size_t k, int nsym, uint8_t* parity) {
   std::memset(parity, 0, nsym);
   // Long division of data(x) * x^nsym by g(x); the remainder is the parity.
   for (size_t i = 0; i < k; ++i) {
-    uint8_t coef = data[i] ^ parity[0];
-    std::memmove(parity, parity + 1, nsym - 1);
-    parity[nsym - 1] = 0;
-    if (coef) {
-      for (int j = 0; j < nsym; ++j) parity[j] ^= mul(g[j + 1], coef);
-    }
+    const uint8_t* times_coef = field().product[data[i] ^ parity[0]];
+    for (int j = 0; j + 1 < nsym; ++j) parity[j] = parity[j + 1] ^ times_coef[g[j + 1]];
+    parity[nsym - 1] = times_coef[g[nsym]];
   }
 }
 
 int rs_decode(uint8_t* cw, size_t n, int nsym) {
+  // Re-encoding is the quick test for an intact codeword: its parity is what it would be given.
+  uint8_t expected[255];
+  rs_encode(cw, n - nsym, nsym, expected);
+  if (std::memcmp(expected, cw + n - nsym, nsym) == 0) return 0;
   bool clean;
   std::vector<uint8_t> s = syndromes(cw, n, nsym, clean);
   if (clean) return 0;
