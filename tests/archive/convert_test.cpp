@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "archive/locate_run.h"
 #include "tests/archive/archive_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -143,4 +144,21 @@ TEST_F(Convert, MissingArchiverIsTheNotFoundMessage) {
   ProgramRun r = run_twinsift({"--zolvo", "convert", "t.tar", "a.zolvo"}, o);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind("zolvo-wrap: no zolvo binary found", 0), 0u);
+}
+
+TEST(RmRf, RemovesOnlyTheWrappersOwnTempDirectories) {
+  char own[] = "/tmp/zolvo-convert-XXXXXX";
+  ASSERT_TRUE(mkdtemp(own));
+  std::filesystem::create_directories(std::string(own) + "/stage/x");
+  char other[] = "/tmp/zolvo-keep-XXXXXX";
+  ASSERT_TRUE(mkdtemp(other));
+  std::string other_name = std::filesystem::path(other).filename().string();
+
+  zolvowrap::rm_rf(other);
+  EXPECT_TRUE(std::filesystem::exists(other));
+  zolvowrap::rm_rf(std::string(own) + "/../" + other_name);  // has the prefix, but leads elsewhere
+  EXPECT_TRUE(std::filesystem::exists(other));
+  zolvowrap::rm_rf(own);
+  EXPECT_FALSE(std::filesystem::exists(own));
+  std::filesystem::remove_all(other);
 }

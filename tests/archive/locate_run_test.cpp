@@ -139,23 +139,6 @@ TEST(RunArgv, UnstartableChildIsForkErrorWithTwo) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "fork: No such file or directory\n");
 }
 
-TEST(RmRf, RemovesOnlyTheWrappersOwnTempDirectories) {
-  char own[] = "/tmp/zolvo-convert-XXXXXX";
-  ASSERT_TRUE(mkdtemp(own));
-  std::filesystem::create_directories(std::string(own) + "/stage/x");
-  char other[] = "/tmp/zolvo-keep-XXXXXX";
-  ASSERT_TRUE(mkdtemp(other));
-  std::string other_name = std::filesystem::path(other).filename().string();
-
-  rm_rf(other);
-  EXPECT_TRUE(std::filesystem::exists(other));
-  rm_rf(std::string(own) + "/../" + other_name);  // has the prefix, but leads elsewhere
-  EXPECT_TRUE(std::filesystem::exists(other));
-  rm_rf(own);
-  EXPECT_FALSE(std::filesystem::exists(own));
-  std::filesystem::remove_all(other);
-}
-
 TEST(PathHelpers, BaseNameAndEndsWith) {
   EXPECT_EQ(base_name("a/b/c.tar"), "c.tar");
   EXPECT_EQ(base_name("c.tar"), "c.tar");
