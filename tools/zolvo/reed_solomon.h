@@ -21,8 +21,7 @@ int rs_decode(uint8_t* codeword, size_t n, int nsym);
 uint64_t rs_codewords(uint64_t blob_bytes, int nsym);
 uint64_t rs_parity_bytes(uint64_t blob_bytes, int nsym);
 
-// Appends the interleaved parity of data[0..blob) to `out` (which must hold blob + parity bytes,
-// the data already in place).
+// Writes the interleaved parity of stored[0..blob) after it; `stored` holds blob + parity bytes.
 void rs_protect(uint8_t* stored, uint64_t blob_bytes, int nsym);
 
 // Repairs stored[0..blob + parity) in place. Returns the bytes corrected, or -1 when a codeword
