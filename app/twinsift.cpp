@@ -9,6 +9,7 @@
 #include "app/logic.h"
 #include "app/result.h"
 #include "app/selftest.h"
+#include "archive/commands.h"
 #include "framework/options.h"
 #include "framework/themes.h"
 #include "winx11/x11_win32.h"
@@ -60,7 +61,9 @@ int run_route(const std::vector<const char*>& ov_rest) {
     if (std::getenv("DISPLAY")) return not_available("the GUI window");
     return run_console({});
   }
-  if (std::strcmp(ov_rest[1], "--zolvo") == 0) return not_available("the archive wrapper");
+  if (std::strcmp(ov_rest[1], "--zolvo") == 0) {
+    return zolvowrap::main_dispatch(static_cast<int>(ov_rest.size()) - 1, &ov_rest[1]);
+  }
   if (std::strcmp(ov_rest[1], "--logic") == 0) return run_logic(ov_rest);
   return run_console(copy_args(ov_rest, 1));
 }

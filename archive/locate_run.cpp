@@ -1,0 +1,118 @@
+#include "archive/locate_run.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace zolvowrap {
+
+namespace {
+
+const char kTempPrefix[] = "/tmp/zolvo-convert-";
+
+// A directory passes an execute-access check too, so the file type is checked first.
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+int spawn_and_wait(const char* cwd, const std::vector<std::string>& argv) {
+  if (argv.empty()) return 2;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd);
+  // Our own buffered lines must reach the terminal before the child's.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid;
+  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    errno = err;
+    std::perror("fork");
+    return 2;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 2;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 2;
+}
+
+}  // namespace
+
+std::string find_zolvo() {
+  const char* env = std::getenv("ZOLVO_BIN");
+  if (env && *env && is_executable_file(env)) return env;
+  for (const char* local : {"./zolvo-bin", "./zolvo"}) {
+    if (is_executable_file(local)) return local;
+  }
+  const char* path = std::getenv("PATH");
+  if (!path) return "";
+  std::string entries = path;
+  size_t start = 0;
+  while (start <= entries.size()) {
+    size_t colon = entries.find(':', start);
+    if (colon == std::string::npos) colon = entries.size();
+    std::string entry = entries.substr(start, colon - start);
+    if (!entry.empty()) {
+      std::string candidate = entry + "/zolvo";
+      if (is_executable_file(candidate)) return candidate;
+    }
+    start = colon + 1;
+  }
+  return "";
+}
+
+int need_zolvo(std::string& out) {
+  out = find_zolvo();
+  if (!out.empty()) return 0;
+  std::fputs(
+      "zolvo-wrap: no zolvo binary found (set ZOLVO_BIN, put zolvo-bin\n"
+      "  beside the app, or install zolvo on PATH).\n"
+      "  Source: tools/zolvo/ in the twinsift source tree (the stand-in archiver)\n"
+      "  Release: built with twinsift; see README.md, \"The stand-in archiver zolvo\"\n"
+      "  Runtime needs liblz.so.1 (Debian/Ubuntu: liblz1 package).\n",
+      stderr);
+  return 2;
+}
+
+int run_argv(const std::vector<std::string>& argv) { return spawn_and_wait(nullptr, argv); }
+
+int run_argv_in(const std::string& cwd, const std::vector<std::string>& argv) {
+  return spawn_and_wait(cwd.c_str(), argv);
+}
+
+void rm_rf(const std::string& path) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (path.compare(0, prefix, kTempPrefix) != 0) return;
+  // The wrapper's directories sit right in /tmp; "/tmp/zolvo-convert-x/../.." is not one of them.
+  if (path.find('/', prefix) != std::string::npos) return;
+  run_argv({"rm", "-rf", "--", path});
+}
+
+std::string base_name(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ends_with(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return n <= s.size() && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+}  // namespace zolvowrap

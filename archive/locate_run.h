@@ -1,0 +1,33 @@
+// Finding the archiver and running it, and the other tools, as child processes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zolvowrap {
+
+// The archiver's path: ZOLVO_BIN, ./zolvo-bin, ./zolvo, then PATH/zolvo for each non-empty PATH
+// entry; the first executable regular file wins. Empty when none qualifies.
+std::string find_zolvo();
+
+// 0 with the archiver's path in `out`; 2 after printing the not-found message.
+int need_zolvo(std::string& out);
+
+// Runs argv[0] (a bare name is looked up in PATH) with argv[1..] and the inherited streams, and
+// waits for it. 0 when it exited with 0; its exit status otherwise, 128 + the signal number when a
+// signal ended it; 2 for an empty vector or a child that could not be started ("fork" perror line).
+int run_argv(const std::vector<std::string>& argv);
+
+// As run_argv, with the child started in the directory `cwd`.
+int run_argv_in(const std::string& cwd, const std::vector<std::string>& argv);
+
+// Removes a directory tree, but only one of the wrapper's own "/tmp/zolvo-convert-" directories.
+void rm_rf(const std::string& path);
+
+// The part after the last "/"; the whole path without one; empty when it ends with "/".
+std::string base_name(const std::string& path);
+
+// Exact byte comparison of the end of `s` with `suffix`.
+bool ends_with(const std::string& s, const char* suffix);
+
+}  // namespace zolvowrap

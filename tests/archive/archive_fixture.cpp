@@ -1,0 +1,78 @@
+#include "tests/archive/archive_fixture.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+
+std::string zolvo_bin() { return ZOLVO_TEST_BIN; }
+
+ProgramOptions with_zolvo(const std::string& cwd) {
+  ProgramOptions o;
+  o.env["ZOLVO_BIN"] = zolvo_bin();
+  o.cwd = cwd;
+  return o;
+}
+
+std::map<std::string, std::string> tree_of(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    std::string rel = fs::relative(it->path(), root).string();
+    if (it->is_symlink()) tree[rel] = "l:" + fs::read_symlink(it->path()).string();
+    else if (it->is_directory()) tree[rel] = "d";
+    else tree[rel] = "f:" + read_file(it->path().string());
+  }
+  return tree;
+}
+
+std::set<std::string> convert_temp_dirs() {
+  std::set<std::string> names;
+  if (DIR* d = opendir("/tmp")) {
+    while (dirent* e = readdir(d)) {
+      if (std::string(e->d_name).rfind("zolvo-convert-", 0) == 0) names.insert(e->d_name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+void write_script(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  chmod(path.c_str(), 0755);
+}
+
+namespace {
+
+void put(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::string raw_file_header(uint8_t version) {
+  std::string h = "ZOLV";
+  h.push_back(static_cast<char>(version));
+  h.append(11, '\0');
+  return h;
+}
+
+std::string raw_entry(const RawEntry& e) {
+  std::string h;
+  put(h, e.path.size(), 2);
+  h.push_back(static_cast<char>(e.level));
+  h.push_back('\0');
+  h.push_back(static_cast<char>(e.flags));
+  h.push_back('\0');
+  put(h, e.original, 8);
+  put(h, e.stored, 8);
+  put(h, e.blob, 8);
+  h.append(50, '\0');
+  return h + e.path + e.data;
+}
+
+std::string raw_end_header() { return std::string(80, '\0'); }

@@ -1,0 +1,164 @@
+// `--zolvo convert` both ways with the real tools and the stand-in, and every refusal; after each
+// run no /tmp/zolvo-convert- directory may be left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive/locate_run.h"
+#include "tests/archive/archive_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class Convert : public testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = convert_temp_dirs();
+    t_.write("tree/readme.txt", "hello\n");
+    t_.write("tree/docs/long.txt", std::string(20000, 'z') + "end");
+    t_.write("tree/docs/bin.dat", std::string("\0\xff\x01 binary", 10));
+    t_.write("tree/empty", "");
+    std::filesystem::create_directories(t_ / "tree/nothing-inside");
+    std::filesystem::create_symlink("readme.txt", t_ / "tree/link");
+  }
+  void TearDown() override { EXPECT_EQ(convert_temp_dirs(), before_) << "temporary directory left"; }
+
+  ProgramRun convert(const std::string& in, const std::string& out, const std::string& cwd = "") {
+    return run_twinsift({"--zolvo", "convert", in, out}, with_zolvo(cwd.empty() ? t_.path() : cwd));
+  }
+  ProgramRun run(const std::vector<std::string>& argv) {
+    ProgramOptions o;
+    o.cwd = t_.path();
+    return run_program(argv, o);
+  }
+
+  TempDir t_;
+  std::set<std::string> before_;
+};
+
+}  // namespace
+
+TEST_F(Convert, EveryFormatRoundTripsByteForByte) {
+  struct { const char* name; std::vector<std::string> pack; std::vector<std::string> unpack; } cases[] = {
+      {"t.tar", {"tar", "-cf", "t.tar", "-C", "tree", "."}, {"tar", "-xf", "back.tar", "-C", "out"}},
+      {"t.tar.gz", {"tar", "-czf", "t.tar.gz", "-C", "tree", "."}, {"tar", "-xzf", "back.tar.gz", "-C", "out"}},
+      {"t.tgz", {"tar", "-czf", "t.tgz", "-C", "tree", "."}, {"tar", "-xzf", "back.tgz", "-C", "out"}},
+      {"t.zip", {"sh", "-c", "cd tree && zip -q -r -y ../t.zip ."}, {"unzip", "-q", "back.zip", "-d", "out"}},
+  };
+  for (const auto& c : cases) {
+    std::string name = c.name;
+    std::string ext = name.substr(1);
+    std::filesystem::remove_all(t_ / "out");
+    std::filesystem::create_directories(t_ / "out");
+    ASSERT_EQ(run(c.pack).status, 0) << name;
+    ProgramRun to = convert(name, "mid.zolvo");
+    ASSERT_EQ(to.status, 0) << name << to.err;
+    EXPECT_TRUE(to.out.ends_with("converted " + name + " -> mid.zolvo\n")) << to.out;
+    ProgramRun back = convert("mid.zolvo", "back" + ext);
+    ASSERT_EQ(back.status, 0) << name << back.err;
+    ASSERT_EQ(run(c.unpack).status, 0) << name;
+    EXPECT_EQ(tree_of(t_ / "out"), tree_of(t_ / "tree")) << name;
+  }
+}
+
+TEST_F(Convert, TheZolvoSideHoldsTheTreeUnderTheOutputsName) {
+  ASSERT_EQ(run({"tar", "-cf", "t.tar", "-C", "tree", "."}).status, 0);
+  std::filesystem::create_directories(t_ / "out");
+  ASSERT_EQ(convert("t.tar", "out/backup.zolvo").status, 0);
+  ASSERT_EQ(run({zolvo_bin(), "-d", "out/backup.zolvo", "x"}).status, 0);
+  EXPECT_EQ(tree_of(t_ / "x/backup"), tree_of(t_ / "tree"));
+}
+
+TEST_F(Convert, SingleGzFileRoundTripsAndKeepsItsName) {
+  t_.write("data.csv", "a,b\n1,2\n");
+  ASSERT_EQ(run({"gzip", "-k", "data.csv"}).status, 0);
+  ASSERT_EQ(convert("data.csv.gz", "data.zolvo").status, 0);
+  ASSERT_EQ(run({zolvo_bin(), "-d", "data.zolvo", "x"}).status, 0);
+  EXPECT_EQ(read_file(t_ / "x/data/data.csv"), "a,b\n1,2\n");
+  ProgramRun back = convert("data.zolvo", "again.gz");
+  ASSERT_EQ(back.status, 0) << back.err;
+  ProgramRun plain = run({"gzip", "-dc", "again.gz"});
+  EXPECT_EQ(plain.out, "a,b\n1,2\n");
+}
+
+TEST_F(Convert, UpperCaseExtensionsAndRelativePathsFromAnotherDirectory) {
+  ASSERT_EQ(run({"tar", "-czf", "T.TGZ", "-C", "tree", "."}).status, 0);
+  std::filesystem::create_directories(t_ / "elsewhere/deeper");
+  ProgramRun to = convert("../../T.TGZ", "../Out.ZOLVO", t_ / "elsewhere/deeper");
+  ASSERT_EQ(to.status, 0) << to.err;
+  ProgramRun back = convert("../Out.ZOLVO", "../../Back.TAR", t_ / "elsewhere/deeper");
+  ASSERT_EQ(back.status, 0) << back.err;
+  std::filesystem::create_directories(t_ / "out");
+  ASSERT_EQ(run({"tar", "-xf", "Back.TAR", "-C", "out"}).status, 0);
+  EXPECT_EQ(tree_of(t_ / "out"), tree_of(t_ / "tree"));
+}
+
+TEST_F(Convert, RefusalsAndFailuresLeaveNothingBehind) {
+  ASSERT_EQ(run({"tar", "-cf", "t.tar", "-C", "tree", "."}).status, 0);
+  ASSERT_EQ(convert("t.tar", "two.zolvo").status, 0);
+  t_.write("x.rar", "rar");
+  t_.write("broken.tar.gz", "this is no gzip data");
+  std::filesystem::create_directories(t_ / "dir.tar");
+  std::filesystem::create_directories(t_ / "taken.tar");
+  struct { std::string in, out; int status; std::string err; } cases[] = {
+      {"dir.tar", "a.zolvo", 2, "zolvo-wrap: convert input dir.tar is not a file\n"},
+      {"missing.tar", "a.zolvo", 2, "zolvo-wrap: convert input missing.tar is not a file\n"},
+      {"t.tar", "y.tar", 2, "zolvo-wrap: convert needs exactly one .zolvo side (got t.tar -> y.tar)\n"},
+      {"two.zolvo", "b.ZOLVO", 2, "zolvo-wrap: convert needs exactly one .zolvo side (got two.zolvo -> b.ZOLVO)\n"},
+      {"x.rar", "a.zolvo", 2, "zolvo-wrap: unsupported convert input x.rar (.tar/.tar.gz/.tgz/.zip/.gz -> .zolvo)\n"},
+      {"two.zolvo", "a.rar", 2, "zolvo-wrap: unsupported convert output a.rar (.zolvo -> .tar/.tar.gz/.tgz/.zip/.gz)\n"},
+      {"two.zolvo", "many.gz", 2, "zolvo-wrap: two.zolvo must hold exactly one regular file to become many.gz (it holds 4 files and 1 other entries)\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun r = convert(c.in, c.out);
+    EXPECT_EQ(r.status, c.status) << c.in << " -> " << c.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(t_ / c.out)) << c.out;
+  }
+  // The tools' own failures: their result and message, no output file.
+  ProgramRun bad = convert("broken.tar.gz", "b.zolvo");
+  EXPECT_NE(bad.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(t_ / "b.zolvo"));
+  ProgramRun into_dir = convert("two.zolvo", "taken.tar");
+  EXPECT_NE(into_dir.status, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(t_ / "taken.tar"));
+}
+
+TEST_F(Convert, FailingArchiverIsPassedOnAndTheTempDirectoryGoes) {
+  ASSERT_EQ(run({"tar", "-cf", "t.tar", "-C", "tree", "."}).status, 0);
+  write_script(t_ / "failing", "exit 4");
+  ProgramOptions o = with_zolvo(t_.path());
+  o.env["ZOLVO_BIN"] = t_ / "failing";
+  EXPECT_EQ(run_twinsift({"--zolvo", "convert", "t.tar", "a.zolvo"}, o).status, 4);
+  t_.write("a.zolvo", "anything");
+  EXPECT_EQ(run_twinsift({"--zolvo", "convert", "a.zolvo", "a.tar"}, o).status, 4);
+  EXPECT_FALSE(std::filesystem::exists(t_ / "a.tar"));
+}
+
+TEST_F(Convert, MissingArchiverIsTheNotFoundMessage) {
+  ASSERT_EQ(run({"tar", "-cf", "t.tar", "-C", "tree", "."}).status, 0);
+  ProgramOptions o;
+  o.cwd = t_.path();
+  o.env["ZOLVO_BIN"] = std::nullopt;
+  o.env["PATH"] = t_ / "none";
+  ProgramRun r = run_twinsift({"--zolvo", "convert", "t.tar", "a.zolvo"}, o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("zolvo-wrap: no zolvo binary found", 0), 0u);
+}
+
+TEST(RmRf, RemovesOnlyTheWrappersOwnTempDirectories) {
+  char own[] = "/tmp/zolvo-convert-XXXXXX";
+  ASSERT_TRUE(mkdtemp(own));
+  std::filesystem::create_directories(std::string(own) + "/stage/x");
+  char other[] = "/tmp/zolvo-keep-XXXXXX";
+  ASSERT_TRUE(mkdtemp(other));
+  std::string other_name = std::filesystem::path(other).filename().string();
+
+  zolvowrap::rm_rf(other);
+  EXPECT_TRUE(std::filesystem::exists(other));
+  zolvowrap::rm_rf(std::string(own) + "/../" + other_name);  // has the prefix, but leads elsewhere
+  EXPECT_TRUE(std::filesystem::exists(other));
+  zolvowrap::rm_rf(own);
+  EXPECT_FALSE(std::filesystem::exists(own));
+  std::filesystem::remove_all(other);
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "archive/locate_run.h"
+#include "tests/archive/archive_fixture.h"
+#include "tests/support/temp_dir.h"
+
+using namespace zolvowrap;
+
+namespace {
+
+// Runs a test body inside `dir` with ZOLVO_BIN and PATH as given, restoring all three after.
+class SearchScope {
+ public:
+  SearchScope(const std::string& dir, std::optional<std::string> zolvo_bin,
+              std::optional<std::string> path)
+      : cwd_(std::filesystem::current_path()) {
+    save("ZOLVO_BIN", zolvo_bin);
+    save("PATH", path);
+    std::filesystem::current_path(dir);
+  }
+  ~SearchScope() {
+    std::filesystem::current_path(cwd_);
+    for (auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  void save(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+  std::filesystem::path cwd_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::string executable(const TempDir& t, const std::string& rel) {
+  std::string path = t.write(rel, "#!/bin/sh\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+}  // namespace
+
+TEST(FindZolvo, SearchOrderIsEnvThenLocalNamesThenPath) {
+  TempDir t;
+  std::string env_bin = executable(t, "env/zolvo");
+  executable(t, "zolvo-bin");
+  executable(t, "zolvo");
+  std::string path_bin = executable(t, "p2/zolvo");
+  std::string path = t / "p1" + "::" + t / "p2";
+  {
+    SearchScope s(t.path(), env_bin, path);
+    EXPECT_EQ(find_zolvo(), env_bin);
+  }
+  {
+    SearchScope s(t.path(), "", path);  // empty ZOLVO_BIN is ignored
+    EXPECT_EQ(find_zolvo(), "./zolvo-bin");
+  }
+  std::filesystem::remove(t / "zolvo-bin");
+  {
+    SearchScope s(t.path(), std::nullopt, path);
+    EXPECT_EQ(find_zolvo(), "./zolvo");
+  }
+  std::filesystem::remove(t / "zolvo");
+  {
+    SearchScope s(t.path(), std::nullopt, path);  // p1 has none, the empty entry is skipped
+    EXPECT_EQ(find_zolvo(), path_bin);
+  }
+  std::string first = executable(t, "p1/zolvo");
+  {
+    SearchScope s(t.path(), std::nullopt, path);
+    EXPECT_EQ(find_zolvo(), first);
+  }
+  {
+    SearchScope s(t.path(), std::nullopt, std::nullopt);
+    EXPECT_EQ(find_zolvo(), "");
+  }
+}
+
+TEST(FindZolvo, SkipsNonExecutableFilesAndDirectories) {
+  TempDir t;
+  std::string plain = t.write("plain/zolvo", "not executable");
+  std::filesystem::create_directories(t / "dir/zolvo");  // passes an execute-access check
+  std::filesystem::create_directories(t / "cwd/zolvo-bin");
+  std::string good = executable(t, "good/zolvo");
+  SearchScope s(t / "cwd", plain, t / "dir" + ":" + t / "plain" + ":" + t / "good");
+  EXPECT_EQ(find_zolvo(), good);
+  SearchScope none(t / "cwd", t / "dir/zolvo", t / "dir");
+  EXPECT_EQ(find_zolvo(), "");
+}
+
+TEST(NeedZolvo, MissingArchiverPrintsWhereToGetTheStandIn) {
+  TempDir t;
+  SearchScope s(t.path(), std::nullopt, t.path());
+  std::string out = "unchanged";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(need_zolvo(out), 2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err,
+            "zolvo-wrap: no zolvo binary found (set ZOLVO_BIN, put zolvo-bin\n"
+            "  beside the app, or install zolvo on PATH).\n"
+            "  Source: tools/zolvo/ in the twinsift source tree (the stand-in archiver)\n"
+            "  Release: built with twinsift; see README.md, \"The stand-in archiver zolvo\"\n"
+            "  Runtime needs liblz.so.1 (Debian/Ubuntu: liblz1 package).\n");
+}
+
+TEST(RunArgv, PassesTheChildsStatusOn) {
+  EXPECT_EQ(run_argv({}), 2);
+  EXPECT_EQ(run_argv({"true"}), 0);
+  EXPECT_EQ(run_argv({"sh", "-c", "exit 7"}), 7);
+  EXPECT_EQ(run_argv({"sh", "-c", "kill -9 $$"}), 128 + 9);
+  TempDir t;
+  EXPECT_EQ(run_argv_in(t.path(), {"sh", "-c", "pwd > here"}), 0);
+  EXPECT_EQ(read_file(t / "here"), std::filesystem::canonical(t.path()).string() + "\n");
+}
+
+TEST(RunArgv, ArgumentsReachTheChildUnchanged) {
+  TempDir t;
+  std::string odd = "a b;$(touch " + t / "pwned" + ")*";
+  EXPECT_EQ(run_argv({"sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", odd, t / "arg"}), 0);
+  EXPECT_EQ(read_file(t / "arg"), odd);
+  EXPECT_FALSE(std::filesystem::exists(t / "pwned"));
+}
+
+TEST(RunArgv, UnstartableChildIsForkErrorWithTwo) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_argv({"/nonexistent/program"}), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "fork: No such file or directory\n");
+}
+
+TEST(PathHelpers, BaseNameAndEndsWith) {
+  EXPECT_EQ(base_name("a/b/c.tar"), "c.tar");
+  EXPECT_EQ(base_name("c.tar"), "c.tar");
+  EXPECT_EQ(base_name("dir/"), "");
+  EXPECT_EQ(base_name("/x"), "x");
+  struct { const char* s; const char* suffix; bool expected; } cases[] = {
+      {"x.tar.gz", ".gz", true}, {"gz", ".gz", false}, {"x.GZ", ".gz", false},
+      {"", "", true},            {".gz", ".gz", true},  {"a.tgz", ".gz", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ends_with(c.s, c.suffix), c.expected) << c.s;
+}

@@ -1,0 +1,31 @@
+// Reed-Solomon coding over GF(256) (primitive polynomial 0x11d, first root alpha^0), used as the
+// archive's error-correcting parity. A codeword holds at most 255 bytes: data, then `nsym` parity
+// bytes; it corrects up to nsym / 2 wrong bytes anywhere in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zolvo {
+
+// Writes the nsym parity bytes of data[0..k) to parity. Requires k + nsym <= 255.
+void rs_encode(const uint8_t* data, size_t k, int nsym, uint8_t* parity);
+
+// Corrects the codeword (k data bytes then nsym parity bytes, n = k + nsym <= 255) in place.
+// Returns the number of bytes corrected, or -1 when the damage is beyond what the code corrects.
+int rs_decode(uint8_t* codeword, size_t n, int nsym);
+
+// An entry's blob is spread over ceil(blob / (255 - nsym)) interleaved codewords: byte i of the
+// blob belongs to codeword i % N, and parity byte p of codeword j sits at blob + p * N + j. So a
+// burst of damage is shared out over all codewords instead of swamping one.
+uint64_t rs_codewords(uint64_t blob_bytes, int nsym);
+uint64_t rs_parity_bytes(uint64_t blob_bytes, int nsym);
+
+// Writes the interleaved parity of stored[0..blob) after it; `stored` holds blob + parity bytes.
+void rs_protect(uint8_t* stored, uint64_t blob_bytes, int nsym);
+
+// Repairs stored[0..blob + parity) in place. Returns the bytes corrected, or -1 when a codeword
+// cannot be corrected.
+long long rs_repair(uint8_t* stored, uint64_t blob_bytes, int nsym);
+
+}  // namespace zolvo
