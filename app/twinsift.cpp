@@ -56,9 +56,21 @@ int run_logic(const std::vector<const char*>& ov_rest) {
   return unknown_logic_command();
 }
 
+// The window itself is not built yet; the display is still opened first, so that a missing
+// server gets its own message.
+int run_gui() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fputs("twinsift: cannot open display\n", stderr);
+    return 1;
+  }
+  XCloseDisplay(display);
+  return not_available("the GUI window");
+}
+
 int run_route(const std::vector<const char*>& ov_rest) {
   if (ov_rest.size() == 1) {
-    if (std::getenv("DISPLAY")) return not_available("the GUI window");
+    if (std::getenv("DISPLAY")) return run_gui();
     return run_console({});
   }
   if (std::strcmp(ov_rest[1], "--zolvo") == 0) {

@@ -75,4 +75,14 @@ TEST(Entry, LogicNeedsAKnownCommandWord) {
   }
 }
 
+TEST(Entry, NoArgumentsWithADisplayTriesToOpenIt) {
+  ProgramOptions options;
+  options.env["DISPLAY"] = ":9987";  // no server answers there
+  options.env["ORVANE_WINDOW_SYSTEM"] = std::nullopt;
+  ProgramRun run = run_twinsift({}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "twinsift: cannot open display\n");
+}
+
 }  // namespace
