@@ -1,5 +1,6 @@
 // Font names, metrics, UTF-8 widths and text drawing. Glyph shapes differ between font versions,
 // so drawing is checked only for what is stable: where the ink lies and what colour it has.
+#include <climits>
 #include <cstring>
 
 #include "tests/winx11/display_fixture.h"
@@ -90,6 +91,7 @@ TEST_F(FontsTest, widths_measure_utf8_characters) {
   XFontStruct copy = *sans;
   EXPECT_EQ(XFreeFont(dpy, sans), 1);
   EXPECT_EQ(XTextWidth(&copy, "abc", 3), 3 * copy.max_bounds.width);
+  EXPECT_EQ(XTextWidth(&copy, "abc", INT_MAX), INT_MAX) << "kept within an int";
   EXPECT_EQ(XFreeFont(dpy, nullptr), 0);
 }
 
