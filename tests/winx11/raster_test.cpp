@@ -299,6 +299,40 @@ TEST_F(RasterTest, xor_drawing_twice_restores_the_pixels) {
   EXPECT_EQ(words(p, 24, 24), before);
 }
 
+TEST_F(RasterTest, xor_paints_each_pixel_of_a_shape_once) {
+  // White XOR-ed onto black equals white copied, unless some pixel is painted twice.
+  struct Case {
+    const char* name;
+    int width, cap;
+    std::function<void(Display*, Drawable, GC)> draw;
+  };
+  auto closed_lines = [](Display* d, Drawable p, GC g) {
+    XPoint pts[] = {{1, 1}, {8, 1}, {8, 8}, {1, 8}, {1, 1}};
+    XDrawLines(d, p, g, pts, 5, CoordModeOrigin);
+  };
+  auto line = [](Display* d, Drawable p, GC g) { XDrawLine(d, p, g, 2, 5, 9, 5); };
+  const std::vector<Case> cases = {
+      {"closed_path_returns_to_its_end", 1, CapButt, closed_lines},
+      {"wide_closed_path", 3, CapButt, closed_lines},
+      {"butt_line", 3, CapButt, line},
+      {"round_cap_covers_the_end", 3, CapRound, line},
+      {"projecting_cap_covers_the_end", 3, CapProjecting, line},
+      {"pie", 1, CapButt,
+       [](Display* d, Drawable p, GC g) { XFillArc(d, p, g, 1, 1, 8, 8, 0, 270 * 64); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pixmap copied = canvas(11, 11, 0), xored = canvas(11, 11, 0);
+    GC copy_gc = make_gc(kWhite), xor_gc = make_gc(kWhite);
+    XSetFunction(dpy, xor_gc, GXxor);
+    for (GC gc : {copy_gc, xor_gc})
+      XSetLineAttributes(dpy, gc, c.width, LineSolid, c.cap, JoinMiter);
+    c.draw(dpy, copied, copy_gc);
+    c.draw(dpy, xored, xor_gc);
+    EXPECT_EQ(words(xored, 11, 11), words(copied, 11, 11));
+  }
+}
+
 TEST_F(RasterTest, a_drawing_call_leaves_no_state_behind) {
   // A clipped XOR GC followed by the default GC: the default GC must draw plainly everywhere.
   GC gc = make_gc(0x00FFFFFF);
