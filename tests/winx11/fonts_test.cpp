@@ -168,6 +168,17 @@ TEST_F(TextDrawTest, image_string_paints_no_background) {
   EXPECT_EQ(pixel(image, 2 + font->max_bounds.width * 3 / 2, 15), kBlue) << "between the glyphs";
 }
 
+TEST_F(TextDrawTest, a_gc_without_a_font_draws_with_the_stock_font) {
+  Pixmap p = canvas(kWidth, kHeight);
+  EXPECT_EQ(XDrawString(dpy, p, nullptr, 4, 20, "Hello", 5), 1);
+  platform::Rect box = ink(p);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 3);
+  EXPECT_LE(box.bottom, 20) << "no descenders in Hello";
+  for (std::uint32_t w : words(p, kWidth, kHeight))
+    EXPECT_TRUE(w >> 16 == (w & 0xFF) && w >> 16 == ((w >> 8) & 0xFF)) << "black ink blends grey";
+}
+
 TEST_F(TextDrawTest, clip_and_bad_arguments) {
   Pixmap p = canvas(kWidth, kHeight);
   XRectangle left_half{0, 0, kWidth / 2, kHeight};

@@ -198,9 +198,21 @@ int text_width(const TextFont& const_font, const std::u16string& text) {
   return width;
 }
 
+namespace {
+
+// A device context starts with a stock font selected, so text drawn through a GC that names no
+// font still shows.
+const TextFont* stock_font() {
+  static const TextFontPtr font = open_font(FontRequest{});
+  return font.get();
+}
+
+}  // namespace
+
 void draw_text(Surface& s, int x, int y, const std::u16string& text) {
-  if (!s.state.font) return;
-  auto& font = const_cast<TextFont&>(*s.state.font);
+  const TextFont* selected = s.state.font ? s.state.font : stock_font();
+  if (!selected) return;
+  auto& font = const_cast<TextFont&>(*selected);
   std::lock_guard<std::mutex> lock(font.mu);
   const Rect area = detail::drawable_area(s);
   if (area.empty()) return;
