@@ -190,6 +190,12 @@ TEST_F(TextDrawTest, clip_and_bad_arguments) {
   EXPECT_EQ(XDrawString(dpy, p, gc, 0, 20, nullptr, 3), 0);
   EXPECT_EQ(XDrawString(dpy, 0, gc, 0, 20, "a", 1), 0);
   EXPECT_EQ(XDrawString(dpy, p, gc, 0, 20, "a", -1), 0);
+
+  // Starts near the int limits run off the drawable without overflowing on the way.
+  Pixmap far = canvas(kWidth, kHeight);
+  for (auto [x, y] : {std::pair{INT_MAX - 3, 20}, {INT_MIN, 20}, {0, INT_MIN}, {0, INT_MAX}})
+    EXPECT_EQ(XDrawString(dpy, far, gc, x, y, "Hello", 5), 1);
+  EXPECT_TRUE(ink(far).empty());
 }
 
 }  // namespace
