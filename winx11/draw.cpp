@@ -146,7 +146,10 @@ void draw_x_arc(platform::Surface& s, int x, int y, unsigned width, unsigned hei
     return;
   }
   platform::Point start, end;
-  arc_points(x, y, box.right - 1 - x, box.bottom - 1 - y, angle1, angle2, start, end);
+  // From the box as drawn: clamping may have moved its corner, and the radial points must lie on
+  // the ellipse the platform draws.
+  arc_points(box.left, box.top, box.right - 1 - box.left, box.bottom - 1 - box.top, angle1, angle2,
+             start, end);
   if (angle2 < 0) std::swap(start, end);  // the platform sweeps counter-clockwise only
   switch (fill) {
     case ArcFill::none: platform::arc(s, box, start, end); return;

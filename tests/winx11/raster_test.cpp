@@ -88,6 +88,7 @@ TEST_F(RasterTest, huge_sizes_cost_only_the_pixels_they_touch) {
   EXPECT_EQ(XDrawLine(dpy, p, nullptr, -1000000, -1000000, 1000000, 1000000), 1);
   EXPECT_EQ(XDrawArc(dpy, p, nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 90 * 64), 1);
   EXPECT_EQ(XFillArc(dpy, p, nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 360 * 64), 1);
+  EXPECT_EQ(XFillArc(dpy, p, nullptr, INT_MIN, INT_MIN, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 90 * 64), 1);
   EXPECT_EQ(XDrawLine(dpy, p, nullptr, INT_MIN, 0, INT_MAX, 3), 1);
   EXPECT_EQ(XFillRectangle(dpy, p, nullptr, INT_MAX, INT_MAX, 0xFFFFFFFFu, 9), 1);
   GC dashed = make_gc();
