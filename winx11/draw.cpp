@@ -42,6 +42,20 @@ std::vector<platform::Point> absolute_points(const XPoint* points, int n, int mo
 
 long nearest(double v) { return std::lround(v); }  // halves go away from zero
 
+// Strokes a line and adds its end point, which the platform leaves out, unless the stroke has
+// already painted it (a wide pen's cap, a path that comes back to its end): a second coat would
+// undo GXxor or GXinvert. A pixel the stroke left unchanged may be painted again harmlessly.
+template <class Stroke>
+void stroke_with_end(platform::Surface& s, platform::Point end, std::uint32_t colour,
+                     Stroke stroke) {
+  const bool inside = end.x >= 0 && end.y >= 0 && end.x < s.width && end.y < s.height;
+  const std::uint32_t* at =
+      inside ? &s.pixels[std::size_t(end.y) * std::size_t(s.width) + std::size_t(end.x)] : nullptr;
+  const std::uint32_t before = at ? *at : 0;
+  stroke();
+  if (at && *at == before) platform::set_pixel(s, end.x, end.y, colour);
+}
+
 }  // namespace
 
 void arc_points(int x, int y, int width, int height, int angle1, int angle2, platform::Point& start,
@@ -75,9 +89,10 @@ int XDrawPoints(Display* display, Drawable d, GC gc, XPoint* points, int n, int 
 
 int XDrawLine(Display*, Drawable d, GC gc, int x1, int y1, int x2, int y2) {
   return with_target(d, gc, false, [&](platform::Surface& s, const _XGC& g) {
-    platform::move_to(s, x1, y1);
-    platform::line_to(s, x2, y2);
-    platform::set_pixel(s, x2, y2, g.foreground);  // the platform leaves the end point out
+    stroke_with_end(s, {x2, y2}, g.foreground, [&] {
+      platform::move_to(s, x1, y1);
+      platform::line_to(s, x2, y2);
+    });
   });
 }
 
@@ -85,8 +100,7 @@ int XDrawLines(Display*, Drawable d, GC gc, XPoint* points, int n, int mode) {
   if (!points || n < 2) return 0;
   std::vector<platform::Point> path = absolute_points(points, n, mode);
   return with_target(d, gc, false, [&](platform::Surface& s, const _XGC& g) {
-    platform::polyline(s, path);
-    platform::set_pixel(s, path.back().x, path.back().y, g.foreground);
+    stroke_with_end(s, path.back(), g.foreground, [&] { platform::polyline(s, path); });
   });
 }
 
@@ -132,7 +146,10 @@ void draw_x_arc(platform::Surface& s, int x, int y, unsigned width, unsigned hei
     return;
   }
   platform::Point start, end;
-  arc_points(x, y, box.right - 1 - x, box.bottom - 1 - y, angle1, angle2, start, end);
+  // From the box as drawn: clamping may have moved its corner, and the radial points must lie on
+  // the ellipse the platform draws.
+  arc_points(box.left, box.top, box.right - 1 - box.left, box.bottom - 1 - box.top, angle1, angle2,
+             start, end);
   if (angle2 < 0) std::swap(start, end);  // the platform sweeps counter-clockwise only
   switch (fill) {
     case ArcFill::none: platform::arc(s, box, start, end); return;

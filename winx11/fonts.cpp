@@ -1,6 +1,8 @@
 // Fonts by X name: an XLFD or an alias is mapped onto the monospaced or the proportional face
 // with the requested pixel size, weight and slant; strings are measured and drawn as UTF-8.
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -100,8 +102,11 @@ int XTextWidth(XFontStruct* font_struct, const char* string, int count) {
   if (!font_struct || !string || count <= 0) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mu);
   auto it = g_fonts.find(font_struct->fid);
-  if (it == g_fonts.end() || !it->second.hfont)
-    return count * font_struct->max_bounds.width;  // a copy of a struct whose font is gone
+  if (it == g_fonts.end() || !it->second.hfont) {
+    // A copy of a struct whose font is gone; the product is kept within an int.
+    const long long width = (long long)count * font_struct->max_bounds.width;
+    return int(std::clamp<long long>(width, INT_MIN, INT_MAX));
+  }
   return platform::text_width(*it->second.hfont, widen(string, count));
 }
 

@@ -171,14 +171,14 @@ int XPutImage(Display*, Drawable d, GC gc_arg, XImage* image, int src_x, int src
   const int w = clamp_size(width), h = clamp_size(height);
 
   if (!has_clip(gc)) {
-    const int left = std::max(0, -dest_x),
-              right = std::min<long long>(w, (long long)drawable->width - dest_x);
-    const int top = std::max(0, -dest_y),
-              bottom = std::min<long long>(h, (long long)drawable->height - dest_y);
-    for (int r = top; r < bottom && left < right; ++r) {
+    // In 64 bits: negating the most negative int would overflow.
+    const long long left = std::max(0LL, -(long long)dest_x),
+                    right = std::min<long long>(w, (long long)drawable->width - dest_x);
+    const long long top = std::max(0LL, -(long long)dest_y),
+                    bottom = std::min<long long>(h, (long long)drawable->height - dest_y);
+    for (long long r = top; r < bottom && left < right; ++r) {
       std::uint32_t* row = drawable->bits + std::size_t(dest_y + r) * drawable->width;
-      read_source_row(image, (long long)src_x + left, (long long)src_y + r, right - left,
-                      row + (dest_x + left));
+      read_source_row(image, src_x + left, src_y + r, int(right - left), row + (dest_x + left));
     }
     return 1;
   }

@@ -1,5 +1,6 @@
 // Font names, metrics, UTF-8 widths and text drawing. Glyph shapes differ between font versions,
 // so drawing is checked only for what is stable: where the ink lies and what colour it has.
+#include <climits>
 #include <cstring>
 
 #include "tests/winx11/display_fixture.h"
@@ -90,6 +91,7 @@ TEST_F(FontsTest, widths_measure_utf8_characters) {
   XFontStruct copy = *sans;
   EXPECT_EQ(XFreeFont(dpy, sans), 1);
   EXPECT_EQ(XTextWidth(&copy, "abc", 3), 3 * copy.max_bounds.width);
+  EXPECT_EQ(XTextWidth(&copy, "abc", INT_MAX), INT_MAX) << "kept within an int";
   EXPECT_EQ(XFreeFont(dpy, nullptr), 0);
 }
 
@@ -166,6 +168,17 @@ TEST_F(TextDrawTest, image_string_paints_no_background) {
   EXPECT_EQ(pixel(image, 2 + font->max_bounds.width * 3 / 2, 15), kBlue) << "between the glyphs";
 }
 
+TEST_F(TextDrawTest, a_gc_without_a_font_draws_with_the_stock_font) {
+  Pixmap p = canvas(kWidth, kHeight);
+  EXPECT_EQ(XDrawString(dpy, p, nullptr, 4, 20, "Hello", 5), 1);
+  platform::Rect box = ink(p);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 3);
+  EXPECT_LE(box.bottom, 20) << "no descenders in Hello";
+  for (std::uint32_t w : words(p, kWidth, kHeight))
+    EXPECT_TRUE(w >> 16 == (w & 0xFF) && w >> 16 == ((w >> 8) & 0xFF)) << "black ink blends grey";
+}
+
 TEST_F(TextDrawTest, clip_and_bad_arguments) {
   Pixmap p = canvas(kWidth, kHeight);
   XRectangle left_half{0, 0, kWidth / 2, kHeight};
@@ -177,6 +190,12 @@ TEST_F(TextDrawTest, clip_and_bad_arguments) {
   EXPECT_EQ(XDrawString(dpy, p, gc, 0, 20, nullptr, 3), 0);
   EXPECT_EQ(XDrawString(dpy, 0, gc, 0, 20, "a", 1), 0);
   EXPECT_EQ(XDrawString(dpy, p, gc, 0, 20, "a", -1), 0);
+
+  // Starts near the int limits run off the drawable without overflowing on the way.
+  Pixmap far = canvas(kWidth, kHeight);
+  for (auto [x, y] : {std::pair{INT_MAX - 3, 20}, {INT_MIN, 20}, {0, INT_MIN}, {0, INT_MAX}})
+    EXPECT_EQ(XDrawString(dpy, far, gc, x, y, "Hello", 5), 1);
+  EXPECT_TRUE(ink(far).empty());
 }
 
 }  // namespace

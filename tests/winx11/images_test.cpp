@@ -108,6 +108,7 @@ TEST_F(ImagesTest, put_image_clears_the_top_byte_and_reads_zero_beyond_the_image
   XPutImage(dpy, p, nullptr, image, -1, 0, 2, 2, 2, 1);
   EXPECT_EQ(pixel(p, 2, 2), 0u) << "left of the image";
   EXPECT_EQ(pixel(p, 3, 2), 1u);
+  EXPECT_EQ(XPutImage(dpy, p, nullptr, image, 0, 0, INT_MIN, INT_MIN, 2, 2), 1) << "far away";
   EXPECT_EQ(XPutImage(dpy, 0, nullptr, image, 0, 0, 0, 0, 1, 1), 0);
   EXPECT_EQ(XPutImage(dpy, p, nullptr, nullptr, 0, 0, 0, 0, 1, 1), 0);
   XDestroyImage(image);

@@ -88,6 +88,7 @@ TEST_F(RasterTest, huge_sizes_cost_only_the_pixels_they_touch) {
   EXPECT_EQ(XDrawLine(dpy, p, nullptr, -1000000, -1000000, 1000000, 1000000), 1);
   EXPECT_EQ(XDrawArc(dpy, p, nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 90 * 64), 1);
   EXPECT_EQ(XFillArc(dpy, p, nullptr, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 360 * 64), 1);
+  EXPECT_EQ(XFillArc(dpy, p, nullptr, INT_MIN, INT_MIN, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 90 * 64), 1);
   EXPECT_EQ(XDrawLine(dpy, p, nullptr, INT_MIN, 0, INT_MAX, 3), 1);
   EXPECT_EQ(XFillRectangle(dpy, p, nullptr, INT_MAX, INT_MAX, 0xFFFFFFFFu, 9), 1);
   GC dashed = make_gc();
@@ -297,6 +298,40 @@ TEST_F(RasterTest, xor_drawing_twice_restores_the_pixels) {
     }
   }
   EXPECT_EQ(words(p, 24, 24), before);
+}
+
+TEST_F(RasterTest, xor_paints_each_pixel_of_a_shape_once) {
+  // White XOR-ed onto black equals white copied, unless some pixel is painted twice.
+  struct Case {
+    const char* name;
+    int width, cap;
+    std::function<void(Display*, Drawable, GC)> draw;
+  };
+  auto closed_lines = [](Display* d, Drawable p, GC g) {
+    XPoint pts[] = {{1, 1}, {8, 1}, {8, 8}, {1, 8}, {1, 1}};
+    XDrawLines(d, p, g, pts, 5, CoordModeOrigin);
+  };
+  auto line = [](Display* d, Drawable p, GC g) { XDrawLine(d, p, g, 2, 5, 9, 5); };
+  const std::vector<Case> cases = {
+      {"closed_path_returns_to_its_end", 1, CapButt, closed_lines},
+      {"wide_closed_path", 3, CapButt, closed_lines},
+      {"butt_line", 3, CapButt, line},
+      {"round_cap_covers_the_end", 3, CapRound, line},
+      {"projecting_cap_covers_the_end", 3, CapProjecting, line},
+      {"pie", 1, CapButt,
+       [](Display* d, Drawable p, GC g) { XFillArc(d, p, g, 1, 1, 8, 8, 0, 270 * 64); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pixmap copied = canvas(11, 11, 0), xored = canvas(11, 11, 0);
+    GC copy_gc = make_gc(kWhite), xor_gc = make_gc(kWhite);
+    XSetFunction(dpy, xor_gc, GXxor);
+    for (GC gc : {copy_gc, xor_gc})
+      XSetLineAttributes(dpy, gc, c.width, LineSolid, c.cap, JoinMiter);
+    c.draw(dpy, copied, copy_gc);
+    c.draw(dpy, xored, xor_gc);
+    EXPECT_EQ(words(xored, 11, 11), words(copied, 11, 11));
+  }
 }
 
 TEST_F(RasterTest, a_drawing_call_leaves_no_state_behind) {

@@ -34,7 +34,8 @@ TextFontPtr open_font(const FontRequest& request);
 FontMetrics font_metrics(const TextFont& font);
 // The advance width of the whole text in pixels.
 int text_width(const TextFont& font, const std::u16string& text);
-// Draws with the state's font, text colour, alignment and clip; nothing without a font.
+// Draws with the state's font (the stock font, the sans face at 13 pixels, when none is
+// selected), text colour, alignment and clip; nothing when no face can be opened.
 void draw_text(Surface& s, int x, int y, const std::u16string& text);
 
 }  // namespace platform

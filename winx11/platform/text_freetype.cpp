@@ -198,20 +198,37 @@ int text_width(const TextFont& const_font, const std::u16string& text) {
   return width;
 }
 
+namespace {
+
+// A device context starts with a stock font selected, so text drawn through a GC that names no
+// font still shows.
+const TextFont* stock_font() {
+  static const TextFontPtr font = open_font(FontRequest{});
+  return font.get();
+}
+
+}  // namespace
+
 void draw_text(Surface& s, int x, int y, const std::u16string& text) {
-  if (!s.state.font) return;
-  auto& font = const_cast<TextFont&>(*s.state.font);
+  const TextFont* selected = s.state.font ? s.state.font : stock_font();
+  if (!selected) return;
+  auto& font = const_cast<TextFont&>(*selected);
   std::lock_guard<std::mutex> lock(font.mu);
   const Rect area = detail::drawable_area(s);
   if (area.empty()) return;
-  const int baseline = s.state.align == TextAlign::baseline ? y : y + font.metrics.ascent;
+  // Positions in 64 bits: a start near the int limits must not overflow on the way across.
+  const long long baseline =
+      s.state.align == TextAlign::baseline ? y : (long long)y + font.metrics.ascent;
   const std::uint32_t colour = s.state.text_colour;
-  int pen_x = x;
+  long long pen_x = x;
   for (char32_t code : code_points(text)) {
     const Glyph& g = font.glyph(code);
-    const int gx = pen_x + g.left, gy = baseline - g.top;
+    const long long gx = pen_x + g.left, gy = baseline - g.top;
     pen_x += g.advance;
-    Rect box = intersect(Rect{gx, gy, gx + g.width, gy + g.rows}, area);
+    if (gx >= area.right || gx + g.width <= area.left || gy >= area.bottom ||
+        gy + g.rows <= area.top)
+      continue;
+    Rect box = intersect(Rect{int(gx), int(gy), int(gx + g.width), int(gy + g.rows)}, area);
     if (box.empty()) continue;
     for (int row = box.top; row < box.bottom; ++row) {
       const std::uint8_t* alpha = g.alpha.data() + std::size_t(row - gy) * g.width;
