@@ -148,12 +148,13 @@ int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned in
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   DrawableImpl* record = find_drawable(w);
   if (!record || !record->bits) return 0;
-  // 64-bit arithmetic: x + width must not wrap for huge widths.
-  long long left = std::max(x, 0), top = std::max(y, 0);
-  long long right = std::min<long long>(record->width, static_cast<long long>(x) + width);
+  // 64-bit arithmetic: x + width must not wrap for huge widths,
+  // and the row pointers stay inside the store even when x lies beyond the window.
+  long long left = std::min<long long>(std::max(x, 0), record->width), top = std::max(y, 0);
+  long long right = std::max(left, std::min<long long>(record->width, static_cast<long long>(x) + width));
   long long bottom = std::min<long long>(record->height, static_cast<long long>(y) + height);
   for (long long row = top; row < bottom; ++row)
-    std::fill(record->bits + row * record->width + left, record->bits + row * record->width + std::max(left, right),
+    std::fill(record->bits + row * record->width + left, record->bits + row * record->width + right,
               record->background);
   if (exposures) {
     XEvent event{};

@@ -482,6 +482,8 @@ TEST_F(HeadlessWindows, ClearAreaClipsAndZeroSizeClearsNothing) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) rows += record->bits[y * 4 + x] == 9 ? '#' : '.';
   EXPECT_EQ(rows, "...#" "...." "....");
+  XClearArea(display, w, 10, 0, 5, 3, False);  // wholly right of the window: nothing to clear
+  EXPECT_EQ(rows, "...#" "...." "....");
   XClearArea(display, w, 2, 2, 0xFFFFFFFFu, 1, False);  // x + width must not wrap around
   EXPECT_EQ(record->bits[2 * 4 + 1], 0x00112233u);
   EXPECT_EQ(record->bits[2 * 4 + 3], 9u);
