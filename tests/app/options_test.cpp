@@ -53,6 +53,7 @@ TEST(Options, SettingsTakeTheirValuesAsGiven) {
       {{"tree", "--min-size", "abc"}, "2 duplicate groups, "},  // no digits: 0
       {{"tree", "--min-size", "-3"}, "2 duplicate groups, "},
       {{"tree", "--min-size", "10k"}, "0 duplicate groups, "},  // 10
+      {{"tree", "--min-size", "5k"}, "1 duplicate groups, "},   // 5: neither 0 nor 5000
       {{"other", "tree", "--yes"}, "1 duplicate groups, "},     // the last directory wins
       {{"--plan", "--plan", "tree"}, "1 duplicate groups, "},
   };
