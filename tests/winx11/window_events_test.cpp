@@ -478,12 +478,15 @@ TEST_F(HeadlessWindows, ClearAreaClipsAndZeroSizeClearsNothing) {
   XSetWindowBackground(display, w, 0x00000009);
   XClearArea(display, w, 0, 0, 0, 3, False);
   XClearArea(display, w, 3, -1, 10, 2, False);
-  std::string rows;
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) rows += record->bits[y * 4 + x] == 9 ? '#' : '.';
-  EXPECT_EQ(rows, "...#" "...." "....");
+  auto rows = [&] {
+    std::string text;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) text += record->bits[y * 4 + x] == 9 ? '#' : '.';
+    return text;
+  };
+  EXPECT_EQ(rows(), "...#" "...." "....");
   XClearArea(display, w, 10, 0, 5, 3, False);  // wholly right of the window: nothing to clear
-  EXPECT_EQ(rows, "...#" "...." "....");
+  EXPECT_EQ(rows(), "...#" "...." "....");
   XClearArea(display, w, 2, 2, 0xFFFFFFFFu, 1, False);  // x + width must not wrap around
   EXPECT_EQ(record->bits[2 * 4 + 1], 0x00112233u);
   EXPECT_EQ(record->bits[2 * 4 + 3], 9u);
