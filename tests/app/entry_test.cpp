@@ -5,24 +5,12 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: twinsift [common options] [app options]\n"
+// The framework's own block is pinned by its tests; what twinsift adds is pinned here.
+const std::string kUsage = ov_options_usage(
+    "twinsift",
     "app options: --zolvo --delete --json --keep --logic --min-size --plan --selftest --yes "
-    "(common options come first; --logic ... is verbatim)\n"
-    "common options:\n"
-    "  --help                 show this help and exit 0 (no GUI)\n"
-    "  --version              print app name + version and exit 0\n"
-    "  --theme <name>         color theme (bare --theme lists themes, exit 0)\n"
-    "  --theme=<name>         same; ORVANE_THEME env fallback, CLI wins\n"
-    "  --geometry WxH         window size, 200x150..7680x4320\n"
-    "  --fullscreen           fullscreen window\n"
-    "  --screenshot FILE.png  capture own window after settle, then exit\n"
-    "  --verbose / --quiet    log verbosity\n"
-    "  --render-mode MODE     immediate|dirty|retained (default retained;\n"
-    "                         ORVANE_RENDER_MODE env fallback)\n"
-    "  --prerender            retained + warm caches on first frame\n"
-    "  --logging FILE.csv     CSV log (append; header timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes)\n"
-    "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n";
+    "(common options come first; --logic ... is verbatim)",
+    {"root_fs_free_bytes", "root_fs_used_bytes"});
 
 TEST(Entry, CommonParserAnswersForTheProgram) {
   struct Case {
@@ -47,8 +35,8 @@ TEST(Entry, UsageErrorsExitWithTwo) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"--geometry", "1x1"}, std::string("error: invalid --geometry '1x1' (want WxH, 200x150..7680x4320)\n") + kUsage},
-      {{"--frobnicate"}, std::string("error: unknown option --frobnicate\n") + kUsage},
+      {{"--geometry", "1x1"}, "error: invalid --geometry '1x1' (want WxH, 200x150..7680x4320)\n" + kUsage},
+      {{"--frobnicate"}, "error: unknown option --frobnicate\n" + kUsage},
       {{"--theme", "nope"}, "error: unknown theme 'nope'\n" + ov_theme_list()},
   };
   for (const Case& c : cases) {
