@@ -237,6 +237,20 @@ TEST_P(X11Backend, LostServerEndsTheEventLoopOnce) {
   XFlush(display);  // drawing on goes nowhere, without harm
 }
 
+// Without a window manager the server's own ConfigureNotify is the only news of a move.
+TEST_P(X11Backend, MoveByAnotherClientShowsInWindowAttributes) {
+  Window w = open_window("winx11 moved");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  std::string xid = std::to_string(server_window("winx11 moved"));
+  ASSERT_EQ(tool({"xdotool", "windowmove", "--sync", xid, "200", "150"}).status, 0);
+  settle();
+  XWindowAttributes attributes;
+  ASSERT_EQ(XGetWindowAttributes(display, w, &attributes), 1);
+  EXPECT_EQ(attributes.x, 200);
+  EXPECT_EQ(attributes.y, 150);
+}
+
 INSTANTIATE_TEST_SUITE_P(Presentation, X11Backend, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
 

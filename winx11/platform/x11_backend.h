@@ -32,6 +32,7 @@ struct Window {
   Shadow shadow;
   WsRect exposed;  // bounding box of Expose rectangles still to be reported
   bool exposing = false;
+  bool reparented = false;  // a window manager's frame holds the window
 };
 
 extern xcb_connection_t* g_conn;
