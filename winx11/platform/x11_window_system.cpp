@@ -176,11 +176,16 @@ void hide(WsWindow window) {
   if (Window* w = find(window)) xcb_unmap_window(g_conn, w->xid);
 }
 
+void note_configure(Window& w, xcb_void_cookie_t request) {
+  w.configure_pending = true;
+  w.configure_sequence = request.sequence;
+}
+
 void move(WsWindow window, int x, int y) {
   Window* w = find(window);
   if (!w) return;
   uint32_t values[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
-  xcb_configure_window(g_conn, w->xid, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+  note_configure(*w, xcb_configure_window(g_conn, w->xid, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values));
   w->origin_x += x - w->frame_x;
   w->origin_y += y - w->frame_y;
   w->frame_x = x;
@@ -193,7 +198,7 @@ void resize(WsWindow window, int width, int height) {
   Window* w = find(window);
   if (!w || width <= 0 || height <= 0 || width > 32767 || height > 32767) return;
   uint32_t values[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
-  xcb_configure_window(g_conn, w->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  note_configure(*w, xcb_configure_window(g_conn, w->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values));
   if (w->width == width && w->height == height) return;
   w->width = width;
   w->height = height;
