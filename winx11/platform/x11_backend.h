@@ -33,8 +33,8 @@ struct Window {
   WsRect exposed;  // bounding box of Expose rectangles still to be reported
   bool exposing = false;
   bool reparented = false;  // a window manager's frame holds the window
-  // Our latest move or resize request while the server has not yet answered it: older
-  // ConfigureNotify events describe a geometry already superseded.
+  // Our latest resize request while the server has not yet answered it: older ConfigureNotify
+  // events describe a geometry already superseded.
   bool configure_pending = false;
   uint32_t configure_sequence = 0;
 };

@@ -235,8 +235,8 @@ void on_configure(const xcb_configure_notify_event_t* e) {
   auto it = g_by_xid.find(e->window);
   if (it == g_by_xid.end()) return;
   Window& w = g_windows[it->second];
-  // Every move or resize request is answered by a ConfigureNotify (from the server, or from the
-  // window manager when it redirects the request); those from before it carry an old geometry.
+  // A resize request is answered by a ConfigureNotify (from the server, or from the window
+  // manager when it redirects the request); those from before it carry an old geometry.
   if (w.configure_pending) {
     uint32_t sequence = reinterpret_cast<const xcb_generic_event_t*>(e)->full_sequence;  // widened by xcb
     if (static_cast<int32_t>(sequence - w.configure_sequence) < 0) return;
