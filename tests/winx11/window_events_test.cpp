@@ -93,6 +93,8 @@ WsMessage pointer(WsMessageKind kind, int x, int y, int button = 0, unsigned hel
 
 TEST_F(HeadlessWindows, CallsOnUnknownIdsGiveTheirFailureResults) {
   Window w = make_window();
+  inject(w, message(WsMessageKind::close));  // still pending: goes with the window
+  inject(w, key(WsMessageKind::key_down, 'A', "a"));
   XDestroyWindow(display, w);  // a destroyed window keeps its id and store, but has no window
   XWindowAttributes attributes;
   unsigned width = 0;

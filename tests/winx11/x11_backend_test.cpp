@@ -237,6 +237,42 @@ TEST_P(X11Backend, LostServerEndsTheEventLoopOnce) {
   XFlush(display);  // drawing on goes nowhere, without harm
 }
 
+// Without a window manager the server's own ConfigureNotify is the only news of a move.
+TEST_P(X11Backend, MoveByAnotherClientShowsInWindowAttributes) {
+  Window w = open_window("winx11 moved");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  std::string xid = std::to_string(server_window("winx11 moved"));
+  ASSERT_EQ(tool({"xdotool", "windowmove", "--sync", xid, "200", "150"}).status, 0);
+  settle();
+  XWindowAttributes attributes;
+  ASSERT_EQ(XGetWindowAttributes(display, w, &attributes), 1);
+  EXPECT_EQ(attributes.x, 200);
+  EXPECT_EQ(attributes.y, 150);
+}
+
+// The server answers each resize request in turn; answers to the earlier ones must not undo the
+// later ones (nor crop what was drawn at the final size).
+TEST_P(X11Backend, QuickResizesEndAtTheLastSize) {
+  Window w = open_window("winx11 resized twice");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  settle();
+  XResizeWindow(display, w, 200, 150);
+  XMoveResizeWindow(display, w, 5, 6, 300, 250);
+  fill(w, 290, 240, 10, 10, 0x00ABCDEF);
+  std::vector<int> widths;
+  for (const XEvent& e : settle())
+    if (e.type == ConfigureNotify) widths.push_back(e.xconfigure.width);
+  EXPECT_EQ(widths, (std::vector<int>{200, 300}));
+  winx11::DrawableImpl* record = winx11::find_drawable(w);
+  ASSERT_EQ(record->width, 300);
+  EXPECT_EQ(record->bits[249 * 300 + 299], 0x00ABCDEFu);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, w, &attributes);
+  EXPECT_EQ(attributes.x, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Presentation, X11Backend, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SharedMemory" : "PutImage"; });
 

@@ -86,9 +86,12 @@ WsWindow create_window(int x, int y, int width, int height, const char* title) {
   return id;
 }
 
+// Its queued messages go with it, as a native window system discards them, so none of them
+// turns up later as a message for an unknown window.
 void destroy_window(WsWindow window) {
   std::lock_guard<std::mutex> hold(g_lock);
   g_windows.erase(window);
+  std::erase_if(g_queue, [window](const Queued& queued) { return queued.message.window == window; });
   if (g_capture == window) g_capture = 0;
 }
 

@@ -32,6 +32,11 @@ struct Window {
   Shadow shadow;
   WsRect exposed;  // bounding box of Expose rectangles still to be reported
   bool exposing = false;
+  bool reparented = false;  // a window manager's frame holds the window
+  // Our latest resize request while the server has not yet answered it: older ConfigureNotify
+  // events describe a geometry already superseded.
+  bool configure_pending = false;
+  uint32_t configure_sequence = 0;
 };
 
 extern xcb_connection_t* g_conn;

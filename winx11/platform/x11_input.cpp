@@ -235,8 +235,15 @@ void on_configure(const xcb_configure_notify_event_t* e) {
   auto it = g_by_xid.find(e->window);
   if (it == g_by_xid.end()) return;
   Window& w = g_windows[it->second];
+  // A resize request is answered by a ConfigureNotify (from the server, or from the window
+  // manager when it redirects the request); those from before it carry an old geometry.
+  if (w.configure_pending) {
+    uint32_t sequence = reinterpret_cast<const xcb_generic_event_t*>(e)->full_sequence;  // widened by xcb
+    if (static_cast<int32_t>(sequence - w.configure_sequence) < 0) return;
+    w.configure_pending = false;
+  }
   // Coordinates are on the screen when the window sits on the root or the window manager sent them.
-  if ((e->response_type & 0x80) || e->event == g_screen->root) {
+  if ((e->response_type & 0x80) || !w.reparented) {
     w.origin_x = w.frame_x = e->x;
     w.origin_y = w.frame_y = e->y;
   }
@@ -249,6 +256,11 @@ void on_configure(const xcb_configure_notify_event_t* e) {
   m.width = e->width;
   m.height = e->height;
   deliver(m);
+}
+
+void on_reparent(const xcb_reparent_notify_event_t* e) {
+  auto it = g_by_xid.find(e->window);
+  if (it != g_by_xid.end()) g_windows[it->second].reparented = e->parent != g_screen->root;
 }
 
 void on_client_message(const xcb_client_message_event_t* e) {
@@ -269,6 +281,7 @@ void translate(const xcb_generic_event_t* event) {
     case XCB_MOTION_NOTIFY: on_motion(reinterpret_cast<const xcb_motion_notify_event_t*>(event)); break;
     case XCB_EXPOSE: on_expose(reinterpret_cast<const xcb_expose_event_t*>(event)); break;
     case XCB_CONFIGURE_NOTIFY: on_configure(reinterpret_cast<const xcb_configure_notify_event_t*>(event)); break;
+    case XCB_REPARENT_NOTIFY: on_reparent(reinterpret_cast<const xcb_reparent_notify_event_t*>(event)); break;
     case XCB_CLIENT_MESSAGE: on_client_message(reinterpret_cast<const xcb_client_message_event_t*>(event)); break;
     case XCB_MAPPING_NOTIFY: load_keymap(); break;  // the layout changed
     default: break;  // errors of requests nobody checks, and events not asked for

@@ -176,6 +176,11 @@ void hide(WsWindow window) {
   if (Window* w = find(window)) xcb_unmap_window(g_conn, w->xid);
 }
 
+void note_configure(Window& w, xcb_void_cookie_t request) {
+  w.configure_pending = true;
+  w.configure_sequence = request.sequence;
+}
+
 void move(WsWindow window, int x, int y) {
   Window* w = find(window);
   if (!w) return;
@@ -193,8 +198,11 @@ void resize(WsWindow window, int width, int height) {
   Window* w = find(window);
   if (!w || width <= 0 || height <= 0 || width > 32767 || height > 32767) return;
   uint32_t values[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
-  xcb_configure_window(g_conn, w->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  xcb_void_cookie_t request =
+      xcb_configure_window(g_conn, w->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
   if (w->width == width && w->height == height) return;
+  // A change of size is always answered, so the events before the answer can be passed over.
+  note_configure(*w, request);
   w->width = width;
   w->height = height;
   WsMessage size;
