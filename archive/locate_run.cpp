@@ -105,6 +105,10 @@ void rm_rf(const std::string& path) {
   run_argv({"rm", "-rf", "--", path});
 }
 
+std::string as_operand(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
 std::string base_name(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -24,6 +24,10 @@ int run_argv_in(const std::string& cwd, const std::vector<std::string>& argv);
 // Removes a directory tree, but only one of the wrapper's own "/tmp/zolvo-convert-" directories.
 void rm_rf(const std::string& path);
 
+// A path handed to a tool as an operand: one that begins with "-" gets "./" in front, so that no
+// tool takes it for an option; it still names the same file.
+std::string as_operand(const std::string& path);
+
 // The part after the last "/"; the whole path without one; empty when it ends with "/".
 std::string base_name(const std::string& path);
 

@@ -148,6 +148,26 @@ TEST(Commands, CreateListTestExtractAndRatioWithTheStandIn) {
   EXPECT_NE(ratio.out.find("archive file " + std::to_string(size) + " bytes\n"), std::string::npos);
 }
 
+TEST(Commands, PathsThatBeginWithADashAreNotTakenForOptions) {
+  TempDir t;
+  t.write("-my src/f 1", "one");
+  t.write("-my src/-f2", "two");
+  ProgramOptions o = with_zolvo(t.path());
+  ProgramRun created = run_twinsift({"--zolvo", "create", "-my src", "-a b.zolvo"}, o);
+  ASSERT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(created.out.rfind("created -a b.zolvo (", 0), 0u) << created.out;
+  ProgramRun listed = run_twinsift({"--zolvo", "list", "-a b.zolvo"}, o);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("-my src/-f2"), std::string::npos) << listed.out;
+  ProgramRun tested = run_twinsift({"--zolvo", "test", "-a b.zolvo"}, o);
+  EXPECT_EQ(tested.status, 0) << tested.err;
+  EXPECT_TRUE(tested.out.ends_with("test OK: -a b.zolvo\n")) << tested.out;
+  ProgramRun extracted = run_twinsift({"--zolvo", "extract", "-a b.zolvo", "-out"}, o);
+  EXPECT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, "extracted -a b.zolvo -> -out\n");
+  EXPECT_EQ(tree_of(t / "-out/-my src"), tree_of(t / "-my src"));
+}
+
 TEST(Commands, FailingArchiverResultIsPassedOnWithoutOkLine) {
   TempDir t;
   t.write("broken.zolvo", "ZOLV\x05 not really an archive");
