@@ -80,6 +80,9 @@ std::string find_zolvo() {
 
 int need_zolvo(std::string& out) {
   out = find_zolvo();
+  // A bare name (ZOLVO_BIN=zolvo) was found in the working directory; spawning it bare would
+  // search PATH and could start some other program.
+  if (!out.empty() && out.find('/') == std::string::npos) out = "./" + out;
   if (!out.empty()) return 0;
   std::fputs(
       "zolvo-wrap: no zolvo binary found (set ZOLVO_BIN, put zolvo-bin\n"

@@ -10,7 +10,8 @@ namespace zolvowrap {
 // entry; the first executable regular file wins. Empty when none qualifies.
 std::string find_zolvo();
 
-// 0 with the archiver's path in `out`; 2 after printing the not-found message.
+// 0 with the archiver's path in `out` (a bare name gets "./" in front, so that it is the file
+// that runs); 2 after printing the not-found message.
 int need_zolvo(std::string& out);
 
 // Runs argv[0] (a bare name is looked up in PATH) with argv[1..] and the inherited streams, and

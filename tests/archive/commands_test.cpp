@@ -106,6 +106,20 @@ TEST(Commands, MissingArchiverIsTheNotFoundMessageWithTwo) {
   }
 }
 
+TEST(Commands, ArchiverNamedBareInZolvoBinIsTheOneInTheWorkingDirectory) {
+  TempDir t;
+  recording_archiver(t);
+  std::filesystem::create_directories(t / "imp");
+  write_script(t / "imp/fake-zolvo", "echo impostor; exit 9");
+  ProgramOptions o = with_zolvo(t.path());
+  o.env["ZOLVO_BIN"] = "fake-zolvo";
+  o.env["PATH"] = t / "imp" + ":/usr/bin:/bin";
+  ProgramRun r = run_twinsift({"--zolvo", "test", "a.zolvo"}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "test OK: a.zolvo\n");
+  EXPECT_EQ(read_file(t / "log"), "-t\na.zolvo\n");
+}
+
 TEST(Commands, ArchiverThatCannotStartIsForkError) {
   TempDir t;
   std::string bin = t.write("zolvo", "\x7f" "ELF but not really");
