@@ -151,7 +151,8 @@ int cmd_create(const std::vector<std::string>& args) {
   }
   std::string zolvo;
   if (need_zolvo(zolvo) != 0) return 2;
-  int rc = run_argv({zolvo, "-c", "-" + level, "-e", ecc, "-y", src, archive});
+  int rc =
+      run_argv({zolvo, "-c", "-" + level, "-e", ecc, "-y", as_operand(src), as_operand(archive)});
   if (rc != 0) return rc;
 
   unsigned char magic[5];
@@ -229,14 +230,14 @@ int main_dispatch(int argc, const char* const* argv) {
 
   std::string zolvo;
   if (need_zolvo(zolvo) != 0) return 2;
-  if (command == "list") return run_argv({zolvo, "-l", args[0]});
+  if (command == "list") return run_argv({zolvo, "-l", as_operand(args[0])});
   if (command == "test") {
-    int rc = run_argv({zolvo, "-t", args[0]});
+    int rc = run_argv({zolvo, "-t", as_operand(args[0])});
     if (rc == 0) std::printf("test OK: %s\n", args[0].c_str());
     return rc;
   }
   mkdir(args[1].c_str(), 0777);  // one level only; an existing directory is fine
-  int rc = run_argv({zolvo, "-d", "-y", args[0], args[1]});
+  int rc = run_argv({zolvo, "-d", "-y", as_operand(args[0]), as_operand(args[1])});
   if (rc == 0) std::printf("extracted %s -> %s\n", args[0].c_str(), args[1].c_str());
   return rc;
 }

@@ -71,7 +71,9 @@ std::vector<std::string> regular_files(const std::string& root, int& others) {
 int unpack_into_stage(const std::string& in, const std::string& lower, const std::string& stage) {
   if (is_tar_gz(lower)) return run_argv({"tar", "-xzf", in, "-C", stage});
   if (ends_with(lower, ".tar")) return run_argv({"tar", "-xf", in, "-C", stage});
-  if (ends_with(lower, ".zip")) return run_argv({"unzip", "-q", "-o", in, "-d", stage});
+  if (ends_with(lower, ".zip")) {
+    return run_argv({"unzip", "-q", "-o", as_operand(in), "-d", stage});
+  }
   std::string name = base_name(in);
   std::string target = stage + "/" + name.substr(0, name.size() - 3);
   return run_argv({"sh", "-c", "gzip -dc -- \"$1\" > \"$2\"", "sh", in, target});
@@ -124,14 +126,14 @@ int to_zolvo(const std::string& zolvo, const std::string& in, const std::string&
   std::string name = base_name(out);
   std::string packed = tmp + "/" + name.substr(0, name.size() - 6);
   run_argv({"mv", stage, packed});
-  return run_argv({zolvo, "-c", "-6", "-e", "4", "-y", packed, out});
+  return run_argv({zolvo, "-c", "-6", "-e", "4", "-y", packed, as_operand(out)});
 }
 
 // The other direction adds one directory named after the output around the tree, so a tree
 // that is a single directory is unwrapped again: tar -> zolvo -> tar gives back the same tree.
 int from_zolvo(const std::string& zolvo, const std::string& in, const std::string& out,
                const std::string& tmp, const std::string& stage) {
-  int rc = run_argv({zolvo, "-d", "-y", in, stage});
+  int rc = run_argv({zolvo, "-d", "-y", as_operand(in), stage});
   if (rc != 0) return rc;
   std::string root = stage;
   std::vector<std::string> names = top_level_names(stage);

@@ -80,6 +80,9 @@ std::string find_zolvo() {
 
 int need_zolvo(std::string& out) {
   out = find_zolvo();
+  // A bare name (ZOLVO_BIN=zolvo) was found in the working directory; spawning it bare would
+  // search PATH and could start some other program.
+  if (!out.empty() && out.find('/') == std::string::npos) out = "./" + out;
   if (!out.empty()) return 0;
   std::fputs(
       "zolvo-wrap: no zolvo binary found (set ZOLVO_BIN, put zolvo-bin\n"
@@ -103,6 +106,10 @@ void rm_rf(const std::string& path) {
   // The wrapper's directories sit right in /tmp; "/tmp/zolvo-convert-x/../.." is not one of them.
   if (path.find('/', prefix) != std::string::npos) return;
   run_argv({"rm", "-rf", "--", path});
+}
+
+std::string as_operand(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
 std::string base_name(const std::string& path) {

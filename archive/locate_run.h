@@ -10,7 +10,8 @@ namespace zolvowrap {
 // entry; the first executable regular file wins. Empty when none qualifies.
 std::string find_zolvo();
 
-// 0 with the archiver's path in `out`; 2 after printing the not-found message.
+// 0 with the archiver's path in `out` (a bare name gets "./" in front, so that it is the file
+// that runs); 2 after printing the not-found message.
 int need_zolvo(std::string& out);
 
 // Runs argv[0] (a bare name is looked up in PATH) with argv[1..] and the inherited streams, and
@@ -23,6 +24,10 @@ int run_argv_in(const std::string& cwd, const std::vector<std::string>& argv);
 
 // Removes a directory tree, but only one of the wrapper's own "/tmp/zolvo-convert-" directories.
 void rm_rf(const std::string& path);
+
+// A path handed to a tool as an operand: one that begins with "-" gets "./" in front, so that no
+// tool takes it for an option; it still names the same file.
+std::string as_operand(const std::string& path);
 
 // The part after the last "/"; the whole path without one; empty when it ends with "/".
 std::string base_name(const std::string& path);

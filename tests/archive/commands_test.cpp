@@ -106,6 +106,20 @@ TEST(Commands, MissingArchiverIsTheNotFoundMessageWithTwo) {
   }
 }
 
+TEST(Commands, ArchiverNamedBareInZolvoBinIsTheOneInTheWorkingDirectory) {
+  TempDir t;
+  recording_archiver(t);
+  std::filesystem::create_directories(t / "imp");
+  write_script(t / "imp/fake-zolvo", "echo impostor; exit 9");
+  ProgramOptions o = with_zolvo(t.path());
+  o.env["ZOLVO_BIN"] = "fake-zolvo";
+  o.env["PATH"] = t / "imp" + ":/usr/bin:/bin";
+  ProgramRun r = run_twinsift({"--zolvo", "test", "a.zolvo"}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "test OK: a.zolvo\n");
+  EXPECT_EQ(read_file(t / "log"), "-t\na.zolvo\n");
+}
+
 TEST(Commands, ArchiverThatCannotStartIsForkError) {
   TempDir t;
   std::string bin = t.write("zolvo", "\x7f" "ELF but not really");
@@ -146,6 +160,26 @@ TEST(Commands, CreateListTestExtractAndRatioWithTheStandIn) {
   ProgramRun ratio = run_twinsift({"--zolvo", "ratio", "a.zolvo"}, o);
   EXPECT_EQ(ratio.status, 0);
   EXPECT_NE(ratio.out.find("archive file " + std::to_string(size) + " bytes\n"), std::string::npos);
+}
+
+TEST(Commands, PathsThatBeginWithADashAreNotTakenForOptions) {
+  TempDir t;
+  t.write("-my src/f 1", "one");
+  t.write("-my src/-f2", "two");
+  ProgramOptions o = with_zolvo(t.path());
+  ProgramRun created = run_twinsift({"--zolvo", "create", "-my src", "-a b.zolvo"}, o);
+  ASSERT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(created.out.rfind("created -a b.zolvo (", 0), 0u) << created.out;
+  ProgramRun listed = run_twinsift({"--zolvo", "list", "-a b.zolvo"}, o);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("-my src/-f2"), std::string::npos) << listed.out;
+  ProgramRun tested = run_twinsift({"--zolvo", "test", "-a b.zolvo"}, o);
+  EXPECT_EQ(tested.status, 0) << tested.err;
+  EXPECT_TRUE(tested.out.ends_with("test OK: -a b.zolvo\n")) << tested.out;
+  ProgramRun extracted = run_twinsift({"--zolvo", "extract", "-a b.zolvo", "-out"}, o);
+  EXPECT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, "extracted -a b.zolvo -> -out\n");
+  EXPECT_EQ(tree_of(t / "-out/-my src"), tree_of(t / "-my src"));
 }
 
 TEST(Commands, FailingArchiverResultIsPassedOnWithoutOkLine) {

@@ -93,6 +93,17 @@ TEST_F(Convert, UpperCaseExtensionsAndRelativePathsFromAnotherDirectory) {
   EXPECT_EQ(tree_of(t_ / "out"), tree_of(t_ / "tree"));
 }
 
+TEST_F(Convert, NamesThatBeginWithADashAreNotTakenForOptions) {
+  ASSERT_EQ(run({"sh", "-c", "cd tree && zip -q -r -y ../-t.zip ."}).status, 0);
+  ProgramRun to = convert("-t.zip", "-mid.zolvo");
+  ASSERT_EQ(to.status, 0) << to.err;
+  ProgramRun back = convert("-mid.zolvo", "-back.tar");
+  ASSERT_EQ(back.status, 0) << back.err;
+  std::filesystem::create_directories(t_ / "out");
+  ASSERT_EQ(run({"tar", "-xf", "-back.tar", "-C", "out"}).status, 0);
+  EXPECT_EQ(tree_of(t_ / "out"), tree_of(t_ / "tree"));
+}
+
 TEST_F(Convert, RefusalsAndFailuresLeaveNothingBehind) {
   ASSERT_EQ(run({"tar", "-cf", "t.tar", "-C", "tree", "."}).status, 0);
   ASSERT_EQ(convert("t.tar", "two.zolvo").status, 0);

@@ -137,17 +137,27 @@ TEST(ReedSolomon, CorrectsUpToHalfAsManyBytesAsItHasParity) {
 }
 
 TEST(ReedSolomon, InterleavingSpreadsABurstOverAllCodewords) {
-  const int nsym = 16, t = nsym / 2;
-  std::string data = random_bytes(10000, 3);
-  uint64_t parity = rs_parity_bytes(data.size(), nsym);
-  uint64_t count = rs_codewords(data.size(), nsym);
-  std::vector<uint8_t> stored(data.begin(), data.end());
-  stored.resize(data.size() + parity);
-  rs_protect(stored.data(), data.size(), nsym);
-  const std::vector<uint8_t> good = stored;
-  for (uint64_t i = 500; i < 500 + t * count; ++i) stored[i] ^= 0xff;
-  EXPECT_EQ(rs_repair(stored.data(), data.size(), nsym), static_cast<long long>(t * count));
-  EXPECT_EQ(stored, good);
+  // Blob sizes that do and do not fill the last round of codewords; bursts inside the blob,
+  // across its end into the parity, and inside the parity.
+  struct { int nsym; size_t blob; uint64_t start; } cases[] = {
+      {16, 10000, 500}, {16, 10001, 10001 - 20}, {16, 10001, 10001 + 3},
+      {2, 301, 300},    {2, 301, 299},           {4, 760, 750},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nsym) + " " + std::to_string(c.blob) + " " +
+                 std::to_string(c.start));
+    const uint64_t t = static_cast<uint64_t>(c.nsym / 2);
+    std::string data = random_bytes(c.blob, 3);
+    uint64_t count = rs_codewords(data.size(), c.nsym);
+    std::vector<uint8_t> stored(data.begin(), data.end());
+    stored.resize(data.size() + rs_parity_bytes(data.size(), c.nsym));
+    rs_protect(stored.data(), data.size(), c.nsym);
+    const std::vector<uint8_t> good = stored;
+    ASSERT_LE(c.start + t * count, stored.size());
+    for (uint64_t i = c.start; i < c.start + t * count; ++i) stored[i] ^= 0xff;
+    EXPECT_EQ(rs_repair(stored.data(), data.size(), c.nsym), static_cast<long long>(t * count));
+    EXPECT_EQ(stored, good);
+  }
 }
 
 TEST(Zolvo, EveryEccLevelRepairsItsPromiseAndDetectsMore) {

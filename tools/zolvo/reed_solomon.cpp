@@ -188,8 +188,11 @@ size_t gather(uint8_t* stored, uint64_t blob, uint64_t count, uint64_t j, int ns
     if (back) stored[i] = cw[k];
     else cw[k] = stored[i];
   }
+  // The parity continues the blob's rotation, so byte x of the stored data always belongs to
+  // codeword x % count, and a burst across the end of the blob is shared out like any other.
+  uint64_t first = blob + (j + count - blob % count) % count;
   for (int p = 0; p < nsym; ++p) {
-    uint64_t at = blob + static_cast<uint64_t>(p) * count + j;
+    uint64_t at = first + static_cast<uint64_t>(p) * count;
     if (back) stored[at] = cw[k + p];
     else cw[k + p] = stored[at];
   }

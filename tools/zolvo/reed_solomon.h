@@ -15,9 +15,9 @@ void rs_encode(const uint8_t* data, size_t k, int nsym, uint8_t* parity);
 // Returns the number of bytes corrected, or -1 when the damage is beyond what the code corrects.
 int rs_decode(uint8_t* codeword, size_t n, int nsym);
 
-// An entry's blob is spread over ceil(blob / (255 - nsym)) interleaved codewords: byte i of the
-// blob belongs to codeword i % N, and parity byte p of codeword j sits at blob + p * N + j. So a
-// burst of damage is shared out over all codewords instead of swamping one.
+// An entry's blob is spread over N = ceil(blob / (255 - nsym)) interleaved codewords: byte i of
+// the stored data, blob and parity alike, belongs to codeword i % N. So a burst of damage is
+// shared out over all codewords instead of swamping one.
 uint64_t rs_codewords(uint64_t blob_bytes, int nsym);
 uint64_t rs_parity_bytes(uint64_t blob_bytes, int nsym);
 
