@@ -1,147 +1,53 @@
 #include "app/hashing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <mutex>
 
+#include "app/file_reads.h"
 #include "app/progress.h"
 #include "app/rotational.h"
-#include "app/sha256.h"
 #include "app/threads.h"
 
-// Same-size files are first told apart by their ends: a key over the first and the last
-// kEndBytes. Only files whose size and key both collide with another file's are read whole, so
-// files that differ early or late cost two small reads instead of a full SHA-256. Files of up
-// to 2 * kEndBytes would be read whole by the look at their ends and are hashed at once.
-// Full hashes are spread over the worker threads, largest first so that no big file starts
-// last; records on a spinning disk that are not in memory are read by one thread per disk.
+// Every listed record gets the SHA-256 of its own bytes: the member order of a group depends on
+// how the digests of all records of colliding sizes compare, so none may be left out. Not every
+// record needs a hash of its own, though. Same-size files are first sorted into sets by a key
+// over their first and last kEndBytes; of each set only the first member is hashed, and the
+// others are compared with it byte for byte, at memory speed, and take its digest when equal.
+// Members that differ form the next round's sets; after kCompareRounds rounds the rest is simply
+// hashed, so files that all differ in the middle cannot cost a round each. Files of up to
+// 2 * kEndBytes are each a set of their own, as hashing them costs less than reading them twice.
+//
+// All reads are spread over the worker threads, largest file first so that no big file starts
+// last. On a spinning disk, parallel reads would cost seeks: there the workers read only what
+// the page cache holds, and leave the rest to one reader per disk, in table order.
 
 namespace {
 
-constexpr int64_t kEndBytes = 4096;
-
-// Opens the file for reading and checks that it is still the file the walk recorded.
-int open_recorded(const char* path, FileId id, int64_t size, int& error) {
-  // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    error = errno;
-    return -1;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (!S_ISREG(st.st_mode) || st.st_dev != id.device || st.st_ino != id.inode || st.st_size != size) {
-    error = kHashFileChanged;
-  } else {
-    return fd;
-  }
-  close(fd);
-  return -1;
-}
-
-bool read_digest(int fd, int64_t size, Digest& out, int& error) {
-  sha256_ctx ctx;
-  sha256_init(ctx);
-  uint8_t chunk[65536];
-  int64_t total = 0;
-  for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-      return false;
-    }
-    if (got == 0) break;
-    total += got;
-    if (total > size) break;  // grown since the walk; no need to read the rest
-    sha256_update(ctx, chunk, static_cast<size_t>(got));
-    g_scan_counters.bytes_hashed.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
-  }
-  if (total != size) {
-    error = kHashFileChanged;
-    return false;
-  }
-  sha256_final(ctx, out.bytes);
-  return true;
-}
-
-bool read_exactly(int fd, uint8_t* buffer, size_t size, off_t offset, int& error) {
-  while (size > 0) {
-    ssize_t got = pread(fd, buffer, size, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      error = got < 0 ? errno : kHashFileChanged;
-      return false;
-    }
-    buffer += got;
-    size -= static_cast<size_t>(got);
-    offset += got;
-  }
-  return true;
-}
-
-// A 64-bit key over both ends; equal ends give equal keys, and unequal keys prove the files
-// differ. A collision of unequal ends only costs the full hashes it would have spared.
-uint64_t ends_key(const uint8_t* bytes, size_t size) {
-  uint64_t key = 0x9e3779b97f4a7c15ull ^ size;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    key = (key ^ word) * 0xff51afd7ed558ccdull;
-    key ^= key >> 32;
-  }
-  for (; i < size; ++i) key = (key ^ bytes[i]) * 0x100000001b3ull;
-  return key;
-}
-
-bool read_ends_key(const char* path, FileId id, int64_t size, uint64_t& key, int& error) {
-  int fd = open_recorded(path, id, size, error);
-  if (fd < 0) return false;
-  uint8_t ends[2 * kEndBytes];
-  bool ok = read_exactly(fd, ends, kEndBytes, 0, error) &&
-            read_exactly(fd, ends + kEndBytes, kEndBytes, size - kEndBytes, error);
-  close(fd);
-  if (ok) key = ends_key(ends, sizeof ends);
-  return ok;
-}
+constexpr int kCompareRounds = 3;
+constexpr uint32_t kNoRecord = UINT32_MAX;
 
 void mark_failed(FileEntry& entry, int error) {
   entry.state = HashState::failed;
   entry.hash_error = static_cast<uint16_t>(error);
 }
 
-void hash_record(FileTable& table, uint32_t index) {
-  FileEntry& entry = table.files[index];
-  int error = 0;
-  if (hash_file(entry.path, file_id(table, entry), entry.size, entry.digest, error)) entry.state = HashState::hashed;
-  else mark_failed(entry, error);
-}
-
-// Calls task(i) for every position i of `order`, spread over `threads` threads. A record on a
-// spinning disk whose pages are not all in memory waits for that disk's one reader, which takes
-// such records in table order once the rest are done.
+// Calls task(i, nowait) for every position i of `order` on `threads` threads. A record on a
+// spinning disk is first tried with nowait set; when the task answers false (it would have had
+// to wait for the disk), the record waits for that disk's one reader, which takes such records
+// in table order once the rest are done.
 void read_records(const FileTable& table, const std::vector<uint32_t>& order, int threads,
-                  const std::function<void(size_t)>& task) {
+                  const std::function<bool(size_t, bool)>& task) {
   std::vector<uint8_t> rotational(table.devices.size());
   for (size_t d = 0; d < table.devices.size(); ++d) rotational[d] = device_is_rotational(table.devices[d]);
   std::mutex mu;
   std::vector<std::vector<size_t>> waiting(table.devices.size());
   parallel_for(order.size(), threads, [&](size_t i) {
-    const FileEntry& entry = table.files[order[i]];
-    if (rotational[entry.device] && !file_cached(entry.path, entry.size)) {
-      std::lock_guard<std::mutex> lock(mu);
-      waiting[entry.device].push_back(i);
-      return;
-    }
-    task(i);
+    uint32_t device = table.files[order[i]].device;
+    if (task(i, rotational[device] != 0)) return;
+    std::lock_guard<std::mutex> lock(mu);
+    waiting[device].push_back(i);
   });
   std::vector<std::vector<size_t>*> disks;
   for (std::vector<size_t>& positions : waiting) {
@@ -150,73 +56,136 @@ void read_records(const FileTable& table, const std::vector<uint32_t>& order, in
     disks.push_back(&positions);
   }
   parallel_for(disks.size(), threads, [&](size_t d) {
-    for (size_t i : *disks[d]) task(i);
+    for (size_t i : *disks[d]) task(i, false);
   });
 }
 
-// Of the records in `indices`, those that cannot be ruled out by their ends: every record of a
-// size of at most 2 * kEndBytes, and every record whose size and key another record shares.
-// Records whose ends could not be read are marked failed here.
-std::vector<uint32_t> needing_full_hash(FileTable& table, const std::vector<uint32_t>& indices, int threads) {
+// Records that may be copies of each other: set s is members[starts[s]] .. members[starts[s + 1] - 1].
+struct CandidateSets {
+  std::vector<uint32_t> members;
+  std::vector<uint32_t> starts{0};
+  size_t count() const { return starts.size() - 1; }
+  void close_set() { starts.push_back(static_cast<uint32_t>(members.size())); }
+};
+
+// The records of `indices` (in table order) in sets of equal size and key, each in table order;
+// a record of at most 2 * kEndBytes is a set of its own. Records whose ends could not be read
+// are marked failed here and join no set.
+CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indices, int threads) {
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
-  std::vector<uint32_t> large;  // positions in `indices` worth a look at the ends
+  std::vector<uint32_t> looked_at;  // positions in `indices` worth a look at the ends
   for (uint32_t i = 0; i < indices.size(); ++i)
-    if (table.files[indices[i]].size > 2 * kEndBytes) large.push_back(i);
-  std::vector<uint32_t> large_records(large.size());
-  for (size_t i = 0; i < large.size(); ++i) large_records[i] = indices[large[i]];
-  read_records(table, large_records, threads, [&](size_t i) {
-    FileEntry& entry = table.files[large_records[i]];
+    if (table.files[indices[i]].size > 2 * kEndBytes) looked_at.push_back(i);
+  std::vector<uint32_t> records(looked_at.size());
+  for (size_t i = 0; i < looked_at.size(); ++i) records[i] = indices[looked_at[i]];
+  read_records(table, records, threads, [&](size_t i, bool nowait) {
+    FileEntry& entry = table.files[records[i]];
     int error = 0;
-    if (!read_ends_key(entry.path, file_id(table, entry), entry.size, keys[large[i]], error)) {
-      mark_failed(entry, error);
-      read_ok[large[i]] = 0;
-    }
+    if (read_ends_key(entry.path, file_id(table, entry), entry.size, nowait, keys[looked_at[i]], error)) return true;
+    if (error == kWouldBlock) return false;
+    mark_failed(entry, error);
+    read_ok[looked_at[i]] = 0;
+    return true;
   });
 
-  std::vector<uint32_t> full;
-  std::vector<std::pair<uint64_t, uint32_t>> run;  // (key, index) of one size
+  CandidateSets sets;
+  std::vector<std::pair<uint64_t, uint32_t>> run;  // (key, record) of one size
   for (size_t begin = 0; begin < indices.size();) {
     int64_t size = table.files[indices[begin]].size;
     size_t end = begin;
     run.clear();
     for (; end < indices.size() && table.files[indices[end]].size == size; ++end)
-      if (read_ok[end]) run.push_back({keys[end], indices[end]});
+      if (read_ok[end]) run.push_back({size <= 2 * kEndBytes ? end : keys[end], indices[end]});
     begin = end;
-    if (size <= 2 * kEndBytes) {
-      for (const auto& [key, index] : run) full.push_back(index);
-      continue;
-    }
     std::sort(run.begin(), run.end());
     for (size_t i = 0; i < run.size(); ++i) {
-      bool shared = (i > 0 && run[i - 1].first == run[i].first) ||
-                    (i + 1 < run.size() && run[i + 1].first == run[i].first);
-      if (shared) full.push_back(run[i].second);
+      sets.members.push_back(run[i].second);
+      if (i + 1 == run.size() || run[i + 1].first != run[i].first) sets.close_set();
     }
   }
-  return full;
+  return sets;
+}
+
+// Hash `record`, or, with `against`, find out whether its bytes equal those of `against`.
+struct ReadTask {
+  uint32_t record;
+  uint32_t against;
+  uint32_t set;
+  bool same;  // the compare's answer
+};
+
+bool run_task(FileTable& table, ReadTask& task, bool nowait) {
+  FileEntry& entry = table.files[task.record];
+  int error = 0;
+  if (task.against == kNoRecord) {
+    if (read_file_digest(entry.path, file_id(table, entry), entry.size, nowait, entry.digest, error)) {
+      entry.state = HashState::hashed;
+      return true;
+    }
+    if (error == kWouldBlock) return false;
+    mark_failed(entry, error);
+    return true;
+  }
+  const FileEntry& other = table.files[task.against];
+  task.same = same_content(entry.path, file_id(table, entry), other.path, file_id(table, other), entry.size,
+                           nowait, error);
+  return task.same || error != kWouldBlock;
+}
+
+// One round: the first member of every set hashed, every other member compared with it (or,
+// with `hash_all`, hashed too). Returns the sets of members that turned out to differ.
+CandidateSets run_round(FileTable& table, const CandidateSets& sets, bool hash_all, int threads) {
+  std::vector<ReadTask> tasks;
+  uint64_t bytes = 0;
+  for (uint32_t s = 0; s < sets.count(); ++s) {
+    uint32_t first = sets.members[sets.starts[s]];
+    for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
+      bool hash = hash_all || m == sets.starts[s];
+      tasks.push_back({sets.members[m], hash ? kNoRecord : first, s, false});
+      bytes += static_cast<uint64_t>(table.files[sets.members[m]].size);
+    }
+  }
+  g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
+  std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
+    return table.files[a.record].size > table.files[b.record].size;
+  });
+  std::vector<uint32_t> records(tasks.size());
+  for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
+  read_records(table, records, threads, [&](size_t i, bool nowait) { return run_task(table, tasks[i], nowait); });
+
+  std::vector<std::vector<uint32_t>> differing(sets.count());
+  for (const ReadTask& task : tasks) {
+    if (task.against == kNoRecord) continue;
+    FileEntry& entry = table.files[task.record];
+    const FileEntry& first = table.files[task.against];
+    if (task.same && first.state == HashState::hashed) {
+      entry.digest = first.digest;
+      entry.state = HashState::hashed;
+    } else {
+      differing[task.set].push_back(task.record);
+    }
+  }
+  CandidateSets next;
+  for (std::vector<uint32_t>& members : differing) {
+    if (members.empty()) continue;
+    std::sort(members.begin(), members.end());
+    next.members.insert(next.members.end(), members.begin(), members.end());
+    next.close_set();
+  }
+  return next;
 }
 
 }  // namespace
 
 bool hash_file(const char* path, FileId id, int64_t size, Digest& out, int& error) {
-  int fd = open_recorded(path, id, size, error);
-  if (fd < 0) return false;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  bool ok = read_digest(fd, size, out, error);
-  close(fd);
-  return ok;
+  return read_file_digest(path, id, size, false, out, error);
 }
 
 void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
   const int threads = thread_count();
-  std::vector<uint32_t> full = needing_full_hash(table, indices, threads);
-  uint64_t bytes = 0;
-  for (uint32_t index : full) bytes += static_cast<uint64_t>(table.files[index].size);
-  g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
-  std::stable_sort(full.begin(), full.end(),
-                   [&](uint32_t a, uint32_t b) { return table.files[a].size > table.files[b].size; });
-  read_records(table, full, threads, [&](size_t i) { hash_record(table, full[i]); });
+  CandidateSets sets = candidate_sets(table, indices, threads);
+  for (int round = 1; sets.count() > 0; ++round) sets = run_round(table, sets, round > kCompareRounds, threads);
 }
 
 std::string hash_error_text(int error) {
