@@ -15,9 +15,10 @@
 // record needs a hash of its own, though. Same-size files are first sorted into sets by a key
 // over their first and last kEndBytes; of each set only the first member is hashed, and the
 // others are compared with it byte for byte, at memory speed, and take its digest when equal.
-// Members that differ form the next round's sets; after kCompareRounds rounds the rest is simply
-// hashed, so files that all differ in the middle cannot cost a round each. Files of up to
-// 2 * kEndBytes are each a set of their own, as hashing them costs less than reading them twice.
+// A member that differs is hashed by the same task at once rather than in a later round, so a
+// twin that differs in the middle does not wait for the first member's hash to end. Files of up
+// to 2 * kEndBytes are each a set of their own, as hashing them costs less than reading them
+// twice.
 //
 // All reads are spread over the worker threads, largest file first so that no big file starts
 // last. On a spinning disk, parallel reads would cost seeks: there the workers read only what
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kCompareRounds = 3;
 constexpr uint32_t kNoRecord = UINT32_MAX;
 
 void mark_failed(FileEntry& entry, int error) {
@@ -107,73 +107,47 @@ CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indi
   return sets;
 }
 
-// Hash `record`, or, with `against`, find out whether its bytes equal those of `against`.
+// Hash `record`, or, with `against`, find out whether its bytes equal those of `against` (and
+// hash it when they do not).
 struct ReadTask {
   uint32_t record;
   uint32_t against;
-  uint32_t set;
   bool same;  // the compare's answer
 };
 
-bool run_task(FileTable& table, ReadTask& task, bool nowait) {
-  FileEntry& entry = table.files[task.record];
+// False when the record's reads would have had to wait for the disk.
+bool hash_task(FileTable& table, uint32_t record, bool nowait) {
+  FileEntry& entry = table.files[record];
   int error = 0;
-  if (task.against == kNoRecord) {
-    if (read_file_digest(entry.path, file_id(table, entry), entry.size, nowait, entry.digest, error)) {
-      entry.state = HashState::hashed;
-      return true;
-    }
-    if (error == kWouldBlock) return false;
-    mark_failed(entry, error);
+  if (read_file_digest(entry.path, file_id(table, entry), entry.size, nowait, entry.digest, error)) {
+    entry.state = HashState::hashed;
     return true;
   }
-  const FileEntry& other = table.files[task.against];
-  task.same = same_content(entry.path, file_id(table, entry), other.path, file_id(table, other), entry.size,
-                           nowait, error);
-  return task.same || error != kWouldBlock;
+  if (error == kWouldBlock) return false;
+  mark_failed(entry, error);
+  return true;
 }
 
-// One round: the first member of every set hashed, every other member compared with it (or,
-// with `hash_all`, hashed too). Returns the sets of members that turned out to differ.
-CandidateSets run_round(FileTable& table, const CandidateSets& sets, bool hash_all, int threads) {
-  std::vector<ReadTask> tasks;
-  uint64_t bytes = 0;
-  for (uint32_t s = 0; s < sets.count(); ++s) {
-    uint32_t first = sets.members[sets.starts[s]];
-    for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
-      bool hash = hash_all || m == sets.starts[s];
-      tasks.push_back({sets.members[m], hash ? kNoRecord : first, s, false});
-      bytes += static_cast<uint64_t>(table.files[sets.members[m]].size);
-    }
-  }
-  g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
+bool run_task(FileTable& table, ReadTask& task, bool nowait) {
+  if (task.against == kNoRecord) return hash_task(table, task.record, nowait);
+  const FileEntry& entry = table.files[task.record];
+  const FileEntry& other = table.files[task.against];
+  int error = 0;
+  task.same = same_content(entry.path, file_id(table, entry), other.path, file_id(table, other), entry.size,
+                           nowait, error);
+  if (task.same) return true;
+  if (error == kWouldBlock) return false;
+  return hash_task(table, task.record, nowait);
+}
+
+// Runs the tasks, largest file first.
+void run_tasks(FileTable& table, std::vector<ReadTask>& tasks, int threads) {
   std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
     return table.files[a.record].size > table.files[b.record].size;
   });
   std::vector<uint32_t> records(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
   read_records(table, records, threads, [&](size_t i, bool nowait) { return run_task(table, tasks[i], nowait); });
-
-  std::vector<std::vector<uint32_t>> differing(sets.count());
-  for (const ReadTask& task : tasks) {
-    if (task.against == kNoRecord) continue;
-    FileEntry& entry = table.files[task.record];
-    const FileEntry& first = table.files[task.against];
-    if (task.same && first.state == HashState::hashed) {
-      entry.digest = first.digest;
-      entry.state = HashState::hashed;
-    } else {
-      differing[task.set].push_back(task.record);
-    }
-  }
-  CandidateSets next;
-  for (std::vector<uint32_t>& members : differing) {
-    if (members.empty()) continue;
-    std::sort(members.begin(), members.end());
-    next.members.insert(next.members.end(), members.begin(), members.end());
-    next.close_set();
-  }
-  return next;
 }
 
 }  // namespace
@@ -185,7 +159,31 @@ bool hash_file(const char* path, FileId id, int64_t size, Digest& out, int& erro
 void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
   const int threads = thread_count();
   CandidateSets sets = candidate_sets(table, indices, threads);
-  for (int round = 1; sets.count() > 0; ++round) sets = run_round(table, sets, round > kCompareRounds, threads);
+  std::vector<ReadTask> tasks;
+  uint64_t bytes = 0;
+  for (uint32_t s = 0; s < sets.count(); ++s) {
+    uint32_t first = sets.members[sets.starts[s]];
+    for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
+      tasks.push_back({sets.members[m], m == sets.starts[s] ? kNoRecord : first, false});
+      bytes += static_cast<uint64_t>(table.files[sets.members[m]].size);
+    }
+  }
+  g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
+  run_tasks(table, tasks, threads);
+
+  // A member found equal to a first whose own hash then failed still needs a digest.
+  std::vector<ReadTask> orphans;
+  for (const ReadTask& task : tasks) {
+    if (!task.same) continue;
+    const FileEntry& first = table.files[task.against];
+    if (first.state == HashState::hashed) {
+      table.files[task.record].digest = first.digest;
+      table.files[task.record].state = HashState::hashed;
+    } else {
+      orphans.push_back({task.record, kNoRecord, false});
+    }
+  }
+  run_tasks(table, orphans, threads);
 }
 
 std::string hash_error_text(int error) {
