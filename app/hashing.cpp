@@ -137,6 +137,7 @@ bool run_task(FileTable& table, ReadTask& task, bool nowait) {
                            nowait, error);
   if (task.same) return true;
   if (error == kWouldBlock) return false;
+  g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size), std::memory_order_relaxed);
   return hash_task(table, task.record, nowait);
 }
 

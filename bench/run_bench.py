@@ -99,10 +99,10 @@ def normalise(groups, tree):
     return sorted(sorted(p[len(prefix):] if p.startswith(prefix) else p for p in g) for g in groups)
 
 
-def timed(argv, scratch, cpus, env=None):
-    """Runs argv under GNU time; returns (wall s, cpu s, peak KiB, stdout)."""
+def timed(argv, scratch, cpus, env=None, keep_output=True):
+    """Runs argv under GNU time; returns (wall s, cpu s, peak KiB, stdout or "")."""
     stats = os.path.join(scratch, "time.txt")
-    out_path = os.path.join(scratch, "stdout.txt")
+    out_path = os.path.join(scratch, "stdout.txt") if keep_output else os.devnull
     command = ["/usr/bin/time", "-f", "%U %S %M", "-o", stats] + argv
     if cpus:
         command = ["taskset", "-c", "0-%d" % (cpus - 1)] + command
@@ -111,6 +111,8 @@ def timed(argv, scratch, cpus, env=None):
         subprocess.run(command, stdout=out, stderr=subprocess.DEVNULL, cwd=scratch, env=env, check=False)
         wall = time.perf_counter() - start
     user, system, peak = open(stats).read().split()[-3:]
+    if not keep_output:
+        return wall, float(user) + float(system), int(peak), ""
     with open(out_path, errors="surrogateescape") as handle:
         return wall, float(user) + float(system), int(peak), handle.read()
 
@@ -141,7 +143,7 @@ def sha256_rate(cpus):
 
 
 def median_runs(argv, runs, scratch, cpus, env=None):
-    samples = [timed(argv, scratch, cpus, env) for _ in range(runs)]
+    samples = [timed(argv, scratch, cpus, env, keep_output=False) for _ in range(runs)]
     return statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples)
 
 
@@ -152,7 +154,7 @@ def bench_tree(name, args, scratch, twinsift, cores):
         len(manifest["groups"]), tree))
     walk = ["find", tree, "-type", "f", "-printf", "%s\\n"]
     cat = ["find", tree, "-type", "f", "-exec", "cat", "{}", "+"]
-    timed(cat, scratch, args.cpus)  # the page cache is hot from here on
+    timed(cat, scratch, args.cpus, keep_output=False)  # the page cache is hot from here on
 
     env = dict(os.environ)
     if args.threads:
