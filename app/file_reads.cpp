@@ -15,6 +15,7 @@
 namespace {
 
 constexpr size_t kChunk = 65536;
+constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
 
 // Opens the file for reading and checks that it is still the file the walk recorded.
 int open_recorded(const char* path, FileId id, int64_t size, int& error) {
@@ -68,19 +69,18 @@ bool digest_of_open(int fd, int64_t size, bool nowait, Digest& out, int& error) 
   sha256_ctx ctx;
   sha256_init(ctx);
   uint8_t chunk[kChunk];
-  int64_t total = 0;
-  for (;;) {
-    ssize_t got = read_some(fd, chunk, sizeof chunk, -1, nowait, error);
+  // The size was checked at the open, so the read stops there instead of asking once more for
+  // the end of the file: one system call less for every small file.
+  for (int64_t total = 0; total < size;) {
+    ssize_t got = read_some(fd, chunk, static_cast<size_t>(std::min<int64_t>(kChunk, size - total)), -1, nowait, error);
     if (got < 0) return false;
-    if (got == 0) break;
+    if (got == 0) {
+      error = kHashFileChanged;  // shrunk since the walk
+      return false;
+    }
     total += got;
-    if (total > size) break;  // grown since the walk; no need to read the rest
     sha256_update(ctx, chunk, static_cast<size_t>(got));
     g_scan_counters.bytes_hashed.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
-  }
-  if (total != size) {
-    error = kHashFileChanged;
-    return false;
   }
   sha256_final(ctx, out.bytes);
   return true;
@@ -102,7 +102,8 @@ uint64_t key_of(const uint8_t* bytes, size_t size) {
 bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Digest& out, int& error) {
   int fd = open_recorded(path, id, size, error);
   if (fd < 0) return false;
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Larger read-ahead pays only for files longer than the default window.
+  if (size > kSequentialAdviceBytes) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   bool ok = digest_of_open(fd, size, nowait, out, error);
   close(fd);
   return ok;

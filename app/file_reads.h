@@ -10,14 +10,15 @@
 // kWouldBlock instead, so the caller can leave the file to a reader that may wait.
 constexpr int kWouldBlock = -1;
 
-// How much of each end read_ends_key looks at.
-constexpr int64_t kEndBytes = 4096;
+// How much of each end read_ends_key looks at: enough for files that differ early or late, and
+// little enough that the key costs next to nothing.
+constexpr int64_t kEndBytes = 64;
 
 // The digest of the file's bytes; false with `error` (an errno value, kHashFileChanged or
 // kWouldBlock) when it cannot be opened or read whole or is no longer that file with that size.
 bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Digest& out, int& error);
 
-// A 64-bit key over the first and last kEndBytes (size > 2 * kEndBytes): equal ends give equal
+// A 64-bit key over the first and last kEndBytes (size >= 2 * kEndBytes): equal ends give equal
 // keys, so unequal keys prove two files differ.
 bool read_ends_key(const char* path, FileId id, int64_t size, bool nowait, uint64_t& key, int& error);
 

@@ -17,8 +17,9 @@
 // others are compared with it byte for byte, at memory speed, and take its digest when equal.
 // A member that differs is hashed by the same task at once rather than in a later round, so a
 // twin that differs in the middle does not wait for the first member's hash to end. Files of up
-// to 2 * kEndBytes are each a set of their own, as hashing them costs less than reading them
-// twice.
+// to kHashAtOnceBytes are each a set of their own: for them the extra opens and reads of a look
+// at the ends and a compare cost more than the hash they save (measured on the benchmark's
+// tree of small files).
 //
 // All reads are spread over the worker threads, largest file first so that no big file starts
 // last. On a spinning disk, parallel reads would cost seeks: there the workers read only what
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr uint32_t kNoRecord = UINT32_MAX;
+constexpr int64_t kHashAtOnceBytes = 32768;
+static_assert(kHashAtOnceBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
 
 void mark_failed(FileEntry& entry, int error) {
   entry.state = HashState::failed;
@@ -69,14 +72,14 @@ struct CandidateSets {
 };
 
 // The records of `indices` (in table order) in sets of equal size and key, each in table order;
-// a record of at most 2 * kEndBytes is a set of its own. Records whose ends could not be read
+// a record of at most kHashAtOnceBytes is a set of its own. Records whose ends could not be read
 // are marked failed here and join no set.
 CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indices, int threads) {
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
   std::vector<uint32_t> looked_at;  // positions in `indices` worth a look at the ends
   for (uint32_t i = 0; i < indices.size(); ++i)
-    if (table.files[indices[i]].size > 2 * kEndBytes) looked_at.push_back(i);
+    if (table.files[indices[i]].size > kHashAtOnceBytes) looked_at.push_back(i);
   std::vector<uint32_t> records(looked_at.size());
   for (size_t i = 0; i < looked_at.size(); ++i) records[i] = indices[looked_at[i]];
   read_records(table, records, threads, [&](size_t i, bool nowait) {
@@ -96,7 +99,7 @@ CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indi
     size_t end = begin;
     run.clear();
     for (; end < indices.size() && table.files[indices[end]].size == size; ++end)
-      if (read_ok[end]) run.push_back({size <= 2 * kEndBytes ? end : keys[end], indices[end]});
+      if (read_ok[end]) run.push_back({size <= kHashAtOnceBytes ? end : keys[end], indices[end]});
     begin = end;
     std::sort(run.begin(), run.end());
     for (size_t i = 0; i < run.size(); ++i) {

@@ -31,8 +31,9 @@ std::string sha256_of(const std::string& data) {
   return sha256_hex(digest);
 }
 
-// Sizes on both sides of the point where the look at a file's ends starts (2 * 4 KiB).
-constexpr size_t kSizes[] = {3, 100, 4096, 8191, 8192, 8193, 12289, 65536, 65537, 300001};
+// Sizes on both sides of the point where files are looked at by their ends before a hash
+// (32 KiB), and of the 64 KiB read chunks.
+constexpr size_t kSizes[] = {3, 100, 4096, 8193, 32768, 32769, 40000, 65536, 65537, 300001};
 
 struct Tree {
   TempDir dir;
