@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/progress.h"
+#include "app/rotational.h"
 #include "app/sha256.h"
 
 namespace {
@@ -37,15 +38,26 @@ int open_recorded(const char* path, FileId id, int64_t size, int& error) {
   return -1;
 }
 
-// One read at `offset` (-1: the file position); with `nowait` only from the page cache. A file
-// system that cannot tell counts as having to wait.
+// One read at `offset` (-1: the file position); with `nowait` only from the page cache. A
+// non-waiting read also gives up when a cached page is merely locked, for instance by another
+// thread reading the same file; then the pages are asked for, and only when they are not in
+// memory does the read count as having to wait for the disk.
 ssize_t read_some(int fd, void* buffer, size_t size, off_t offset, bool nowait, int& error) {
   iovec io{buffer, size};
   for (;;) {
     ssize_t got = preadv2(fd, &io, 1, offset, nowait ? RWF_NOWAIT : 0);
     if (got >= 0) return got;
     if (errno == EINTR) continue;
-    error = nowait && (errno == EAGAIN || errno == EOPNOTSUPP) ? kWouldBlock : errno;
+    if (nowait && (errno == EAGAIN || errno == EOPNOTSUPP)) {
+      off_t at = offset >= 0 ? offset : lseek(fd, 0, SEEK_CUR);
+      if (at >= 0 && range_cached(fd, at, size)) {
+        nowait = false;
+        continue;
+      }
+      error = kWouldBlock;
+      return -1;
+    }
+    error = errno;
     return -1;
   }
 }
