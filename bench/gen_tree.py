@@ -52,7 +52,7 @@ def log_uniform(rng, low, high):
 
 
 def plan_files(args, rng):
-    """Returns the file specs: dicts with kind, size, offset and, for copies and twins, origin."""
+    """Returns the file entries: dicts with kind, size, offset and, for copies and twins, origin."""
     n = args.files
     n_copy = round(n * args.dup_fraction)
     n_twin = round(n * args.twin_fraction)
@@ -64,43 +64,43 @@ def plan_files(args, rng):
 
     pool_sizes = [log_uniform(rng, args.min_size, args.max_size) for _ in range(args.size_pool)]
     used_sizes = set()
-    specs = []
+    entries = []
     for _ in range(n_plain):
         size = rng.choice(pool_sizes) if pool_sizes else log_uniform(rng, args.min_size, args.max_size)
         used_sizes.add(size)
-        specs.append({"kind": "plain", "size": size})
+        entries.append({"kind": "plain", "size": size})
     originals = list(range(n_groups))
     for i in range(n_copy):
         origin = originals[i % n_groups]
-        specs.append({"kind": "copy", "size": specs[origin]["size"], "origin": origin})
+        entries.append({"kind": "copy", "size": entries[origin]["size"], "origin": origin})
     for i in range(n_twin):
         origin = originals[i % n_groups]
-        specs.append({"kind": "twin", "size": specs[origin]["size"], "origin": origin,
+        entries.append({"kind": "twin", "size": entries[origin]["size"], "origin": origin,
                       "mode": TWIN_MODES[i % len(TWIN_MODES)]})
     for _ in range(n_unique):
         size = log_uniform(rng, args.min_size, args.max_size)
         while size in used_sizes:
             size += 1
         used_sizes.add(size)
-        specs.append({"kind": "unique", "size": size})
+        entries.append({"kind": "unique", "size": size})
 
     # Distinct pool offsets per size keep unrelated files of one size different.
     taken = {}
-    for spec in specs:
-        if spec["kind"] == "copy":
+    for entry in entries:
+        if entry["kind"] == "copy":
             continue
-        offsets = taken.setdefault(spec["size"], set())
+        offsets = taken.setdefault(entry["size"], set())
         offset = rng.randrange(POOL_BYTES)
         while offset in offsets:
             offset = rng.randrange(POOL_BYTES)
         offsets.add(offset)
-        spec["offset"] = offset
-    for spec in specs:
-        if spec["kind"] == "copy":
-            spec["offset"] = specs[spec["origin"]]["offset"]
-        elif spec["kind"] == "twin" and spec["mode"] != "everywhere":
-            spec["offset"] = specs[spec["origin"]]["offset"]
-    return specs
+        entry["offset"] = offset
+    for entry in entries:
+        if entry["kind"] == "copy":
+            entry["offset"] = entries[entry["origin"]]["offset"]
+        elif entry["kind"] == "twin" and entry["mode"] != "everywhere":
+            entry["offset"] = entries[entry["origin"]]["offset"]
+    return entries
 
 
 def write_content(handle, pool, offset, size, flip):
@@ -118,10 +118,10 @@ def write_content(handle, pool, offset, size, flip):
 def main(argv):
     args = parse_args(argv)
     rng = random.Random(args.seed)
-    specs = plan_files(args, rng)
-    order = list(range(len(specs)))
+    entries = plan_files(args, rng)
+    order = list(range(len(entries)))
     rng.shuffle(order)  # copies and twins land in directories far from their originals
-    paths = [None] * len(specs)
+    paths = [None] * len(entries)
     for slot, index in enumerate(order):
         leaf = slot // args.per_dir
         paths[index] = "d%02d/d%03d/f%06d" % (leaf // 100, leaf % 100, slot)
@@ -130,28 +130,28 @@ def main(argv):
     os.makedirs(args.dir, exist_ok=True)
     base_time = 1_700_000_000
     for index in order:
-        spec = specs[index]
+        entry = entries[index]
         path = os.path.join(args.dir, paths[index])
         os.makedirs(os.path.dirname(path), exist_ok=True)
         flip = None
-        if spec["kind"] == "twin":
-            flip = {"first": 0, "last": spec["size"] - 1, "middle": spec["size"] // 2}.get(spec["mode"])
+        if entry["kind"] == "twin":
+            flip = {"first": 0, "last": entry["size"] - 1, "middle": entry["size"] // 2}.get(entry["mode"])
         with open(path, "wb") as handle:
-            write_content(handle, pool, spec["offset"], spec["size"], flip)
+            write_content(handle, pool, entry["offset"], entry["size"], flip)
         stamp = base_time + index * 7
         os.utime(path, (stamp, stamp))
 
     groups = {}
-    for index, spec in enumerate(specs):
-        if spec["kind"] == "copy":
-            groups.setdefault(spec["origin"], [paths[spec["origin"]]]).append(paths[index])
-    must_hash = [specs[o]["size"] for o, members in groups.items() for _ in members]
-    must_hash += [s["size"] for s in specs if s["kind"] == "twin" and s["mode"] == "middle"]
+    for index, entry in enumerate(entries):
+        if entry["kind"] == "copy":
+            groups.setdefault(entry["origin"], [paths[entry["origin"]]]).append(paths[index])
+    must_hash = [entries[o]["size"] for o, members in groups.items() for _ in members]
+    must_hash += [s["size"] for s in entries if s["kind"] == "twin" and s["mode"] == "middle"]
     manifest = {
         "parameters": vars(args),
-        "files": len(specs),
-        "bytes": sum(s["size"] for s in specs),
-        "sharing_a_size": sum(n for n in collections.Counter(s["size"] for s in specs).values() if n > 1),
+        "files": len(entries),
+        "bytes": sum(s["size"] for s in entries),
+        "sharing_a_size": sum(n for n in collections.Counter(s["size"] for s in entries).values() if n > 1),
         "groups": sorted(sorted(members) for members in groups.values()),
         "must_hash_bytes": sum(must_hash),
         "largest_must_hash": max(must_hash, default=0),

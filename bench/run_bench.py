@@ -2,13 +2,14 @@
 """Runs twinsift and every installed peer on the same generated trees and prints a table.
 
 For each tree: the files are read once so the page cache is hot, then every tool gets one
-warm-up run and --runs counted runs, taken in turns so that all tools see the same machine.
+warm-up run and --runs counted runs, back to back (or, with --interleave, in turns).
 Each run goes through GNU time for CPU seconds and peak memory; the wall time is the median.
 The peers only report: rmlint and rdfind write their result files into a scratch directory,
 never into the tree. Beside the table come the reference points (bare walk and status with
 find, cat of every file, one core's SHA-256 rate) and the SHA-256 bound of the targets.
 
-Usage: run_bench.py [--trees small,large] [--runs N] [--cpus N] [--cache DIR] [--twinsift BIN]
+Usage: run_bench.py [--trees small,large] [--runs N] [--cpus N] [--threads N] [--interleave]
+                    [--cache DIR] [--twinsift BIN]
 """
 import argparse
 import hashlib
@@ -162,13 +163,19 @@ def bench_tree(name, args, scratch, twinsift, cores):
     table = tools(twinsift, scratch)
     samples = {tool: [] for tool in table}
     found = {}
-    for run in range(args.runs + 1):
-        for tool, (argv, parse) in table.items():
-            wall, cpu, peak, out = timed(argv(tree), scratch, args.cpus, env if tool == "twinsift" else None)
-            if run == 0:
-                found[tool] = normalise(parse(out), tree)
-            else:
-                samples[tool].append((wall, cpu, peak))
+    # Back to back, each tool's runs see it in its steady state; in turns (--interleave), every
+    # tool sees the same machine, but a parallel tool then starts on cores that sat idle.
+    if args.interleave:
+        order = [(run, tool) for run in range(args.runs + 1) for tool in table]
+    else:
+        order = [(run, tool) for tool in table for run in range(args.runs + 1)]
+    for run, tool in order:
+        argv, parse = table[tool]
+        wall, cpu, peak, out = timed(argv(tree), scratch, args.cpus, env if tool == "twinsift" else None)
+        if run == 0:
+            found[tool] = normalise(parse(out), tree)
+        else:
+            samples[tool].append((wall, cpu, peak))
 
     walk_s, _ = median_runs(walk, args.runs, scratch, args.cpus)
     cat_s, _ = median_runs(cat, args.runs, scratch, args.cpus)
@@ -207,6 +214,7 @@ def main(argv):
     p.add_argument("--runs", type=int, default=5, help="counted runs per tool, after one warm-up")
     p.add_argument("--cpus", type=int, default=0, help="pin every run to the first N cores (0: all)")
     p.add_argument("--threads", type=int, default=0, help="TWINSIFT_THREADS for twinsift (0: unset)")
+    p.add_argument("--interleave", action="store_true", help="take the tools in turns, run by run")
     p.add_argument("--cache", default="/tmp/twinsift-bench-trees", help="where generated trees are kept")
     p.add_argument("--twinsift", default=os.path.join(BUILD, "app", "twinsift"))
     args = p.parse_args(argv)
