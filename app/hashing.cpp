@@ -1,76 +1,193 @@
 #include "app/hashing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
-#include "app/sha256.h"
+#include "app/file_reads.h"
+#include "app/progress.h"
+#include "app/rotational.h"
+#include "app/threads.h"
+
+// Every listed record gets the SHA-256 of its own bytes: the member order of a group depends on
+// how the digests of all records of colliding sizes compare, so none may be left out. Not every
+// record needs a hash of its own, though. Same-size files are first sorted into sets by a key
+// over their first and last kEndBytes; of each set only the first member is hashed, and the
+// others are compared with it byte for byte, at memory speed, and take its digest when equal.
+// A member that differs is hashed by the same task at once rather than in a later round, so a
+// twin that differs in the middle does not wait for the first member's hash to end. Files of up
+// to kHashAtOnceBytes are each a set of their own: for them the extra opens and reads of a look
+// at the ends and a compare cost more than the hash they save (measured on the benchmark's
+// tree of small files).
+//
+// All reads are spread over the worker threads, largest file first so that no big file starts
+// last. On a spinning disk, parallel reads would cost seeks: there the workers read only what
+// the page cache holds, and leave the rest to one reader per disk, in table order.
 
 namespace {
 
-bool read_digest(int fd, FileId id, int64_t size, Digest& out, int& error) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    error = errno;
-    return false;
+constexpr uint32_t kNoRecord = UINT32_MAX;
+constexpr int64_t kHashAtOnceBytes = 32768;
+static_assert(kHashAtOnceBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
+
+void mark_failed(FileEntry& entry, int error) {
+  entry.state = HashState::failed;
+  entry.hash_error = static_cast<uint16_t>(error);
+}
+
+// Calls task(i, nowait) for every position i of `order` on `threads` threads. A record on a
+// spinning disk is first tried with nowait set; when the task answers false (it would have had
+// to wait for the disk), the record waits for that disk's one reader, which takes such records
+// in table order once the rest are done.
+void read_records(const FileTable& table, const std::vector<uint32_t>& order, int threads,
+                  const std::function<bool(size_t, bool)>& task) {
+  std::vector<uint8_t> rotational(table.devices.size());
+  for (size_t d = 0; d < table.devices.size(); ++d) rotational[d] = device_is_rotational(table.devices[d]);
+  std::mutex mu;
+  std::vector<std::vector<size_t>> waiting(table.devices.size());
+  parallel_for(order.size(), threads, [&](size_t i) {
+    uint32_t device = table.files[order[i]].device;
+    if (task(i, rotational[device] != 0)) return;
+    std::lock_guard<std::mutex> lock(mu);
+    waiting[device].push_back(i);
+  });
+  std::vector<std::vector<size_t>*> disks;
+  for (std::vector<size_t>& positions : waiting) {
+    if (positions.empty()) continue;
+    std::sort(positions.begin(), positions.end(), [&](size_t a, size_t b) { return order[a] < order[b]; });
+    disks.push_back(&positions);
   }
-  if (!S_ISREG(st.st_mode) || st.st_dev != id.device || st.st_ino != id.inode || st.st_size != size) {
-    error = kHashFileChanged;
-    return false;
-  }
-  sha256_ctx ctx;
-  sha256_init(ctx);
-  uint8_t chunk[65536];
-  int64_t total = 0;
-  for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-      return false;
+  parallel_for(disks.size(), threads, [&](size_t d) {
+    for (size_t i : *disks[d]) task(i, false);
+  });
+}
+
+// Records that may be copies of each other: set s is members[starts[s]] .. members[starts[s + 1] - 1].
+struct CandidateSets {
+  std::vector<uint32_t> members;
+  std::vector<uint32_t> starts{0};
+  size_t count() const { return starts.size() - 1; }
+  void close_set() { starts.push_back(static_cast<uint32_t>(members.size())); }
+};
+
+// The records of `indices` (in table order) in sets of equal size and key, each in table order;
+// a record of at most kHashAtOnceBytes is a set of its own. Records whose ends could not be read
+// are marked failed here and join no set.
+CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indices, int threads) {
+  std::vector<uint64_t> keys(indices.size());
+  std::vector<uint8_t> read_ok(indices.size(), 1);
+  std::vector<uint32_t> looked_at;  // positions in `indices` worth a look at the ends
+  for (uint32_t i = 0; i < indices.size(); ++i)
+    if (table.files[indices[i]].size > kHashAtOnceBytes) looked_at.push_back(i);
+  std::vector<uint32_t> records(looked_at.size());
+  for (size_t i = 0; i < looked_at.size(); ++i) records[i] = indices[looked_at[i]];
+  read_records(table, records, threads, [&](size_t i, bool nowait) {
+    FileEntry& entry = table.files[records[i]];
+    int error = 0;
+    if (read_ends_key(entry.path, file_id(table, entry), entry.size, nowait, keys[looked_at[i]], error)) return true;
+    if (error == kWouldBlock) return false;
+    mark_failed(entry, error);
+    read_ok[looked_at[i]] = 0;
+    return true;
+  });
+
+  CandidateSets sets;
+  std::vector<std::pair<uint64_t, uint32_t>> run;  // (key, record) of one size
+  for (size_t begin = 0; begin < indices.size();) {
+    int64_t size = table.files[indices[begin]].size;
+    size_t end = begin;
+    run.clear();
+    for (; end < indices.size() && table.files[indices[end]].size == size; ++end)
+      if (read_ok[end]) run.push_back({size <= kHashAtOnceBytes ? end : keys[end], indices[end]});
+    begin = end;
+    std::sort(run.begin(), run.end());
+    for (size_t i = 0; i < run.size(); ++i) {
+      sets.members.push_back(run[i].second);
+      if (i + 1 == run.size() || run[i + 1].first != run[i].first) sets.close_set();
     }
-    if (got == 0) break;
-    total += got;
-    if (total > size) break;  // grown since the walk; no need to read the rest
-    sha256_update(ctx, chunk, static_cast<size_t>(got));
   }
-  if (total != size) {
-    error = kHashFileChanged;
-    return false;
+  return sets;
+}
+
+// Hash `record`, or, with `against`, find out whether its bytes equal those of `against` (and
+// hash it when they do not).
+struct ReadTask {
+  uint32_t record;
+  uint32_t against;
+  bool same;  // the compare's answer
+};
+
+// False when the record's reads would have had to wait for the disk.
+bool hash_task(FileTable& table, uint32_t record, bool nowait) {
+  FileEntry& entry = table.files[record];
+  int error = 0;
+  if (read_file_digest(entry.path, file_id(table, entry), entry.size, nowait, entry.digest, error)) {
+    entry.state = HashState::hashed;
+    return true;
   }
-  sha256_final(ctx, out.bytes);
+  if (error == kWouldBlock) return false;
+  mark_failed(entry, error);
   return true;
+}
+
+bool run_task(FileTable& table, ReadTask& task, bool nowait) {
+  if (task.against == kNoRecord) return hash_task(table, task.record, nowait);
+  const FileEntry& entry = table.files[task.record];
+  const FileEntry& other = table.files[task.against];
+  int error = 0;
+  task.same = same_content(entry.path, file_id(table, entry), other.path, file_id(table, other), entry.size,
+                           nowait, error);
+  if (task.same) return true;
+  if (error == kWouldBlock) return false;
+  g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size), std::memory_order_relaxed);
+  return hash_task(table, task.record, nowait);
+}
+
+// Runs the tasks, largest file first.
+void run_tasks(FileTable& table, std::vector<ReadTask>& tasks, int threads) {
+  std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
+    return table.files[a.record].size > table.files[b.record].size;
+  });
+  std::vector<uint32_t> records(tasks.size());
+  for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
+  read_records(table, records, threads, [&](size_t i, bool nowait) { return run_task(table, tasks[i], nowait); });
 }
 
 }  // namespace
 
 bool hash_file(const char* path, FileId id, int64_t size, Digest& out, int& error) {
-  // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  bool ok = read_digest(fd, id, size, out, error);
-  close(fd);
-  return ok;
+  return read_file_digest(path, id, size, false, out, error);
 }
 
 void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
-  for (uint32_t index : indices) {
-    FileEntry& entry = table.files[index];
-    int error = 0;
-    if (hash_file(entry.path, file_id(table, entry), entry.size, entry.digest, error)) {
-      entry.state = HashState::hashed;
-    } else {
-      entry.state = HashState::failed;
-      entry.hash_error = static_cast<uint16_t>(error);
+  const int threads = thread_count();
+  CandidateSets sets = candidate_sets(table, indices, threads);
+  std::vector<ReadTask> tasks;
+  uint64_t bytes = 0;
+  for (uint32_t s = 0; s < sets.count(); ++s) {
+    uint32_t first = sets.members[sets.starts[s]];
+    for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
+      tasks.push_back({sets.members[m], m == sets.starts[s] ? kNoRecord : first, false});
+      bytes += static_cast<uint64_t>(table.files[sets.members[m]].size);
     }
   }
+  g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
+  run_tasks(table, tasks, threads);
+
+  // A member found equal to a first whose own hash then failed still needs a digest.
+  std::vector<ReadTask> orphans;
+  for (const ReadTask& task : tasks) {
+    if (!task.same) continue;
+    const FileEntry& first = table.files[task.against];
+    if (first.state == HashState::hashed) {
+      table.files[task.record].digest = first.digest;
+      table.files[task.record].state = HashState::hashed;
+    } else {
+      orphans.push_back({task.record, kNoRecord, false});
+    }
+  }
+  run_tasks(table, orphans, threads);
 }
 
 std::string hash_error_text(int error) {

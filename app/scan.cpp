@@ -4,6 +4,7 @@
 
 #include "app/fmt.h"
 #include "app/hashing.h"
+#include "app/progress.h"
 #include "app/walk.h"
 
 namespace {
@@ -93,6 +94,7 @@ void sort_run_by_digest(FileTable& table, SizeRun run) {
 
 void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vector<std::string>& errors) {
   file_table_clear(table);
+  ProgressLine progress;
   walk(table, dir);
   sort_by_size(table);
   merge_aliases(table);

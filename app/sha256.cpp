@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "app/sha256_blocks.h"
 
-constexpr uint32_t K256[64] = {
+extern const uint32_t K256[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -15,6 +15,8 @@ constexpr uint32_t K256[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
+
+namespace {
 
 constexpr uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
@@ -29,7 +31,30 @@ void store_be32(uint8_t* p, uint32_t v) {
   p[3] = uint8_t(v);
 }
 
+using BlocksFn = void (*)(uint32_t state[8], const uint8_t* blocks, size_t count);
+
+BlocksFn best_blocks() { return sha256_sha_ni_supported() ? sha256_blocks_sha_ni : sha256_blocks_portable; }
+
+// Chosen once at start-up; only tests and benchmarks switch it afterwards.
+BlocksFn g_sha256_blocks = best_blocks();
+
 }  // namespace
+
+bool sha256_path_available(Sha256Path path) {
+  return path == Sha256Path::portable || sha256_sha_ni_supported();
+}
+
+bool sha256_use_path(Sha256Path path) {
+  if (!sha256_path_available(path)) return false;
+  g_sha256_blocks = path == Sha256Path::portable ? sha256_blocks_portable : sha256_blocks_sha_ni;
+  return true;
+}
+
+Sha256Path sha256_active_path() {
+  return g_sha256_blocks == sha256_blocks_portable ? Sha256Path::portable : Sha256Path::sha_ni;
+}
+
+const char* sha256_path_name(Sha256Path path) { return path == Sha256Path::portable ? "portable" : "sha-ni"; }
 
 void sha256_init(sha256_ctx& ctx) {
   static constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -71,6 +96,10 @@ void sha256_block(uint32_t state[8], const uint8_t block[64]) {
   state[7] += h;
 }
 
+void sha256_blocks_portable(uint32_t state[8], const uint8_t* blocks, size_t count) {
+  for (; count > 0; --count, blocks += 64) sha256_block(state, blocks);
+}
+
 void sha256_update(sha256_ctx& ctx, const void* data, size_t size) {
   const uint8_t* in = static_cast<const uint8_t*>(data);
   ctx.total += size;
@@ -81,11 +110,14 @@ void sha256_update(sha256_ctx& ctx, const void* data, size_t size) {
     in += take;
     size -= take;
     if (ctx.pending < 64) return;
-    sha256_block(ctx.state, ctx.block);
+    g_sha256_blocks(ctx.state, ctx.block, 1);
     ctx.pending = 0;
   }
   // Whole blocks straight from the caller's buffer, without the copy.
-  for (; size >= 64; in += 64, size -= 64) sha256_block(ctx.state, in);
+  size_t whole = size / 64;
+  if (whole) g_sha256_blocks(ctx.state, in, whole);
+  in += whole * 64;
+  size -= whole * 64;
   std::memcpy(ctx.block, in, size);
   ctx.pending = size;
 }
@@ -95,12 +127,12 @@ void sha256_final(sha256_ctx& ctx, Sha256Digest out) {
   ctx.block[ctx.pending++] = 0x80;
   if (ctx.pending > 56) {
     std::memset(ctx.block + ctx.pending, 0, 64 - ctx.pending);
-    sha256_block(ctx.state, ctx.block);
+    g_sha256_blocks(ctx.state, ctx.block, 1);
     ctx.pending = 0;
   }
   std::memset(ctx.block + ctx.pending, 0, 56 - ctx.pending);
   for (int i = 0; i < 8; ++i) ctx.block[56 + i] = uint8_t(bits >> (56 - 8 * i));
-  sha256_block(ctx.state, ctx.block);
+  g_sha256_blocks(ctx.state, ctx.block, 1);
   for (int i = 0; i < 8; ++i) store_be32(out + 4 * i, ctx.state[i]);
 }
 

@@ -20,5 +20,13 @@ void sha256_block(uint32_t state[8], const uint8_t block[64]);
 void sha256_update(sha256_ctx& ctx, const void* data, size_t size);
 void sha256_final(sha256_ctx& ctx, Sha256Digest out);
 
+// Which block compressor sha256_update uses. The fastest one this processor supports is chosen
+// at start-up; both give the same digests, and tests and benchmarks switch to compare them.
+enum class Sha256Path { portable, sha_ni };
+bool sha256_path_available(Sha256Path path);
+bool sha256_use_path(Sha256Path path);  // false, and nothing changes, when not available
+Sha256Path sha256_active_path();
+const char* sha256_path_name(Sha256Path path);
+
 // 64 lower-case hexadecimal digits.
 std::string sha256_hex(const Sha256Digest digest);

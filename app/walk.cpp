@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/progress.h"
+
 namespace {
 
 struct PendingDir {
@@ -52,6 +54,7 @@ void list_dir(WalkState& state, const PendingDir& dir) {
       else subdirs.push_back(std::move(sub));
     } else if (S_ISREG(st.st_mode)) {
       file_table_add(state.table, path, st, via_link);
+      g_scan_counters.files_found.fetch_add(1, std::memory_order_relaxed);
     }
   }
   closedir(handle);

@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
+
+// Runs the body with each block compressor this processor has, and puts the default back.
+class Sha256Paths : public ::testing::TestWithParam<Sha256Path> {
+ protected:
+  void SetUp() override {
+    if (!sha256_use_path(GetParam())) GTEST_SKIP() << "this processor lacks " << sha256_path_name(GetParam());
+  }
+  void TearDown() override { sha256_use_path(saved_); }
+  Sha256Path saved_ = sha256_active_path();
+};
 
 std::string digest_of(const std::string& data, size_t chunk) {
   sha256_ctx ctx;
@@ -15,7 +26,7 @@ std::string digest_of(const std::string& data, size_t chunk) {
   return sha256_hex(d);
 }
 
-TEST(Sha256, StandardVectorsWhateverTheFeedSize) {
+TEST_P(Sha256Paths, StandardVectorsWhateverTheFeedSize) {
   struct Case {
     std::string input;
     const char* hex;
@@ -35,5 +46,28 @@ TEST(Sha256, StandardVectorsWhateverTheFeedSize) {
     }
   }
 }
+
+// Lengths around the padding boundaries and feeds that split blocks at odd places; the
+// accelerated digests must match the portable ones byte for byte.
+TEST(Sha256, ShaNiMatchesPortableOnRandomData) {
+  Sha256Path saved = sha256_active_path();
+  if (!sha256_path_available(Sha256Path::sha_ni)) GTEST_SKIP() << "this processor lacks sha-ni";
+  std::mt19937 random(20261222);
+  std::string data(300000, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  for (size_t size : {55, 56, 63, 64, 65, 119, 120, 128, 4095, 65537, 300000}) {
+    std::string input = data.substr(0, size);
+    for (size_t chunk : {size_t{13}, size_t{64}, size_t{1000}}) {
+      sha256_use_path(Sha256Path::sha_ni);
+      std::string got = digest_of(input, chunk);
+      sha256_use_path(Sha256Path::portable);
+      EXPECT_EQ(got, digest_of(input, size)) << size << " bytes in chunks of " << chunk;
+    }
+  }
+  sha256_use_path(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockCompressors, Sha256Paths, ::testing::Values(Sha256Path::portable, Sha256Path::sha_ni),
+                         [](const auto& info) { return std::string(info.param == Sha256Path::portable ? "portable" : "sha_ni"); });
 
 }  // namespace

@@ -1,0 +1,166 @@
+#include "app/file_reads.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/progress.h"
+#include "app/rotational.h"
+#include "app/sha256.h"
+
+namespace {
+
+constexpr size_t kChunk = 65536;
+constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
+
+// Opens the file for reading and checks that it is still the file the walk recorded.
+int open_recorded(const char* path, FileId id, int64_t size, int& error) {
+  // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode) || st.st_dev != id.device || st.st_ino != id.inode || st.st_size != size) {
+    error = kHashFileChanged;
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+// One read at `offset` (-1: the file position); with `nowait` only from the page cache. A
+// non-waiting read also gives up when a cached page is merely locked, for instance by another
+// thread reading the same file; then the pages are asked for, and only when they are not in
+// memory does the read count as having to wait for the disk.
+ssize_t read_some(int fd, void* buffer, size_t size, off_t offset, bool nowait, int& error) {
+  iovec io{buffer, size};
+  for (;;) {
+    ssize_t got = preadv2(fd, &io, 1, offset, nowait ? RWF_NOWAIT : 0);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (nowait && (errno == EAGAIN || errno == EOPNOTSUPP)) {
+      off_t at = offset >= 0 ? offset : lseek(fd, 0, SEEK_CUR);
+      if (at >= 0 && range_cached(fd, at, size)) {
+        nowait = false;
+        continue;
+      }
+      error = kWouldBlock;
+      return -1;
+    }
+    error = errno;
+    return -1;
+  }
+}
+
+bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset, bool nowait, int& error) {
+  while (size > 0) {
+    ssize_t got = read_some(fd, buffer, size, offset, nowait, error);
+    if (got < 0) return false;
+    if (got == 0) {
+      error = kHashFileChanged;  // shorter than the walk saw
+      return false;
+    }
+    buffer += got;
+    size -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+bool digest_of_open(int fd, int64_t size, bool nowait, Digest& out, int& error) {
+  sha256_ctx ctx;
+  sha256_init(ctx);
+  uint8_t chunk[kChunk];
+  for (int64_t total = 0;;) {
+    int64_t left = size - total;
+    // The read that should reach the end asks for one byte more, so a file that holds more than
+    // the walk saw (it grew, or claims a size it does not have) is caught without another call.
+    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, left + 1));
+    ssize_t got = read_some(fd, chunk, want, -1, nowait, error);
+    if (got < 0) return false;
+    if (got > left || (got == 0 && left > 0)) {
+      error = kHashFileChanged;  // longer or shorter than the walk saw
+      return false;
+    }
+    if (got == 0) break;
+    total += got;
+    sha256_update(ctx, chunk, static_cast<size_t>(got));
+    g_scan_counters.bytes_hashed.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
+    if (total == size && static_cast<size_t>(got) < want) break;  // a short read at the end
+  }
+  sha256_final(ctx, out.bytes);
+  return true;
+}
+
+// True when nothing follows the first `size` bytes.
+bool ends_at(int fd, int64_t size, bool nowait, int& error) {
+  uint8_t byte;
+  ssize_t got = read_some(fd, &byte, 1, size, nowait, error);
+  if (got == 0) return true;
+  if (got > 0) error = kHashFileChanged;
+  return false;
+}
+
+uint64_t key_of(const uint8_t* bytes, size_t size) {
+  uint64_t key = 0x9e3779b97f4a7c15ull;
+  for (size_t i = 0; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    key = (key ^ word) * 0xff51afd7ed558ccdull;
+    key ^= key >> 32;
+  }
+  return key;
+}
+
+}  // namespace
+
+bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Digest& out, int& error) {
+  int fd = open_recorded(path, id, size, error);
+  if (fd < 0) return false;
+  // Larger read-ahead pays only for files longer than the default window.
+  if (size > kSequentialAdviceBytes) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  bool ok = digest_of_open(fd, size, nowait, out, error);
+  close(fd);
+  return ok;
+}
+
+bool read_ends_key(const char* path, FileId id, int64_t size, bool nowait, uint64_t& key, int& error) {
+  int fd = open_recorded(path, id, size, error);
+  if (fd < 0) return false;
+  uint8_t ends[2 * kEndBytes];
+  bool ok = read_at(fd, ends, kEndBytes, 0, nowait, error) &&
+            read_at(fd, ends + kEndBytes, kEndBytes, size - kEndBytes, nowait, error);
+  close(fd);
+  if (ok) key = key_of(ends, sizeof ends);
+  return ok;
+}
+
+bool same_content(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size, bool nowait,
+                  int& error) {
+  int fd_a = open_recorded(path_a, id_a, size, error);
+  if (fd_a < 0) return false;
+  int fd_b = open_recorded(path_b, id_b, size, error);
+  bool same = fd_b >= 0;
+  uint8_t chunk_a[kChunk], chunk_b[kChunk];
+  for (int64_t offset = 0; same && offset < size; offset += kChunk) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, size - offset));
+    same = read_at(fd_a, chunk_a, want, offset, nowait, error) && read_at(fd_b, chunk_b, want, offset, nowait, error) &&
+           std::memcmp(chunk_a, chunk_b, want) == 0;
+    g_scan_counters.bytes_hashed.fetch_add(want, std::memory_order_relaxed);
+  }
+  // A copy that has grown since the walk is not a copy of `size` bytes.
+  same = same && ends_at(fd_a, size, nowait, error) && ends_at(fd_b, size, nowait, error);
+  close(fd_a);
+  if (fd_b >= 0) close(fd_b);
+  return same;
+}

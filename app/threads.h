@@ -1,0 +1,13 @@
+// Worker threads for the stages that read files.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// TWINSIFT_THREADS when it holds a positive number, otherwise the cores this process may run on.
+int thread_count();
+
+// Calls body(i) for every i in [0, count) on `threads` threads (the caller's among them), each
+// taking the next index as it becomes free, so long items do not hold up short ones. Returns
+// when every call has returned.
+void parallel_for(size_t count, int threads, const std::function<void(size_t)>& body);

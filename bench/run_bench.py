@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Runs twinsift and every installed peer on the same generated trees and prints a table.
+
+For each tree: the files are read once so the page cache is hot, then every tool gets one
+warm-up run and --runs counted runs, back to back (or, with --interleave, in turns).
+Each run goes through GNU time for CPU seconds and peak memory; the wall time is the median.
+The peers only report: rmlint and rdfind write their result files into a scratch directory,
+never into the tree. Beside the table come the reference points (bare walk and status with
+find, cat of every file, one core's SHA-256 rate) and the SHA-256 bound of the targets.
+
+Usage: run_bench.py [--trees small,large] [--runs N] [--cpus N] [--threads N] [--interleave]
+                    [--cache DIR] [--twinsift BIN]
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "bench")
+
+# The two trees of the targets; parameters of bench/gen_tree.py.
+TREES = {
+    "small": ["--seed", "1", "--files", "200000", "--min-size", "1024", "--max-size", "73728",
+              "--dup-fraction", "0.25", "--twin-fraction", "0.02", "--unique-fraction", "0.055",
+              "--size-pool", "20000"],
+    "large": ["--seed", "2", "--files", "40", "--min-size", "80000000", "--max-size", "165000000",
+              "--dup-fraction", "0.375", "--groups", "5", "--twin-fraction", "0.2",
+              "--unique-fraction", "0.3"],
+}
+
+
+def blocks_of_paths(text):
+    """Groups separated by blank lines, one path per line (jdupes, fdupes, rmlint's fdupes)."""
+    groups, current = [], []
+    for line in text.splitlines() + [""]:
+        if line.strip():
+            current.append(line)
+        elif current:
+            groups.append(current)
+            current = []
+    return groups
+
+
+def twinsift_groups(text):
+    groups = []
+    for line in text.splitlines():
+        if line.startswith("== "):
+            groups.append([])
+        elif groups and (m := re.match(r"   (?:KEEP \(.*?\):|dup :|DROP) (.*)$", line)):
+            groups[-1].append(m.group(1))
+    return groups
+
+
+def duff_groups(text):
+    groups = []
+    for line in text.splitlines():
+        if re.match(r"\d+ files in cluster ", line):
+            groups.append([])
+        elif groups and line:
+            groups[-1].append(line)
+    return groups
+
+
+def rdfind_groups(results_file):
+    by_id = {}
+    with open(results_file) as handle:
+        for line in handle:
+            if line.startswith("#"):
+                continue
+            fields = line.rstrip("\n").split(" ", 7)
+            by_id.setdefault(abs(int(fields[1])), []).append(fields[7])
+    return list(by_id.values())
+
+
+def tools(twinsift, scratch):
+    """name -> (argv for a tree, function from (stdout, tree) to groups)."""
+    results = os.path.join(scratch, "rdfind-results.txt")
+    table = {
+        "twinsift": (lambda tree: [twinsift, tree], lambda out: twinsift_groups(out)),
+        "jdupes": (lambda tree: ["jdupes", "-r", "-q", tree], blocks_of_paths),
+        "rmlint": (lambda tree: ["rmlint", "-T", "df", "-o", "fdupes:stdout", tree], blocks_of_paths),
+        "rdfind": (lambda tree: ["rdfind", "-dryrun", "true", "-outputname", results, tree],
+                   lambda out: rdfind_groups(results)),
+        "fdupes": (lambda tree: ["fdupes", "-r", "-q", tree], blocks_of_paths),
+        "duff": (lambda tree: ["duff", "-r", "-q", tree], duff_groups),
+    }
+    return {name: entry for name, entry in table.items() if name == "twinsift" or shutil.which(name)}
+
+
+def normalise(groups, tree):
+    prefix = tree.rstrip("/") + "/"
+    return sorted(sorted(p[len(prefix):] if p.startswith(prefix) else p for p in g) for g in groups)
+
+
+def timed(argv, scratch, cpus, env=None, keep_output=True):
+    """Runs argv under GNU time; returns (wall s, cpu s, peak KiB, stdout or "")."""
+    stats = os.path.join(scratch, "time.txt")
+    out_path = os.path.join(scratch, "stdout.txt") if keep_output else os.devnull
+    command = ["/usr/bin/time", "-f", "%U %S %M", "-o", stats] + argv
+    if cpus:
+        command = ["taskset", "-c", "0-%d" % (cpus - 1)] + command
+    with open(out_path, "wb") as out:
+        start = time.perf_counter()
+        subprocess.run(command, stdout=out, stderr=subprocess.DEVNULL, cwd=scratch, env=env, check=False)
+        wall = time.perf_counter() - start
+    user, system, peak = open(stats).read().split()[-3:]
+    if not keep_output:
+        return wall, float(user) + float(system), int(peak), ""
+    with open(out_path, errors="surrogateescape") as handle:
+        return wall, float(user) + float(system), int(peak), handle.read()
+
+
+def ensure_tree(cache, name):
+    """The tree's directory, generated on first use; the manifest is written last."""
+    params = TREES[name]
+    # Changed parameters or a changed generator make a new tree rather than reuse a stale one.
+    with open(os.path.join(ROOT, "bench", "gen_tree.py"), "rb") as handle:
+        key = hashlib.sha256(handle.read() + " ".join(params).encode()).hexdigest()[:12]
+    tree = os.path.join(cache, "%s-%s" % (name, key))
+    if not os.path.exists(tree + ".manifest.json"):
+        shutil.rmtree(tree, ignore_errors=True)
+        print("generating the %s tree in %s ..." % (name, tree), flush=True)
+        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "gen_tree.py"), tree] + params, check=True)
+    with open(tree + ".manifest.json") as handle:
+        return tree, json.load(handle)
+
+
+def sha256_rate(cpus):
+    """One core's best SHA-256 rate in bytes per second, from bench/sha256."""
+    argv = [os.path.join(BUILD, "bench", "sha256", "sha256_bench"), "1024"]
+    if cpus:
+        argv = ["taskset", "-c", "0"] + argv
+    out = subprocess.run(argv, capture_output=True, text=True, check=True).stdout
+    rates = {m.group(1): float(m.group(2)) * 1e9 for m in re.finditer(r"^(\S+)\s+([0-9.]+) GB/s", out, re.M)}
+    return max(rates.values()), rates
+
+
+def median_runs(argv, runs, scratch, cpus, env=None):
+    samples = [timed(argv, scratch, cpus, env, keep_output=False) for _ in range(runs)]
+    return statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples)
+
+
+def bench_tree(name, args, scratch, twinsift, cores):
+    tree, manifest = ensure_tree(args.cache, name)
+    print("\n## %s tree: %d files, %.2f GB, %d sharing a size, %d groups (%s)" % (
+        name, manifest["files"], manifest["bytes"] / 1e9, manifest["sharing_a_size"],
+        len(manifest["groups"]), tree))
+    walk = ["find", tree, "-type", "f", "-printf", "%s\\n"]
+    cat = ["find", tree, "-type", "f", "-exec", "cat", "{}", "+"]
+    timed(cat, scratch, args.cpus, keep_output=False)  # the page cache is hot from here on
+
+    env = dict(os.environ)
+    if args.threads:
+        env["TWINSIFT_THREADS"] = str(args.threads)
+    table = tools(twinsift, scratch)
+    samples = {tool: [] for tool in table}
+    found = {}
+    # Back to back, each tool's runs see it in its steady state; in turns (--interleave), every
+    # tool sees the same machine, but a parallel tool then starts on cores that sat idle.
+    if args.interleave:
+        order = [(run, tool) for run in range(args.runs + 1) for tool in table]
+    else:
+        order = [(run, tool) for tool in table for run in range(args.runs + 1)]
+    for run, tool in order:
+        argv, parse = table[tool]
+        wall, cpu, peak, out = timed(argv(tree), scratch, args.cpus, env if tool == "twinsift" else None)
+        if run == 0:
+            found[tool] = normalise(parse(out), tree)
+        else:
+            samples[tool].append((wall, cpu, peak))
+
+    walk_s, _ = median_runs(walk, args.runs, scratch, args.cpus)
+    cat_s, _ = median_runs(cat, args.runs, scratch, args.cpus)
+    rate, rates = sha256_rate(args.cpus)
+    bound = max(manifest["must_hash_bytes"] / (cores * rate), manifest["largest_must_hash"] / rate)
+
+    base = statistics.median(s[0] for s in samples["twinsift"])
+    print("%-9s %9s %9s %10s %9s  %s" % ("tool", "wall s", "cpu s", "peak MiB", "ratio", "same groups"))
+    figures = {}
+    for tool, runs in samples.items():
+        wall = statistics.median(s[0] for s in runs)
+        cpu = statistics.median(s[1] for s in runs)
+        peak = max(s[2] for s in runs) / 1024
+        figures[tool] = (wall, peak)
+        same = found[tool] == (manifest["groups"] if tool == "twinsift" else found["twinsift"])
+        label = ("yes" if same else "NO") + (" (as generated)" if tool == "twinsift" else "")
+        print("%-9s %9.3f %9.3f %10.1f %8.2fx  %s" % (tool, wall, cpu, peak, wall / base, label))
+    print("reference: walk+status (find -printf) %.3f s; cat of the files %.3f s; "
+          "one core SHA-256 %s" % (walk_s, cat_s, ", ".join("%s %.2f GB/s" % (k, v / 1e9) for k, v in rates.items())))
+    print("SHA-256 bound: %.3f s (%.2f GB to hash in full over %d cores, largest %.0f MB); "
+          "twinsift %.2fx the bound" % (bound, manifest["must_hash_bytes"] / 1e9, cores,
+                                       manifest["largest_must_hash"] / 1e6, base / bound))
+    peers = {t: f for t, f in figures.items() if t != "twinsift"}
+    if peers:
+        fastest = min(peers, key=lambda t: peers[t][0])
+        leanest = min(peers, key=lambda t: peers[t][1])
+        ours_peak = figures["twinsift"][1]
+        print("twinsift / fastest peer (%s): %.2f; peak %.1f MiB vs leanest peer (%s) %.1f MiB; "
+              "%.0f bytes per file" % (fastest, base / peers[fastest][0], ours_peak, leanest,
+                                       peers[leanest][1], ours_peak * 1048576 / manifest["files"]))
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--trees", default="small,large")
+    p.add_argument("--runs", type=int, default=5, help="counted runs per tool, after one warm-up")
+    p.add_argument("--cpus", type=int, default=0, help="pin every run to the first N cores (0: all)")
+    p.add_argument("--threads", type=int, default=0, help="TWINSIFT_THREADS for twinsift (0: unset)")
+    p.add_argument("--interleave", action="store_true", help="take the tools in turns, run by run")
+    p.add_argument("--cache", default="/tmp/twinsift-bench-trees", help="where generated trees are kept")
+    p.add_argument("--twinsift", default=os.path.join(BUILD, "app", "twinsift"))
+    args = p.parse_args(argv)
+    cores = args.cpus or len(os.sched_getaffinity(0))
+    print("machine: %d cores in use, %s" % (cores, platform_line()))
+    os.makedirs(args.cache, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="twinsift-bench-") as scratch:
+        for name in args.trees.split(","):
+            bench_tree(name, args, scratch, args.twinsift, cores)
+
+
+def platform_line():
+    model = ""
+    with open("/proc/cpuinfo") as handle:
+        for line in handle:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    mem = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
+    return "%s, %.0f GiB" % (model, mem)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,183 @@
+// The parallel engine against the single-threaded one (TWINSIFT_THREADS=1) on generated trees:
+// the report, the JSON and the error lines must match byte for byte, and every group must carry
+// the SHA-256 of its members' content.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/sha256.h"
+#include "app/threads.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string sha256_of(const std::string& data) {
+  sha256_ctx ctx;
+  sha256_init(ctx);
+  sha256_update(ctx, data.data(), data.size());
+  Sha256Digest digest;
+  sha256_final(ctx, digest);
+  return sha256_hex(digest);
+}
+
+// Sizes on both sides of the point where files are looked at by their ends before a hash
+// (32 KiB), and of the 64 KiB read chunks.
+constexpr size_t kSizes[] = {3, 100, 4096, 8193, 32768, 32769, 40000, 65536, 65537, 300001};
+
+struct Tree {
+  TempDir dir;
+  std::vector<std::string> unreadable;
+};
+
+// A seeded tree: originals of a few sizes, copies in other directories, twins that differ in
+// the first, the last or a middle byte or everywhere, empty files, links, a link cycle and, for
+// a run without root's rights, unreadable copies.
+void build_tree(Tree& tree, uint32_t seed, bool with_unreadable) {
+  std::mt19937 random(seed);
+  auto bytes = [&](size_t size) {
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>(random());
+    return data;
+  };
+  int file = 0;
+  auto put = [&](const std::string& content) {
+    std::string path = "d" + std::to_string(file % 7) + "/s" + std::to_string(file % 3) + "/f" + std::to_string(file);
+    ++file;
+    return tree.dir.write(path, content);
+  };
+  for (int original = 0; original < 60; ++original) {
+    std::string content = bytes(kSizes[original % std::size(kSizes)]);
+    std::string first_path = put(content);
+    int copies = original % 4;  // 0 to 3 copies
+    for (int c = 0; c < copies; ++c) put(content);
+    if (with_unreadable && original % 9 == 1) {
+      std::string path = put(content);
+      chmod(path.c_str(), 0);
+      tree.unreadable.push_back(path);
+    }
+    if (original % 3 == 0) {
+      size_t where[] = {0, content.size() - 1, content.size() / 2};
+      for (size_t at : where) {
+        std::string twin = content;
+        twin[at] = static_cast<char>(twin[at] ^ 0x5a);
+        put(twin);
+      }
+      put(bytes(content.size()));  // differs everywhere
+    }
+    if (original == 7) {
+      std::filesystem::create_hard_link(first_path, tree.dir / "hard-link");
+      std::filesystem::create_symlink(first_path, tree.dir / "file-link");
+    }
+  }
+  for (int e = 0; e < 3; ++e) put("");
+  std::filesystem::create_directory_symlink(tree.dir / "d1", tree.dir / "dir-link");
+  std::filesystem::create_directory_symlink("..", tree.dir / "d2/loop");
+}
+
+// Runs twinsift without root's rights when the test has them, so unreadable files are.
+ProgramRun run_unprivileged(const std::vector<std::string>& args, const std::string& threads) {
+  std::vector<std::string> argv;
+  if (geteuid() == 0) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  argv.push_back(TWINSIFT_BIN);
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProgramOptions options;
+  options.env["TWINSIFT_THREADS"] = threads;
+  options.env["DISPLAY"] = std::nullopt;
+  return run_program(argv, options);
+}
+
+std::map<std::string, int> reported_groups(const std::string& report) {
+  std::map<std::string, int> groups;
+  size_t at = 0;
+  while ((at = report.find("== ", at)) != std::string::npos) {
+    int members = std::atoi(report.c_str() + at + 3);
+    size_t hash = report.find("sha256 ", at) + 7;
+    groups[report.substr(hash, 64)] = members;
+    at = hash;
+  }
+  return groups;
+}
+
+TEST(ParallelEngine, ReportJsonAndErrorsMatchTheSingleThreadedEngine) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    Tree tree;
+    build_tree(tree, seed, true);
+    chmod(tree.dir.path().c_str(), 0755);
+    const std::vector<std::vector<std::string>> option_sets = {
+        {}, {"--json"}, {"--min-size", "0"}, {"--plan", "--keep", "oldest"}, {"--min-size", "8193", "--json"}};
+    for (const auto& options : option_sets) {
+      std::vector<std::string> args = {tree.dir.path()};
+      args.insert(args.end(), options.begin(), options.end());
+      ProgramRun single = run_unprivileged(args, "1");
+      ASSERT_EQ(single.status, 0) << single.err;
+      for (const char* threads : {"2", "16"}) {
+        ProgramRun parallel = run_unprivileged(args, threads);
+        EXPECT_EQ(parallel.out, single.out) << "seed " << seed << ", " << threads << " threads";
+        EXPECT_EQ(parallel.err, single.err) << "seed " << seed << ", " << threads << " threads";
+        EXPECT_EQ(parallel.status, single.status);
+      }
+    }
+  }
+}
+
+// The groups a correct scan reports, from the files themselves: contents with two or more
+// distinct readable non-empty files, links and second names of one file left out.
+std::map<std::string, int> groups_by_content(const Tree& tree) {
+  std::map<std::string, int> count;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.dir.path())) {
+    struct stat st;
+    if (entry.is_symlink() || !entry.is_regular_file() || lstat(entry.path().c_str(), &st) != 0) continue;
+    if (st.st_size == 0 || !seen.insert({st.st_dev, st.st_ino}).second) continue;
+    bool unreadable = std::find(tree.unreadable.begin(), tree.unreadable.end(), entry.path().string()) !=
+                      tree.unreadable.end();
+    if (!unreadable) ++count[sha256_of(read_file(entry.path()))];
+  }
+  std::erase_if(count, [](const auto& item) { return item.second < 2; });
+  return count;
+}
+
+// Copies proven equal by a compare take the digest of the file they equal; the digest must
+// still be the SHA-256 of their own bytes, and no twin may join a group.
+TEST(ParallelEngine, EveryGroupCarriesTheDigestOfItsContent) {
+  Tree tree;
+  build_tree(tree, 4, true);
+  chmod(tree.dir.path().c_str(), 0755);
+  ProgramRun run = run_unprivileged({tree.dir.path()}, "8");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const std::string& path : tree.unreadable)
+    EXPECT_NE(run.err.find(path + ": not hashed: Permission denied"), std::string::npos) << run.err;
+  EXPECT_EQ(reported_groups(run.out), groups_by_content(tree));
+}
+
+TEST(ThreadCount, TakesOnlyAPositiveNumberFromTheEnvironment) {
+  const char* saved = std::getenv("TWINSIFT_THREADS");
+  std::string saved_value = saved ? saved : "";
+  unsetenv("TWINSIFT_THREADS");
+  const int all_cores = thread_count();
+  EXPECT_GE(all_cores, 1);
+  struct Case {
+    const char* value;
+    int threads;
+  } cases[] = {{"3", 3}, {"1", 1}, {"0", all_cores}, {"-2", all_cores}, {"4x", all_cores}, {"", all_cores},
+               {"many", all_cores}, {"100000", 256}};
+  for (const Case& c : cases) {
+    setenv("TWINSIFT_THREADS", c.value, 1);
+    EXPECT_EQ(thread_count(), c.threads) << '"' << c.value << '"';
+  }
+  if (saved) setenv("TWINSIFT_THREADS", saved_value.c_str(), 1);
+  else unsetenv("TWINSIFT_THREADS");
+}
+
+}  // namespace
