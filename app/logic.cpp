@@ -57,6 +57,7 @@ bool parse_settings(const std::vector<std::string>& args, RunSettings& settings,
 void report_and_act(const RunSettings& settings, const Plan& plan, Result& result) {
   ActOutput output = settings.json ? ActOutput::side_channel : ActOutput::report;
   bool confirmed = settings.yes;
+  result.text.reserve(result.text.size() + report_size_hint(plan, settings.keep, settings.remove));
   if (settings.json) report_json_open(result.text, settings.dir);
   for (size_t g = 0; g < plan.groups.size(); ++g) {
     const PlanGroup& group = plan.groups[g];

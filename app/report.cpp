@@ -1,5 +1,7 @@
 #include "app/report.h"
 
+#include <cstring>
+
 #include "app/fmt.h"
 #include "app/json_string.h"
 
@@ -17,6 +19,17 @@ void report_summary_text(std::string& out, const Plan& plan) {
   out += fmt("\n%zu duplicate groups, %zu duplicate files, %zu bytes wasted (%.2f MiB)\n",
              plan.groups.size(), static_cast<size_t>(plan.duplicate_files),
              static_cast<size_t>(plan.wasted_bytes), static_cast<double>(plan.wasted_bytes) / 1048576.0);
+}
+
+size_t report_size_hint(const Plan& plan, const std::string& policy_text, bool with_deletions) {
+  constexpr size_t kGroupLine = 160;   // header with two 20-digit numbers and the digest
+  constexpr size_t kMemberLine = 16;   // tag, quotes, separators and the line end
+  constexpr size_t kSummary = 200;
+  size_t paths = 0;
+  for (const PlanFile& file : plan.files) paths += std::strlen(file.path);
+  size_t per_copy = with_deletions ? 2 : 1;  // "deleted PATH" repeats each copy's path
+  return kSummary + plan.groups.size() * (kGroupLine + policy_text.size()) +
+         per_copy * (paths + plan.files.size() * kMemberLine);
 }
 
 void report_json_open(std::string& out, const std::string& dir) {
