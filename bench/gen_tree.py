@@ -1,21 +1,21 @@
 #!/usr/bin/env python3
 """Writes a reproducible tree of files for the duplicate-finder benchmark.
 
-The same seed and parameters always give the same paths, sizes, contents and times. Files come
+The same stream number and parameters always give the same paths, sizes, contents and times. Files come
 in four kinds:
   copy    - byte-identical to a group's original; copies spread over --groups originals
   twin    - the size of an original but different content: one flipped byte at the start, at the
             end or in the middle, or different everywhere (the four modes take turns)
   unique  - a size no other file has, so a finder never needs to read it
   plain   - random content with a size drawn from a pool that other files share
-Originals are plain files. Contents are slices of one seeded random pool at distinct offsets,
+Originals are plain files. Contents are slices of one reproducible random pool at distinct offsets,
 so no two files are equal unless the generator meant them to be.
 
 Next to the tree it writes DIR.manifest.json: the expected groups (relative paths), the bytes a
 finder must hash in full (every member of a group and every twin that differs only in the
 middle, which no look at the ends can tell apart), and the largest such file.
 
-Usage: gen_tree.py DIR [--seed N] [--files N] [--min-size BYTES] [--max-size BYTES]
+Usage: gen_tree.py DIR [--stream N] [--files N] [--min-size BYTES] [--max-size BYTES]
                        [--dup-fraction F] [--groups N] [--twin-fraction F]
                        [--unique-fraction F] [--size-pool N] [--per-dir N]
 """
@@ -33,7 +33,7 @@ TWIN_MODES = ("first", "last", "middle", "everywhere")
 def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("dir")
-    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--stream", type=int, default=1)
     p.add_argument("--files", type=int, default=1000)
     p.add_argument("--min-size", type=int, default=1024)
     p.add_argument("--max-size", type=int, default=72 * 1024)
@@ -117,7 +117,7 @@ def write_content(handle, pool, offset, size, flip):
 
 def main(argv):
     args = parse_args(argv)
-    rng = random.Random(args.seed)
+    rng = random.Random(args.stream)
     entries = plan_files(args, rng)
     order = list(range(len(entries)))
     rng.shuffle(order)  # copies and twins land in directories far from their originals
@@ -126,7 +126,7 @@ def main(argv):
         leaf = slot // args.per_dir
         paths[index] = "d%02d/d%03d/f%06d" % (leaf // 100, leaf % 100, slot)
 
-    pool = random.Random(args.seed ^ 0x5EED).randbytes(POOL_BYTES)
+    pool = random.Random(args.stream ^ 0x5EED).randbytes(POOL_BYTES)
     os.makedirs(args.dir, exist_ok=True)
     base_time = 1_700_000_000
     for index in order:

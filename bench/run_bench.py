@@ -28,10 +28,10 @@ BUILD = os.path.join(ROOT, "build", "bench")
 
 # The two trees of the targets; parameters of bench/gen_tree.py.
 TREES = {
-    "small": ["--seed", "1", "--files", "200000", "--min-size", "1024", "--max-size", "73728",
+    "small": ["--stream", "1", "--files", "200000", "--min-size", "1024", "--max-size", "73728",
               "--dup-fraction", "0.25", "--twin-fraction", "0.02", "--unique-fraction", "0.055",
               "--size-pool", "20000"],
-    "large": ["--seed", "2", "--files", "40", "--min-size", "80000000", "--max-size", "165000000",
+    "large": ["--stream", "2", "--files", "40", "--min-size", "80000000", "--max-size", "165000000",
               "--dup-fraction", "0.375", "--groups", "5", "--twin-fraction", "0.2",
               "--unique-fraction", "0.3"],
 }

@@ -27,8 +27,8 @@ ProgramRun zolvo_run(const TempDir& t, const std::vector<std::string>& args) {
   return run_program(argv, o);
 }
 
-std::string random_bytes(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
+std::string random_bytes(size_t n, unsigned stream) {
+  std::mt19937 rng(stream);
   std::string s(n, '\0');
   for (char& c : s) c = static_cast<char>(rng());
   return s;

@@ -40,11 +40,11 @@ struct Tree {
   std::vector<std::string> unreadable;
 };
 
-// A seeded tree: originals of a few sizes, copies in other directories, twins that differ in
+// A reproducible tree: originals of a few sizes, copies in other directories, twins that differ in
 // the first, the last or a middle byte or everywhere, empty files, links, a link cycle and, for
 // a run without root's rights, unreadable copies.
-void build_tree(Tree& tree, uint32_t seed, bool with_unreadable) {
-  std::mt19937 random(seed);
+void build_tree(Tree& tree, uint32_t stream, bool with_unreadable) {
+  std::mt19937 random(stream);
   auto bytes = [&](size_t size) {
     std::string data(size, '\0');
     for (char& c : data) c = static_cast<char>(random());
@@ -110,9 +110,9 @@ std::map<std::string, int> reported_groups(const std::string& report) {
 }
 
 TEST(ParallelEngine, ReportJsonAndErrorsMatchTheSingleThreadedEngine) {
-  for (uint32_t seed : {1u, 2u, 3u}) {
+  for (uint32_t stream : {1u, 2u, 3u}) {
     Tree tree;
-    build_tree(tree, seed, true);
+    build_tree(tree, stream, true);
     chmod(tree.dir.path().c_str(), 0755);
     const std::vector<std::vector<std::string>> option_sets = {
         {}, {"--json"}, {"--min-size", "0"}, {"--plan", "--keep", "oldest"}, {"--min-size", "8193", "--json"}};
@@ -123,8 +123,8 @@ TEST(ParallelEngine, ReportJsonAndErrorsMatchTheSingleThreadedEngine) {
       ASSERT_EQ(single.status, 0) << single.err;
       for (const char* threads : {"2", "16"}) {
         ProgramRun parallel = run_unprivileged(args, threads);
-        EXPECT_EQ(parallel.out, single.out) << "seed " << seed << ", " << threads << " threads";
-        EXPECT_EQ(parallel.err, single.err) << "seed " << seed << ", " << threads << " threads";
+        EXPECT_EQ(parallel.out, single.out) << "stream " << stream << ", " << threads << " threads";
+        EXPECT_EQ(parallel.err, single.err) << "stream " << stream << ", " << threads << " threads";
         EXPECT_EQ(parallel.status, single.status);
       }
     }
