@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "app/console_precheck.h"
 #include "app/deletion.h"
@@ -91,6 +92,9 @@ Result logic_run(const std::vector<std::string>& args) {
   scan(g_files, settings.dir, settings.min_size, result.errors);
   Groups groups = digest_groups(g_files, settings.min_size);
   Plan plan = build_plan(g_files, groups, parse_keep_policy(settings.keep));
+  // The walk's and the hashing's working sets are freed by now; hand their pages back before the
+  // report grows, so that the peak is the table and the report rather than all stages together.
+  malloc_trim(0);
   report_and_act(settings, plan, result);
   return result;
 }
