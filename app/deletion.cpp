@@ -14,19 +14,19 @@
 namespace {
 
 bool as_scanned(const struct stat& st, const PlanFile& file) {
-  return S_ISREG(st.st_mode) && st.st_dev == file.id.device && st.st_ino == file.id.inode &&
-         st.st_size == file.size && st.st_mtime == file.mtime;
+  return S_ISREG(st.st_mode) && st.st_dev == file.device && st.st_ino == file.entry->inode &&
+         st.st_size == file.entry->size && st.st_mtime == file.entry->mtime;
 }
 
 bool survivor_intact(const PlanFile& keep) {
   struct stat st;
-  return stat(keep.path, &st) == 0 && as_scanned(st, keep);
+  return stat(keep.entry->path, &st) == 0 && as_scanned(st, keep);
 }
 
 // Checks the copy through its directory and removes it by the same directory handle, so the
 // name that was checked is the name that goes. The result is empty on success, else the reason.
 std::string remove_checked(const PlanFile& copy) {
-  std::string path = copy.path;
+  std::string path = copy.entry->path;
   size_t slash = path.rfind('/');  // the walk joins every name with "/"
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -65,12 +65,12 @@ void remove_copies(const Plan& plan, const PlanGroup& group, Result& result, Act
   for (uint32_t i = 1; i < group.count; ++i) {
     const PlanFile& copy = plan.files[group.first + i];
     if (!survivor_intact(keep)) {
-      result.errors.push_back(fmt("%s: not deleted: the kept file %s is missing or changed", copy.path, keep.path));
+      result.errors.push_back(fmt("%s: not deleted: the kept file %s is missing or changed", copy.entry->path, keep.entry->path));
       continue;
     }
     std::string reason = remove_checked(copy);
-    if (!reason.empty()) result.errors.push_back(fmt("%s: %s", copy.path, reason.c_str()));
-    else if (output == ActOutput::report) result.text += fmt("deleted %s\n", copy.path);
-    else result.errors.push_back(fmt("deleted %s", copy.path));
+    if (!reason.empty()) result.errors.push_back(fmt("%s: %s", copy.entry->path, reason.c_str()));
+    else if (output == ActOutput::report) result.text += fmt("deleted %s\n", copy.entry->path);
+    else result.errors.push_back(fmt("deleted %s", copy.entry->path));
   }
 }

@@ -4,7 +4,7 @@ namespace {
 
 PlanFile plan_file(const FileTable& table, uint32_t index) {
   const FileEntry& entry = table.files[index];
-  return {entry.path, file_id(table, entry), entry.size, entry.mtime};
+  return {&entry, file_id(table, entry).device};
 }
 
 }  // namespace

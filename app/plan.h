@@ -9,11 +9,11 @@
 #include "app/groups.h"
 #include "app/keep_policy.h"
 
+// The table's record holds what the scan saw (path, inode, size, mtime); the plan points at it
+// rather than copying it, and keeps the device number the record only indexes.
 struct PlanFile {
-  const char* path;  // in the file table; valid until the next scan
-  FileId id;
-  int64_t size;
-  int64_t mtime;
+  const FileEntry* entry;  // valid until the next scan
+  uint64_t device;
 };
 
 // files[first] is the survivor, files[first + 1] .. files[first + count - 1] the copies in
