@@ -16,6 +16,8 @@
 namespace {
 
 constexpr size_t kChunk = 65536;
+// A compare holds two buffers on every worker's stack; half a chunk each keeps that at one.
+constexpr size_t kCompareChunk = kChunk / 2;
 constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
 
 // Opens the file for reading and checks that it is still the file the walk recorded.
@@ -151,9 +153,9 @@ bool same_content(const char* path_a, FileId id_a, const char* path_b, FileId id
   if (fd_a < 0) return false;
   int fd_b = open_recorded(path_b, id_b, size, error);
   bool same = fd_b >= 0;
-  uint8_t chunk_a[kChunk], chunk_b[kChunk];
-  for (int64_t offset = 0; same && offset < size; offset += kChunk) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, size - offset));
+  uint8_t chunk_a[kCompareChunk], chunk_b[kCompareChunk];
+  for (int64_t offset = 0; same && offset < size; offset += kCompareChunk) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(kCompareChunk, size - offset));
     same = read_at(fd_a, chunk_a, want, offset, nowait, error) && read_at(fd_b, chunk_b, want, offset, nowait, error) &&
            std::memcmp(chunk_a, chunk_b, want) == 0;
     g_scan_counters.bytes_hashed.fetch_add(want, std::memory_order_relaxed);
