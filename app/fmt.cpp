@@ -11,12 +11,10 @@ std::string fmt(const char* format, ...) {
   va_copy(retry, args);
   int length = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  std::string out;
-  if (length < 0) {
-    out.clear();
-  } else if (static_cast<size_t>(length) < sizeof buffer) {
+  std::string out;  // stays empty when the format itself is invalid
+  if (length >= 0 && static_cast<size_t>(length) < sizeof buffer) {
     out.assign(buffer, static_cast<size_t>(length));
-  } else {
+  } else if (length >= 0) {
     out.resize(static_cast<size_t>(length));
     std::vsnprintf(out.data(), out.size() + 1, format, retry);
   }
