@@ -1,7 +1,6 @@
 #include "app/hashing.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <mutex>
 
