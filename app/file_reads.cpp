@@ -11,11 +11,10 @@
 
 #include "app/progress.h"
 #include "app/rotational.h"
-#include "app/sha256.h"
 
 namespace {
 
-constexpr size_t kChunk = 65536;
+constexpr size_t kChunk = kDigestChunk;
 // A compare holds two buffers on every worker's stack; half a chunk each keeps that at one.
 constexpr size_t kCompareChunk = kChunk / 2;
 constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
@@ -79,16 +78,16 @@ bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset, bool nowait, in
   return true;
 }
 
-bool digest_of_open(int fd, int64_t size, bool nowait, Digest& out, int& error) {
-  sha256_ctx ctx;
-  sha256_init(ctx);
+bool digest_of_open(int fd, int64_t size, bool nowait, sha256_ctx& ctx, const DigestTap* tap, Digest& out,
+                    int& error) {
   uint8_t chunk[kChunk];
-  for (int64_t total = 0;;) {
+  for (int64_t total = static_cast<int64_t>(ctx.total);;) {
     int64_t left = size - total;
-    // The read that should reach the end asks for one byte more, so a file that holds more than
-    // the walk saw (it grew, or claims a size it does not have) is caught without another call.
-    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk, left + 1));
-    ssize_t got = read_some(fd, chunk, want, -1, nowait, error);
+    // Reads end on chunk boundaries, where the tap may take the state. The read that should
+    // reach the end asks for one byte more, so a file that holds more than the walk saw (it
+    // grew, or claims a size it does not have) is caught without another call.
+    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk - total % kChunk, left + 1));
+    ssize_t got = read_some(fd, chunk, want, total, nowait, error);
     if (got < 0) return false;
     if (got > left || (got == 0 && left > 0)) {
       error = kHashFileChanged;  // longer or shorter than the walk saw
@@ -99,6 +98,7 @@ bool digest_of_open(int fd, int64_t size, bool nowait, Digest& out, int& error) 
     sha256_update(ctx, chunk, static_cast<size_t>(got));
     g_scan_counters.bytes_hashed.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
     if (total == size && static_cast<size_t>(got) < want) break;  // a short read at the end
+    if (tap && total < size && total % tap->interval == 0) tap->publish(ctx);
   }
   sha256_final(ctx, out.bytes);
   return true;
@@ -127,11 +127,18 @@ uint64_t key_of(const uint8_t* bytes, size_t size) {
 }  // namespace
 
 bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Digest& out, int& error) {
+  sha256_ctx ctx;
+  sha256_init(ctx);
+  return continue_file_digest(path, id, size, nowait, ctx, nullptr, out, error);
+}
+
+bool continue_file_digest(const char* path, FileId id, int64_t size, bool nowait, sha256_ctx ctx,
+                          const DigestTap* tap, Digest& out, int& error) {
   int fd = open_recorded(path, id, size, error);
   if (fd < 0) return false;
   // Larger read-ahead pays only for files longer than the default window.
   if (size > kSequentialAdviceBytes) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  bool ok = digest_of_open(fd, size, nowait, out, error);
+  bool ok = digest_of_open(fd, size, nowait, ctx, tap, out, error);
   close(fd);
   return ok;
 }
@@ -147,22 +154,27 @@ bool read_ends_key(const char* path, FileId id, int64_t size, bool nowait, uint6
   return ok;
 }
 
-bool same_content(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size, bool nowait,
-                  int& error) {
+Comparison compare_files(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size,
+                         int64_t from, bool nowait, int64_t& differs_at, int& error) {
   int fd_a = open_recorded(path_a, id_a, size, error);
-  if (fd_a < 0) return false;
+  if (fd_a < 0) return Comparison::failed;
   int fd_b = open_recorded(path_b, id_b, size, error);
-  bool same = fd_b >= 0;
+  Comparison answer = fd_b >= 0 ? Comparison::same : Comparison::failed;
   uint8_t chunk_a[kCompareChunk], chunk_b[kCompareChunk];
-  for (int64_t offset = 0; same && offset < size; offset += kCompareChunk) {
+  for (int64_t offset = from; answer == Comparison::same && offset < size; offset += kCompareChunk) {
     size_t want = static_cast<size_t>(std::min<int64_t>(kCompareChunk, size - offset));
-    same = read_at(fd_a, chunk_a, want, offset, nowait, error) && read_at(fd_b, chunk_b, want, offset, nowait, error) &&
-           std::memcmp(chunk_a, chunk_b, want) == 0;
+    if (!read_at(fd_a, chunk_a, want, offset, nowait, error) || !read_at(fd_b, chunk_b, want, offset, nowait, error)) {
+      answer = Comparison::failed;
+    } else if (std::memcmp(chunk_a, chunk_b, want) != 0) {
+      answer = Comparison::differ;
+      differs_at = offset;
+    }
     g_scan_counters.bytes_hashed.fetch_add(want, std::memory_order_relaxed);
   }
   // A copy that has grown since the walk is not a copy of `size` bytes.
-  same = same && ends_at(fd_a, size, nowait, error) && ends_at(fd_b, size, nowait, error);
+  if (answer == Comparison::same && !(ends_at(fd_a, size, nowait, error) && ends_at(fd_b, size, nowait, error)))
+    answer = Comparison::failed;
   close(fd_a);
   if (fd_b >= 0) close(fd_b);
-  return same;
+  return answer;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "app/file_table.h"
+#include "app/sha256.h"
 
 // With `nowait`, a read that would have to wait for the disk fails at once with error
 // kWouldBlock instead, so the caller can leave the file to a reader that may wait.
@@ -14,15 +16,34 @@ constexpr int kWouldBlock = -1;
 // little enough that the key costs next to nothing.
 constexpr int64_t kEndBytes = 64;
 
+// Hashes are read in chunks of this size, so the state after any multiple of it is whole blocks.
+constexpr int64_t kDigestChunk = 65536;
+
+// Receives the hash state each time the bytes hashed reach a multiple of `interval` (itself a
+// multiple of kDigestChunk) before the end, so that the hash of a file whose bytes equal these
+// up to there can start from it instead of from the first byte.
+struct DigestTap {
+  int64_t interval;
+  std::function<void(const sha256_ctx&)> publish;
+};
+
 // The digest of the file's bytes; false with `error` (an errno value, kHashFileChanged or
 // kWouldBlock) when it cannot be opened or read whole or is no longer that file with that size.
 bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Digest& out, int& error);
+
+// The same, from `ctx`: the state after the first ctx.total bytes, a multiple of kDigestChunk,
+// which the caller knows to equal this file's. `tap` may be null.
+bool continue_file_digest(const char* path, FileId id, int64_t size, bool nowait, sha256_ctx ctx,
+                          const DigestTap* tap, Digest& out, int& error);
 
 // A 64-bit key over the first and last kEndBytes (size >= 2 * kEndBytes): equal ends give equal
 // keys, so unequal keys prove two files differ.
 bool read_ends_key(const char* path, FileId id, int64_t size, bool nowait, uint64_t& key, int& error);
 
-// True when both files hold the same `size` bytes; false when they differ or either cannot be
-// read whole (`error` then says why).
-bool same_content(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size, bool nowait,
-                  int& error);
+enum class Comparison { same, differ, failed };
+
+// Compares two files of `size` bytes from offset `from` to the end, and checks that neither
+// holds more. With differ, `differs_at` is the offset of the first compared piece that
+// differs, a multiple of 32 KiB; with failed, `error` says why either file could not be read.
+Comparison compare_files(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size,
+                         int64_t from, bool nowait, int64_t& differs_at, int& error);

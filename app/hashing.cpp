@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 
+#include "app/class_leaders.h"
 #include "app/file_reads.h"
 #include "app/progress.h"
 #include "app/rotational.h"
@@ -14,11 +15,12 @@
 // record needs a hash of its own, though. Same-size files are first sorted into sets by a key
 // over their first and last kEndBytes; of each set only the first member is hashed, and the
 // others are compared with it byte for byte, at memory speed, and take its digest when equal.
-// A member that differs is hashed by the same task at once rather than in a later round, so a
-// twin that differs in the middle does not wait for the first member's hash to end. Files of up
-// to kHashAtOnceBytes are each a set of their own: for them the extra opens and reads of a look
-// at the ends and a compare cost more than the hash they save (measured on the benchmark's
-// tree of small files).
+// Members that differ form classes of their own, each hashed once from the point where it
+// parted from its leader (see class_leaders.h), so neither copies that happen to follow a twin
+// nor a twin that differs in the middle cost a hash of their own. Files of up to
+// kHashAtOnceBytes are each a set of their own: for them the extra opens and reads of a look at
+// the ends and a compare cost more than the hash they save (measured on the benchmark's tree of
+// small files).
 //
 // All reads are spread over the worker threads, largest file first so that no big file starts
 // last. On a spinning disk, parallel reads would cost seeks: there the workers read only what
@@ -26,7 +28,6 @@
 
 namespace {
 
-constexpr uint32_t kNoRecord = UINT32_MAX;
 constexpr int64_t kHashAtOnceBytes = 32768;
 static_assert(kHashAtOnceBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
 
@@ -109,12 +110,14 @@ CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indi
   return sets;
 }
 
-// Hash `record`, or, with `against`, find out whether its bytes equal those of `against` (and
-// hash it when they do not).
+// One read task per record. A set's first member leads its set; the others follow: they are
+// compared with a leader, and take its digest, or lead a class of their own.
 struct ReadTask {
   uint32_t record;
-  uint32_t against;
-  bool same;  // the compare's answer
+  Leader* leader = nullptr;   // the set's leader, which a follower is compared with first
+  bool leads = false;         // the task hashes `leader`'s record
+  Leader* same_as = nullptr;  // the leader whose bytes a follower was found to equal
+  bool deferred = false;      // it would have had to wait for the disk, so it runs again later
 };
 
 // False when the record's reads would have had to wait for the disk.
@@ -130,27 +133,74 @@ bool hash_task(FileTable& table, uint32_t record, bool nowait) {
   return true;
 }
 
-bool run_task(FileTable& table, ReadTask& task, bool nowait) {
-  if (task.against == kNoRecord) return hash_task(table, task.record, nowait);
-  const FileEntry& entry = table.files[task.record];
-  const FileEntry& other = table.files[task.against];
+// Hashes the leader's record, from its parent's state at its start when the parent's hash gets
+// there, publishing its own checkpoints on the way.
+bool lead(FileTable& table, LeaderRegistry& leaders, Leader& leader, bool nowait) {
+  FileEntry& entry = table.files[leader.record];
+  sha256_ctx ctx;
+  sha256_init(ctx);
+  leader.from_parent = leader.parent && leaders.state_at(*leader.parent, leader.start, ctx);
+  // A class that parts from this one in its first interval starts from this same state.
+  if (ctx.total > 0) leaders.publish(leader, ctx);
+  if (leader.parent)
+    g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size) - ctx.total, std::memory_order_relaxed);
+  DigestTap tap{leader.interval, [&](const sha256_ctx& state) { leaders.publish(leader, state); }};
   int error = 0;
-  task.same = same_content(entry.path, file_id(table, entry), other.path, file_id(table, other), entry.size,
-                           nowait, error);
-  if (task.same) return true;
-  if (error == kWouldBlock) return false;
-  g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size), std::memory_order_relaxed);
-  return hash_task(table, task.record, nowait);
+  bool hashed = continue_file_digest(entry.path, file_id(table, entry), entry.size, nowait, ctx, &tap,
+                                     entry.digest, error);
+  leaders.end(leader);
+  if (hashed) entry.state = HashState::hashed;
+  else if (error == kWouldBlock) return false;
+  else mark_failed(entry, error);
+  return true;
 }
 
-// Runs the tasks, largest file first.
-void run_tasks(FileTable& table, std::vector<ReadTask>& tasks, int threads) {
+bool follow(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowait) {
+  const FileEntry& entry = table.files[task.record];
+  for (Leader* leader = task.leader;;) {
+    const FileEntry& other = table.files[leader->record];
+    int64_t differs_at = 0;
+    int error = 0;
+    Comparison answer = compare_files(entry.path, file_id(table, entry), other.path, file_id(table, other),
+                                      entry.size, leader->start, nowait, differs_at, error);
+    if (answer == Comparison::same) {
+      task.same_as = leader;
+      return true;
+    }
+    if (answer == Comparison::failed) {
+      if (error == kWouldBlock) return false;
+      // Either file may be the one at fault; a hash of its own tells for this one.
+      g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size), std::memory_order_relaxed);
+      return hash_task(table, task.record, nowait);
+    }
+    auto [next, created] = leaders.child_for(*leader, differs_at, task.record);
+    if (created) {
+      task.leader = next;
+      task.leads = true;
+      return lead(table, leaders, *next, nowait);
+    }
+    leader = next;
+  }
+}
+
+bool run_task(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowait) {
+  bool done;
+  if (task.leads) done = lead(table, leaders, *task.leader, nowait && !task.deferred);
+  else if (task.deferred || !task.leader) done = hash_task(table, task.record, nowait && !task.deferred);
+  else done = follow(table, leaders, task, nowait);
+  task.deferred = !done;
+  return done;
+}
+
+// Runs the tasks, largest file first, and each set's leader before its followers.
+void run_tasks(FileTable& table, LeaderRegistry& leaders, std::vector<ReadTask>& tasks, int threads) {
   std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
     return table.files[a.record].size > table.files[b.record].size;
   });
   std::vector<uint32_t> records(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
-  read_records(table, records, threads, [&](size_t i, bool nowait) { return run_task(table, tasks[i], nowait); });
+  read_records(table, records, threads,
+               [&](size_t i, bool nowait) { return run_task(table, leaders, tasks[i], nowait); });
 }
 
 }  // namespace
@@ -162,31 +212,35 @@ bool hash_file(const char* path, FileId id, int64_t size, Digest& out, int& erro
 void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
   const int threads = thread_count();
   CandidateSets sets = candidate_sets(table, indices, threads);
+  LeaderRegistry leaders;
   std::vector<ReadTask> tasks;
   uint64_t bytes = 0;
   for (uint32_t s = 0; s < sets.count(); ++s) {
     uint32_t first = sets.members[sets.starts[s]];
+    bool alone = sets.starts[s + 1] - sets.starts[s] == 1;
+    Leader* leader = alone ? nullptr : &leaders.add_root(first, table.files[first].size);
     for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
-      tasks.push_back({sets.members[m], m == sets.starts[s] ? kNoRecord : first, false});
+      tasks.push_back({sets.members[m], leader, leader && m == sets.starts[s]});
       bytes += static_cast<uint64_t>(table.files[sets.members[m]].size);
     }
   }
   g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
-  run_tasks(table, tasks, threads);
+  run_tasks(table, leaders, tasks, threads);
 
-  // A member found equal to a first whose own hash then failed still needs a digest.
-  std::vector<ReadTask> orphans;
+  // A digest is right when its hash ended well and any state it continued was right. Records
+  // whose digest or leader is not right are hashed again on their own.
+  leaders.settle([&](uint32_t record) { return table.files[record].state == HashState::hashed; });
+  std::vector<ReadTask> again;
   for (const ReadTask& task : tasks) {
-    if (!task.same) continue;
-    const FileEntry& first = table.files[task.against];
-    if (first.state == HashState::hashed) {
-      table.files[task.record].digest = first.digest;
-      table.files[task.record].state = HashState::hashed;
-    } else {
-      orphans.push_back({task.record, kNoRecord, false});
+    FileEntry& entry = table.files[task.record];
+    if (task.same_as && task.same_as->valid) {
+      entry.digest = table.files[task.same_as->record].digest;
+      entry.state = HashState::hashed;
+    } else if (task.same_as || (task.leads && entry.state == HashState::hashed && !task.leader->valid)) {
+      again.push_back({task.record});
     }
   }
-  run_tasks(table, orphans, threads);
+  run_tasks(table, leaders, again, threads);
 }
 
 std::string hash_error_text(int error) {

@@ -11,3 +11,8 @@ int thread_count();
 // taking the next index as it becomes free, so long items do not hold up short ones. Returns
 // when every call has returned.
 void parallel_for(size_t count, int threads, const std::function<void(size_t)>& body);
+
+// Called by a body of parallel_for that is about to wait for another body's progress: starts one
+// more thread on the indices not yet taken, so that the waiting thread's core is not left idle.
+// Does nothing outside parallel_for or when every index has been taken.
+void parallel_for_lend_thread();

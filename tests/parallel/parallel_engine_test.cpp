@@ -161,6 +161,44 @@ TEST(ParallelEngine, EveryGroupCarriesTheDigestOfItsContent) {
   EXPECT_EQ(reported_groups(run.out), groups_by_content(tree));
 }
 
+// Copies of one size and the same ends that part at different points: a twin that sorts first
+// (so the others are compared with it and must form a class of their own), classes parting in
+// the first checkpoint interval, twice in the same interval with different bytes, and a class
+// that parts again later, plus a first member nobody can read.
+TEST(ParallelEngine, ClassesThatPartAtDifferentPointsEachGetTheirOwnDigest) {
+  Tree tree;
+  std::mt19937 random(5);
+  std::string base(1 << 20, '\0');
+  for (char& c : base) c = static_cast<char>(random());
+  auto variant = [&](std::initializer_list<std::pair<size_t, char>> changes) {
+    std::string content = base;
+    for (auto [at, value] : changes) content[at] = value;
+    return content;
+  };
+  const std::string a = base;
+  const std::string b = variant({{600000, 'b'}});
+  const std::string b2 = variant({{600000, 'b'}, {900000, 'x'}});
+  const std::string c = variant({{600000, 'c'}});
+  const std::string d = variant({{100, 'd'}});
+  const std::pair<const char*, const std::string*> files[] = {
+      {"a0-twin", &b}, {"a1", &a}, {"a2", &a}, {"a3", &a}, {"b1", &b}, {"b2", &b2}, {"b3", &b2},
+      {"c1", &c},      {"c2", &c}, {"d1", &d}, {"d2", &d}, {"e0-closed", &c}, {"e1", &base}};
+  for (auto [name, content] : files) tree.dir.write(std::string("s/") + name, *content);
+  const std::string closed = tree.dir / "s/e0-closed";
+  chmod(closed.c_str(), 0);
+  tree.unreadable.push_back(closed);
+  chmod(tree.dir.path().c_str(), 0755);
+
+  ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
+  ASSERT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
+  for (const char* threads : {"2", "16"}) {
+    ProgramRun parallel = run_unprivileged({tree.dir.path()}, threads);
+    EXPECT_EQ(parallel.out, single.out) << threads << " threads";
+    EXPECT_EQ(parallel.err, single.err) << threads << " threads";
+  }
+}
+
 TEST(ThreadCount, TakesOnlyAPositiveNumberFromTheEnvironment) {
   const char* saved = std::getenv("TWINSIFT_THREADS");
   std::string saved_value = saved ? saved : "";
