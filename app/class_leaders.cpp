@@ -25,7 +25,8 @@ Leader& LeaderRegistry::add(uint32_t record, int64_t size, int64_t start, Leader
   leader.parent = parent;
   leader.interval = parent ? parent->interval : checkpoint_interval(size);
   // Checkpoints lie before the end, so a file of up to one interval has none.
-  leader.checkpoints.resize(static_cast<size_t>((size - 1) / leader.interval));
+  if (size > leader.interval)
+    leader.checkpoints = std::make_unique<sha256_ctx[]>(static_cast<size_t>((size - 1) / leader.interval));
   return leader;
 }
 
@@ -37,10 +38,11 @@ Leader& LeaderRegistry::add_root(uint32_t record, int64_t size) {
 std::pair<Leader*, bool> LeaderRegistry::child_for(Leader& parent, int64_t differs_at, uint32_t record) {
   int64_t start = differs_at / parent.interval * parent.interval;
   std::lock_guard<std::mutex> lock(mu_);
-  for (auto& [child_start, child] : parent.children)
-    if (child_start == start) return {child, false};
+  for (Leader* child = parent.first_child; child; child = child->next_sibling)
+    if (child->start == start) return {child, false};
   Leader& child = add(record, parent.size, start, &parent);
-  parent.children.push_back({start, &child});
+  child.next_sibling = parent.first_child;
+  parent.first_child = &child;
   return {&child, true};
 }
 

@@ -13,24 +13,25 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "app/sha256.h"
 
 struct Leader {
   uint32_t record;            // in the file table
-  int64_t size;
-  int64_t start;              // the bytes before it equal the parent's; a multiple of the interval
-  Leader* parent;             // null for the first member of a set
-  int64_t interval;           // checkpoint spacing, the same for the whole set
   bool from_parent = false;   // the record's digest continued the parent's state
   bool valid = false;         // set once every hash has ended: the record's digest is right
-  std::vector<sha256_ctx> checkpoints;  // [k]: the state after (k + 1) * interval bytes
-  std::atomic<int64_t> reached{0};      // checkpoints up to this offset are published
   std::atomic<bool> ended{false};       // its hash has ended, well or not
-  std::vector<std::pair<int64_t, Leader*>> children;  // by start; under the registry's lock
+  int64_t size;
+  int64_t start;              // the bytes before it equal the parent's; a multiple of the interval
+  int64_t interval;           // checkpoint spacing, the same for the whole set
+  Leader* parent;             // null for the first member of a set
+  Leader* first_child = nullptr;   // the classes parting from it, linked through next_sibling;
+  Leader* next_sibling = nullptr;  // both under the registry's lock
+  std::unique_ptr<sha256_ctx[]> checkpoints;  // [k]: the state after (k + 1) * interval bytes
+  std::atomic<int64_t> reached{0};            // checkpoints up to this offset are published
 };
 
 class LeaderRegistry {

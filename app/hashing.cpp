@@ -112,12 +112,18 @@ CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indi
 
 // One read task per record. A set's first member leads its set; the others follow: they are
 // compared with a leader, and take its digest, or lead a class of their own.
+enum class Role : uint8_t {
+  alone,   // hashed on its own
+  leads,   // hashes `leader`'s record
+  follows, // is compared with `leader`, the leader of its set, first
+  same,    // was found to hold the bytes of `leader`
+};
+
 struct ReadTask {
   uint32_t record;
-  Leader* leader = nullptr;   // the set's leader, which a follower is compared with first
-  bool leads = false;         // the task hashes `leader`'s record
-  Leader* same_as = nullptr;  // the leader whose bytes a follower was found to equal
-  bool deferred = false;      // it would have had to wait for the disk, so it runs again later
+  Role role = Role::alone;
+  bool deferred = false;  // it would have had to wait for the disk, so it runs again later
+  Leader* leader = nullptr;
 };
 
 // False when the record's reads would have had to wait for the disk.
@@ -164,19 +170,21 @@ bool follow(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowa
     Comparison answer = compare_files(entry.path, file_id(table, entry), other.path, file_id(table, other),
                                       entry.size, leader->start, nowait, differs_at, error);
     if (answer == Comparison::same) {
-      task.same_as = leader;
+      task.role = Role::same;
+      task.leader = leader;
       return true;
     }
     if (answer == Comparison::failed) {
       if (error == kWouldBlock) return false;
       // Either file may be the one at fault; a hash of its own tells for this one.
+      task.role = Role::alone;
       g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size), std::memory_order_relaxed);
       return hash_task(table, task.record, nowait);
     }
     auto [next, created] = leaders.child_for(*leader, differs_at, task.record);
     if (created) {
+      task.role = Role::leads;
       task.leader = next;
-      task.leads = true;
       return lead(table, leaders, *next, nowait);
     }
     leader = next;
@@ -184,10 +192,12 @@ bool follow(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowa
 }
 
 bool run_task(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowait) {
-  bool done;
-  if (task.leads) done = lead(table, leaders, *task.leader, nowait && !task.deferred);
-  else if (task.deferred || !task.leader) done = hash_task(table, task.record, nowait && !task.deferred);
-  else done = follow(table, leaders, task, nowait);
+  // A deferred task runs again with waiting reads allowed; a deferred follower is just hashed.
+  if (task.deferred && task.role == Role::follows) task.role = Role::alone;
+  nowait = nowait && !task.deferred;
+  bool done = task.role == Role::leads   ? lead(table, leaders, *task.leader, nowait)
+              : task.role == Role::alone ? hash_task(table, task.record, nowait)
+                                         : follow(table, leaders, task, nowait);
   task.deferred = !done;
   return done;
 }
@@ -220,7 +230,8 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
     bool alone = sets.starts[s + 1] - sets.starts[s] == 1;
     Leader* leader = alone ? nullptr : &leaders.add_root(first, table.files[first].size);
     for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
-      tasks.push_back({sets.members[m], leader, leader && m == sets.starts[s]});
+      Role role = alone ? Role::alone : m == sets.starts[s] ? Role::leads : Role::follows;
+      tasks.push_back({sets.members[m], role, false, leader});
       bytes += static_cast<uint64_t>(table.files[sets.members[m]].size);
     }
   }
@@ -233,10 +244,11 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
   std::vector<ReadTask> again;
   for (const ReadTask& task : tasks) {
     FileEntry& entry = table.files[task.record];
-    if (task.same_as && task.same_as->valid) {
-      entry.digest = table.files[task.same_as->record].digest;
+    bool same = task.role == Role::same;
+    if (same && task.leader->valid) {
+      entry.digest = table.files[task.leader->record].digest;
       entry.state = HashState::hashed;
-    } else if (task.same_as || (task.leads && entry.state == HashState::hashed && !task.leader->valid)) {
+    } else if (same || (task.role == Role::leads && entry.state == HashState::hashed && !task.leader->valid)) {
       again.push_back({task.record});
     }
   }
