@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/directory_cache.h"
 #include "app/progress.h"
 #include "app/rotational.h"
 
@@ -19,10 +20,13 @@ constexpr size_t kChunk = kDigestChunk;
 constexpr size_t kCompareChunk = kChunk / 2;
 constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
 
-// Opens the file for reading and checks that it is still the file the walk recorded.
-int open_recorded(const char* path, FileId id, int64_t size, int& error) {
+// Opens the file for reading and checks that it is still the file the walk recorded. Files a
+// thread reads in the walk's order are opened through its directory handle; `elsewhere` is for
+// a file off that order, which would only make the handle change twice.
+int open_recorded(const char* path, FileId id, int64_t size, int& error, bool elsewhere = false) {
   // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = elsewhere ? open(path, kFlags) : open_through_directory(path, kFlags);
   if (fd < 0) {
     error = errno;
     return -1;
@@ -158,7 +162,7 @@ Comparison compare_files(const char* path_a, FileId id_a, const char* path_b, Fi
                          int64_t from, bool nowait, int64_t& differs_at, int& error) {
   int fd_a = open_recorded(path_a, id_a, size, error);
   if (fd_a < 0) return Comparison::failed;
-  int fd_b = open_recorded(path_b, id_b, size, error);
+  int fd_b = open_recorded(path_b, id_b, size, error, true);
   Comparison answer = fd_b >= 0 ? Comparison::same : Comparison::failed;
   uint8_t chunk_a[kCompareChunk], chunk_b[kCompareChunk];
   for (int64_t offset = from; answer == Comparison::same && offset < size; offset += kCompareChunk) {

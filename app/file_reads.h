@@ -45,5 +45,6 @@ enum class Comparison { same, differ, failed };
 // Compares two files of `size` bytes from offset `from` to the end, and checks that neither
 // holds more. With differ, `differs_at` is the offset of the first compared piece that
 // differs, a multiple of 32 KiB; with failed, `error` says why either file could not be read.
+// The thread's directory handle is used for `path_a`, the file it takes in the walk's order.
 Comparison compare_files(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size,
                          int64_t from, bool nowait, int64_t& differs_at, int& error);

@@ -70,5 +70,9 @@ void file_table_add(FileTable& table, std::string_view path, const struct stat& 
 
 FileId file_id(const FileTable& table, const FileEntry& entry);
 
+// For every record, a key that sorts records by when their paths were stored: the walk's order,
+// in which the files of one directory come together.
+std::vector<uint32_t> storage_keys(const FileTable& table);
+
 // Memory the table holds: record capacity, path blocks and devices.
 size_t file_table_bytes(const FileTable& table);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/class_leaders.h"
+#include "app/directory_cache.h"
 #include "app/file_reads.h"
 #include "app/progress.h"
 #include "app/rotational.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr int64_t kHashAtOnceBytes = 32768;
+constexpr int64_t kSizeFirstBytes = 1 << 20;
 static_assert(kHashAtOnceBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
 
 void mark_failed(FileEntry& entry, int error) {
@@ -74,12 +76,15 @@ struct CandidateSets {
 // The records of `indices` (in table order) in sets of equal size and key, each in table order;
 // a record of at most kHashAtOnceBytes is a set of its own. Records whose ends could not be read
 // are marked failed here and join no set.
-CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indices, int threads) {
+CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indices,
+                             const std::vector<uint32_t>& walk_order, int threads) {
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
   std::vector<uint32_t> looked_at;  // positions in `indices` worth a look at the ends
   for (uint32_t i = 0; i < indices.size(); ++i)
     if (table.files[indices[i]].size > kHashAtOnceBytes) looked_at.push_back(i);
+  std::sort(looked_at.begin(), looked_at.end(),
+            [&](uint32_t a, uint32_t b) { return walk_order[indices[a]] < walk_order[indices[b]]; });
   std::vector<uint32_t> records(looked_at.size());
   for (size_t i = 0; i < looked_at.size(); ++i) records[i] = indices[looked_at[i]];
   read_records(table, records, threads, [&](size_t i, bool nowait) {
@@ -202,10 +207,19 @@ bool run_task(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool no
   return done;
 }
 
-// Runs the tasks, largest file first, and each set's leader before its followers.
-void run_tasks(FileTable& table, LeaderRegistry& leaders, std::vector<ReadTask>& tasks, int threads) {
-  std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
-    return table.files[a.record].size > table.files[b.record].size;
+// Runs the tasks: files of more than kSizeFirstBytes first, largest first, so that no big file
+// starts last; then the rest in the walk's order, which keeps each thread in one directory for
+// a while. Either way leaders come before their followers.
+void run_tasks(FileTable& table, LeaderRegistry& leaders, std::vector<ReadTask>& tasks,
+               const std::vector<uint32_t>& walk_order, int threads) {
+  std::sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
+    int64_t size_a = table.files[a.record].size, size_b = table.files[b.record].size;
+    bool big_a = size_a > kSizeFirstBytes, big_b = size_b > kSizeFirstBytes;
+    if (big_a != big_b) return big_a;
+    if (big_a && size_a != size_b) return size_a > size_b;
+    bool follows_a = a.role == Role::follows, follows_b = b.role == Role::follows;
+    if (follows_a != follows_b) return follows_b;
+    return walk_order[a.record] < walk_order[b.record];
   });
   std::vector<uint32_t> records(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
@@ -221,7 +235,8 @@ bool hash_file(const char* path, FileId id, int64_t size, Digest& out, int& erro
 
 void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
   const int threads = thread_count();
-  CandidateSets sets = candidate_sets(table, indices, threads);
+  const std::vector<uint32_t> walk_order = storage_keys(table);
+  CandidateSets sets = candidate_sets(table, indices, walk_order, threads);
   LeaderRegistry leaders;
   std::vector<ReadTask> tasks;
   uint64_t bytes = 0;
@@ -236,7 +251,7 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
     }
   }
   g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
-  run_tasks(table, leaders, tasks, threads);
+  run_tasks(table, leaders, tasks, walk_order, threads);
 
   // A digest is right when its hash ended well and any state it continued was right. Records
   // whose digest or leader is not right are hashed again on their own.
@@ -252,7 +267,8 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
       again.push_back({task.record});
     }
   }
-  run_tasks(table, leaders, again, threads);
+  run_tasks(table, leaders, again, walk_order, threads);
+  forget_directory();
 }
 
 std::string hash_error_text(int error) {
