@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/directory_cache.h"
 #include "app/progress.h"
 #include "app/rotational.h"
 
@@ -19,14 +18,14 @@ constexpr size_t kChunk = kDigestChunk;
 // A compare holds two buffers on every worker's stack; half a chunk each keeps that at one.
 constexpr size_t kCompareChunk = kChunk / 2;
 constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
+// A file checked against bytes in memory is read in small pieces: the caller's stack already
+// holds the bytes.
+constexpr int64_t kHoldsPiece = 16384;
 
-// Opens the file for reading and checks that it is still the file the walk recorded. Files a
-// thread reads in the walk's order are opened through its directory handle; `elsewhere` is for
-// a file off that order, which would only make the handle change twice.
-int open_recorded(const char* path, FileId id, int64_t size, int& error, bool elsewhere = false) {
+// Opens the file for reading and checks that it is still the file the walk recorded.
+int open_recorded(const char* path, FileId id, int64_t size, int& error) {
   // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = elsewhere ? open(path, kFlags) : open_through_directory(path, kFlags);
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = errno;
     return -1;
@@ -117,11 +116,10 @@ bool ends_at(int fd, int64_t size, bool nowait, int& error) {
   return false;
 }
 
-uint64_t key_of(const uint8_t* bytes, size_t size) {
-  uint64_t key = 0x9e3779b97f4a7c15ull;
-  for (size_t i = 0; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
+uint64_t key_of(const uint8_t* bytes, size_t size, uint64_t key = 0x9e3779b97f4a7c15ull) {
+  for (size_t i = 0; i < size; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, std::min<size_t>(8, size - i));
     key = (key ^ word) * 0xff51afd7ed558ccdull;
     key ^= key >> 32;
   }
@@ -147,6 +145,37 @@ bool continue_file_digest(const char* path, FileId id, int64_t size, bool nowait
   return ok;
 }
 
+bool read_small_file(const char* path, FileId id, int64_t size, bool nowait, uint8_t* bytes, int& error) {
+  int fd = open_recorded(path, id, size, error);
+  if (fd < 0) return false;
+  bool ok = read_at(fd, bytes, static_cast<size_t>(size), 0, nowait, error) && ends_at(fd, size, nowait, error);
+  close(fd);
+  return ok;
+}
+
+bool file_holds(const char* path, FileId id, int64_t size, const uint8_t* bytes, bool nowait) {
+  int error = 0;
+  int fd = open_recorded(path, id, size, error);
+  if (fd < 0) return false;
+  uint8_t piece[kHoldsPiece];
+  bool same = true;
+  for (int64_t offset = 0; same && offset < size; offset += kHoldsPiece) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(kHoldsPiece, size - offset));
+    same = read_at(fd, piece, want, offset, nowait, error) && std::memcmp(piece, bytes + offset, want) == 0;
+  }
+  same = same && ends_at(fd, size, nowait, error);
+  close(fd);
+  return same;
+}
+
+uint64_t sample_key(const uint8_t* bytes, size_t size) {
+  constexpr size_t kPiece = 64;
+  if (size <= 3 * kPiece) return key_of(bytes, size);
+  uint64_t key = key_of(bytes, kPiece);
+  key = key_of(bytes + size / 2, kPiece, key);
+  return key_of(bytes + size - kPiece, kPiece, key);
+}
+
 bool read_ends_key(const char* path, FileId id, int64_t size, bool nowait, uint64_t& key, int& error) {
   int fd = open_recorded(path, id, size, error);
   if (fd < 0) return false;
@@ -162,7 +191,7 @@ Comparison compare_files(const char* path_a, FileId id_a, const char* path_b, Fi
                          int64_t from, bool nowait, int64_t& differs_at, int& error) {
   int fd_a = open_recorded(path_a, id_a, size, error);
   if (fd_a < 0) return Comparison::failed;
-  int fd_b = open_recorded(path_b, id_b, size, error, true);
+  int fd_b = open_recorded(path_b, id_b, size, error);
   Comparison answer = fd_b >= 0 ? Comparison::same : Comparison::failed;
   uint8_t chunk_a[kCompareChunk], chunk_b[kCompareChunk];
   for (int64_t offset = from; answer == Comparison::same && offset < size; offset += kCompareChunk) {

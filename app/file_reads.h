@@ -36,6 +36,18 @@ bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Di
 bool continue_file_digest(const char* path, FileId id, int64_t size, bool nowait, sha256_ctx ctx,
                           const DigestTap* tap, Digest& out, int& error);
 
+// Reads a file of `size` <= kDigestChunk bytes whole into `bytes`, checking that it holds no
+// more; false with `error` as for read_file_digest.
+bool read_small_file(const char* path, FileId id, int64_t size, bool nowait, uint8_t* bytes, int& error);
+
+// True when the file holds exactly the `size` bytes of `bytes`; false when it differs or cannot
+// be read whole.
+bool file_holds(const char* path, FileId id, int64_t size, const uint8_t* bytes, bool nowait);
+
+// A 64-bit key over a sample of `bytes` (all of them when there are few): equal contents give
+// equal keys.
+uint64_t sample_key(const uint8_t* bytes, size_t size);
+
 // A 64-bit key over the first and last kEndBytes (size >= 2 * kEndBytes): equal ends give equal
 // keys, so unequal keys prove two files differ.
 bool read_ends_key(const char* path, FileId id, int64_t size, bool nowait, uint64_t& key, int& error);
@@ -45,6 +57,5 @@ enum class Comparison { same, differ, failed };
 // Compares two files of `size` bytes from offset `from` to the end, and checks that neither
 // holds more. With differ, `differs_at` is the offset of the first compared piece that
 // differs, a multiple of 32 KiB; with failed, `error` says why either file could not be read.
-// The thread's directory handle is used for `path_a`, the file it takes in the walk's order.
 Comparison compare_files(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size,
                          int64_t from, bool nowait, int64_t& differs_at, int& error);

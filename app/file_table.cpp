@@ -1,8 +1,6 @@
 #include "app/file_table.h"
 
 #include <algorithm>
-#include <functional>
-#include <utility>
 
 #include "app/sha256.h"
 
@@ -71,24 +69,8 @@ size_t file_table_bytes(const FileTable& table) {
          table.devices.capacity() * sizeof(uint64_t);
 }
 
-std::vector<uint32_t> storage_keys(const FileTable& table) {
-  // A key is the block's number in the high bits and the offset in it in the low bits; blocks
-  // past what the high bits hold share the last number, which only blurs the order there.
-  constexpr int kOffsetBits = 18;
-  static_assert(kArenaBlock <= (size_t{1} << kOffsetBits), "offsets must fit their bits");
-  constexpr uint32_t kLastBlock = (uint32_t{1} << (32 - kOffsetBits)) - 1;
-  std::vector<std::pair<const char*, uint32_t>> blocks;  // by address
-  for (size_t b = 0; b < table.paths.blocks.size(); ++b)
-    blocks.push_back({table.paths.blocks[b].get(), static_cast<uint32_t>(std::min<size_t>(b, kLastBlock))});
-  std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
-  std::vector<uint32_t> keys(table.files.size());
-  for (size_t i = 0; i < table.files.size(); ++i) {
-    const char* path = table.files[i].path;
-    auto after = std::upper_bound(blocks.begin(), blocks.end(), path,
-                                  [](const char* p, const auto& block) { return std::less<>()(p, block.first); });
-    const auto& [start, number] = *(after - 1);
-    uint32_t offset = static_cast<uint32_t>(std::min<size_t>(static_cast<size_t>(path - start), kArenaBlock - 1));
-    keys[i] = number << kOffsetBits | offset;
-  }
-  return keys;
+void set_hash_failed(FileEntry& entry, int error) {
+  entry.state = HashState::failed;
+  entry.hash_error = static_cast<uint16_t>(error);
 }
+

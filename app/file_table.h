@@ -70,9 +70,8 @@ void file_table_add(FileTable& table, std::string_view path, const struct stat& 
 
 FileId file_id(const FileTable& table, const FileEntry& entry);
 
-// For every record, a key that sorts records by when their paths were stored: the walk's order,
-// in which the files of one directory come together.
-std::vector<uint32_t> storage_keys(const FileTable& table);
+// Marks the record as not hashed for `error` (an errno value or kHashFileChanged).
+void set_hash_failed(FileEntry& entry, int error);
 
 // Memory the table holds: record capacity, path blocks and devices.
 size_t file_table_bytes(const FileTable& table);

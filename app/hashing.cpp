@@ -5,23 +5,21 @@
 #include <mutex>
 
 #include "app/class_leaders.h"
-#include "app/directory_cache.h"
 #include "app/file_reads.h"
 #include "app/progress.h"
 #include "app/rotational.h"
+#include "app/small_runs.h"
 #include "app/threads.h"
 
 // Every listed record gets the SHA-256 of its own bytes: the member order of a group depends on
 // how the digests of all records of colliding sizes compare, so none may be left out. Not every
-// record needs a hash of its own, though. Same-size files are first sorted into sets by a key
-// over their first and last kEndBytes; of each set only the first member is hashed, and the
-// others are compared with it byte for byte, at memory speed, and take its digest when equal.
-// Members that differ form classes of their own, each hashed once from the point where it
-// parted from its leader (see class_leaders.h), so neither copies that happen to follow a twin
-// nor a twin that differs in the middle cost a hash of their own. Files of up to
-// kHashAtOnceBytes are each a set of their own: for them the extra opens and reads of a look at
-// the ends and a compare cost more than the hash they save (measured on the benchmark's tree of
-// small files).
+// record needs a hash of its own, though. Files of up to kSmallRunBytes are taken a size run at a
+// time (see small_runs.h). Larger same-size files are first sorted into sets by a key over their
+// first and last kEndBytes; of each set only the first member is hashed, and the others are
+// compared with it byte for byte, at memory speed, and take its digest when equal. Members that
+// differ form classes of their own, each hashed once from the point where it parted from its
+// leader (see class_leaders.h), so neither copies that happen to follow a twin nor a twin that
+// differs in the middle cost a hash of their own.
 //
 // All reads are spread over the worker threads, largest file first so that no big file starts
 // last. On a spinning disk, parallel reads would cost seeks: there the workers read only what
@@ -29,14 +27,7 @@
 
 namespace {
 
-constexpr int64_t kHashAtOnceBytes = 32768;
-constexpr int64_t kSizeFirstBytes = 1 << 20;
-static_assert(kHashAtOnceBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
-
-void mark_failed(FileEntry& entry, int error) {
-  entry.state = HashState::failed;
-  entry.hash_error = static_cast<uint16_t>(error);
-}
+static_assert(kSmallRunBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
 
 // Calls task(i, nowait) for every position i of `order` on `threads` threads. A record on a
 // spinning disk is first tried with nowait set; when the task answers false (it would have had
@@ -73,27 +64,19 @@ struct CandidateSets {
   void close_set() { starts.push_back(static_cast<uint32_t>(members.size())); }
 };
 
-// The records of `indices` (in table order) in sets of equal size and key, each in table order;
-// a record of at most kHashAtOnceBytes is a set of its own. Records whose ends could not be read
-// are marked failed here and join no set.
-CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indices,
-                             const std::vector<uint32_t>& walk_order, int threads) {
+// The records of `indices` (in table order, all larger than kSmallRunBytes) in sets of equal
+// size and key, each in table order. Records whose ends could not be read are marked failed here
+// and join no set.
+CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indices, int threads) {
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
-  std::vector<uint32_t> looked_at;  // positions in `indices` worth a look at the ends
-  for (uint32_t i = 0; i < indices.size(); ++i)
-    if (table.files[indices[i]].size > kHashAtOnceBytes) looked_at.push_back(i);
-  std::sort(looked_at.begin(), looked_at.end(),
-            [&](uint32_t a, uint32_t b) { return walk_order[indices[a]] < walk_order[indices[b]]; });
-  std::vector<uint32_t> records(looked_at.size());
-  for (size_t i = 0; i < looked_at.size(); ++i) records[i] = indices[looked_at[i]];
-  read_records(table, records, threads, [&](size_t i, bool nowait) {
-    FileEntry& entry = table.files[records[i]];
+  read_records(table, indices, threads, [&](size_t i, bool nowait) {
+    FileEntry& entry = table.files[indices[i]];
     int error = 0;
-    if (read_ends_key(entry.path, file_id(table, entry), entry.size, nowait, keys[looked_at[i]], error)) return true;
+    if (read_ends_key(entry.path, file_id(table, entry), entry.size, nowait, keys[i], error)) return true;
     if (error == kWouldBlock) return false;
-    mark_failed(entry, error);
-    read_ok[looked_at[i]] = 0;
+    set_hash_failed(entry, error);
+    read_ok[i] = 0;
     return true;
   });
 
@@ -104,7 +87,7 @@ CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indi
     size_t end = begin;
     run.clear();
     for (; end < indices.size() && table.files[indices[end]].size == size; ++end)
-      if (read_ok[end]) run.push_back({size <= kHashAtOnceBytes ? end : keys[end], indices[end]});
+      if (read_ok[end]) run.push_back({keys[end], indices[end]});
     begin = end;
     std::sort(run.begin(), run.end());
     for (size_t i = 0; i < run.size(); ++i) {
@@ -118,6 +101,7 @@ CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indi
 // One read task per record. A set's first member leads its set; the others follow: they are
 // compared with a leader, and take its digest, or lead a class of their own.
 enum class Role : uint8_t {
+  run,     // hashes the small files members[first .. first + count - 1]
   alone,   // hashed on its own
   leads,   // hashes `leader`'s record
   follows, // is compared with `leader`, the leader of its set, first
@@ -125,7 +109,9 @@ enum class Role : uint8_t {
 };
 
 struct ReadTask {
-  uint32_t record;
+  uint32_t record;  // of a run: its first member
+  uint32_t first = 0;
+  uint32_t count = 0;
   Role role = Role::alone;
   bool deferred = false;  // it would have had to wait for the disk, so it runs again later
   Leader* leader = nullptr;
@@ -140,7 +126,7 @@ bool hash_task(FileTable& table, uint32_t record, bool nowait) {
     return true;
   }
   if (error == kWouldBlock) return false;
-  mark_failed(entry, error);
+  set_hash_failed(entry, error);
   return true;
 }
 
@@ -162,7 +148,7 @@ bool lead(FileTable& table, LeaderRegistry& leaders, Leader& leader, bool nowait
   leaders.end(leader);
   if (hashed) entry.state = HashState::hashed;
   else if (error == kWouldBlock) return false;
-  else mark_failed(entry, error);
+  else set_hash_failed(entry, error);
   return true;
 }
 
@@ -196,35 +182,29 @@ bool follow(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowa
   }
 }
 
-bool run_task(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowait) {
+bool run_task(FileTable& table, LeaderRegistry& leaders, const std::vector<uint32_t>& members, ReadTask& task,
+              bool nowait) {
   // A deferred task runs again with waiting reads allowed; a deferred follower is just hashed.
   if (task.deferred && task.role == Role::follows) task.role = Role::alone;
   nowait = nowait && !task.deferred;
-  bool done = task.role == Role::leads   ? lead(table, leaders, *task.leader, nowait)
+  bool done = task.role == Role::run     ? hash_small_run(table, &members[task.first], task.count, nowait)
+              : task.role == Role::leads ? lead(table, leaders, *task.leader, nowait)
               : task.role == Role::alone ? hash_task(table, task.record, nowait)
                                          : follow(table, leaders, task, nowait);
   task.deferred = !done;
   return done;
 }
 
-// Runs the tasks: files of more than kSizeFirstBytes first, largest first, so that no big file
-// starts last; then the rest in the walk's order, which keeps each thread in one directory for
-// a while. Either way leaders come before their followers.
-void run_tasks(FileTable& table, LeaderRegistry& leaders, std::vector<ReadTask>& tasks,
-               const std::vector<uint32_t>& walk_order, int threads) {
-  std::sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
-    int64_t size_a = table.files[a.record].size, size_b = table.files[b.record].size;
-    bool big_a = size_a > kSizeFirstBytes, big_b = size_b > kSizeFirstBytes;
-    if (big_a != big_b) return big_a;
-    if (big_a && size_a != size_b) return size_a > size_b;
-    bool follows_a = a.role == Role::follows, follows_b = b.role == Role::follows;
-    if (follows_a != follows_b) return follows_b;
-    return walk_order[a.record] < walk_order[b.record];
+// Runs the tasks, largest file first, and each set's leader before its followers.
+void run_tasks(FileTable& table, LeaderRegistry& leaders, const std::vector<uint32_t>& members,
+               std::vector<ReadTask>& tasks, int threads) {
+  std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
+    return table.files[a.record].size > table.files[b.record].size;
   });
   std::vector<uint32_t> records(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
   read_records(table, records, threads,
-               [&](size_t i, bool nowait) { return run_task(table, leaders, tasks[i], nowait); });
+               [&](size_t i, bool nowait) { return run_task(table, leaders, members, tasks[i], nowait); });
 }
 
 }  // namespace
@@ -235,23 +215,36 @@ bool hash_file(const char* path, FileId id, int64_t size, Digest& out, int& erro
 
 void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
   const int threads = thread_count();
-  const std::vector<uint32_t> walk_order = storage_keys(table);
-  CandidateSets sets = candidate_sets(table, indices, walk_order, threads);
-  LeaderRegistry leaders;
   std::vector<ReadTask> tasks;
+  std::vector<uint32_t> larger;
   uint64_t bytes = 0;
+  for (size_t begin = 0; begin < indices.size();) {
+    int64_t size = table.files[indices[begin]].size;
+    size_t end = begin;
+    while (end < indices.size() && table.files[indices[end]].size == size) ++end;
+    bytes += static_cast<uint64_t>(size) * (end - begin);
+    if (size <= kSmallRunBytes) {
+      tasks.push_back({indices[begin], static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin), Role::run});
+    } else {
+      larger.insert(larger.end(), indices.begin() + static_cast<ptrdiff_t>(begin),
+                    indices.begin() + static_cast<ptrdiff_t>(end));
+    }
+    begin = end;
+  }
+  g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
+
+  CandidateSets sets = candidate_sets(table, larger, threads);
+  LeaderRegistry leaders;
   for (uint32_t s = 0; s < sets.count(); ++s) {
     uint32_t first = sets.members[sets.starts[s]];
     bool alone = sets.starts[s + 1] - sets.starts[s] == 1;
     Leader* leader = alone ? nullptr : &leaders.add_root(first, table.files[first].size);
     for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
       Role role = alone ? Role::alone : m == sets.starts[s] ? Role::leads : Role::follows;
-      tasks.push_back({sets.members[m], role, false, leader});
-      bytes += static_cast<uint64_t>(table.files[sets.members[m]].size);
+      tasks.push_back({sets.members[m], 0, 0, role, false, leader});
     }
   }
-  g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
-  run_tasks(table, leaders, tasks, walk_order, threads);
+  run_tasks(table, leaders, indices, tasks, threads);
 
   // A digest is right when its hash ended well and any state it continued was right. Records
   // whose digest or leader is not right are hashed again on their own.
@@ -267,8 +260,7 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
       again.push_back({task.record});
     }
   }
-  run_tasks(table, leaders, again, walk_order, threads);
-  forget_directory();
+  run_tasks(table, leaders, indices, again, threads);
 }
 
 std::string hash_error_text(int error) {

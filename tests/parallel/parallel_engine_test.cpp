@@ -31,8 +31,8 @@ std::string sha256_of(const std::string& data) {
   return sha256_hex(digest);
 }
 
-// Sizes on both sides of the point where files are looked at by their ends before a hash
-// (32 KiB), and of the 64 KiB read chunks.
+// Sizes on both sides of the largest files hashed a size run at a time and of the 64 KiB read
+// chunks (the same point), and of 32 KiB.
 constexpr size_t kSizes[] = {3, 100, 4096, 8193, 32768, 32769, 40000, 65536, 65537, 300001};
 
 struct Tree {
@@ -192,6 +192,54 @@ TEST(ParallelEngine, ClassesThatPartAtDifferentPointsEachGetTheirOwnDigest) {
   ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
   ASSERT_EQ(single.status, 0) << single.err;
   EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
+  for (const char* threads : {"2", "16"}) {
+    ProgramRun parallel = run_unprivileged({tree.dir.path()}, threads);
+    EXPECT_EQ(parallel.out, single.out) << threads << " threads";
+    EXPECT_EQ(parallel.err, single.err) << threads << " threads";
+  }
+}
+
+// Small files of one size are hashed a run at a time, each content once. Keys sample only part
+// of a file, so twins that differ outside the sample (more than a file is compared with) must
+// still get their own digests; tiny files are keyed whole; the first of a content may be
+// unreadable; and the largest size taken by runs sits next to the smallest that is not.
+TEST(ParallelEngine, FilesInSmallRunsShareDigestsOnlyWithEqualFiles) {
+  Tree tree;
+  std::mt19937 random(6);
+  auto bytes = [&](size_t size) {
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>(random());
+    return data;
+  };
+  int file = 0;
+  auto put = [&](const std::string& name, const std::string& content) {
+    return tree.dir.write("r/" + name + std::to_string(file++), content);
+  };
+  std::vector<std::string> tiny;
+  for (int i = 0; i < 5; ++i) tiny.push_back(bytes(3));
+  for (int i = 0; i < 30; ++i) put("tiny", tiny[random() % tiny.size()]);
+  const std::string base = bytes(4096);
+  for (int twin = 0; twin < 6; ++twin) {
+    std::string content = base;
+    content[1000] = static_cast<char>('a' + twin);  // outside the first, middle and last 64 bytes
+    put(twin == 0 ? "a-twin" : "twin", content);
+  }
+  for (int copy = 0; copy < 3; ++copy) put("copy", base);
+  for (size_t size : {size_t{65536}, size_t{65537}}) {
+    std::string content = bytes(size);
+    std::string closed = put("a-closed", content);
+    chmod(closed.c_str(), 0);
+    tree.unreadable.push_back(closed);
+    put("edge", content);
+    put("edge", content);
+  }
+  chmod(tree.dir.path().c_str(), 0755);
+
+  ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
+  ASSERT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
+  for (const std::string& path : tree.unreadable)
+    EXPECT_NE(single.err.find(path + ": not hashed: Permission denied"), std::string::npos) << single.err;
   for (const char* threads : {"2", "16"}) {
     ProgramRun parallel = run_unprivileged({tree.dir.path()}, threads);
     EXPECT_EQ(parallel.out, single.out) << threads << " threads";
