@@ -148,7 +148,26 @@ bool continue_file_digest(const char* path, FileId id, int64_t size, bool nowait
 bool read_small_file(const char* path, FileId id, int64_t size, bool nowait, uint8_t* bytes, int& error) {
   int fd = open_recorded(path, id, size, error);
   if (fd < 0) return false;
-  bool ok = read_at(fd, bytes, static_cast<size_t>(size), 0, nowait, error) && ends_at(fd, size, nowait, error);
+  // Asking for one byte more than the walk saw catches a longer file in the same call; a read
+  // that comes back short at the recorded size has met the end (short reads elsewhere, as
+  // reads from the page cache alone give, are just continued).
+  const size_t want = static_cast<size_t>(size) + 1;
+  size_t done = 0;
+  bool ok = true;
+  for (;;) {
+    size_t asked = want - done;
+    ssize_t got = read_some(fd, bytes + done, asked, static_cast<off_t>(done), nowait, error);
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(got);
+    if (got == 0 || done == want || (done == want - 1 && static_cast<size_t>(got) < asked)) break;
+  }
+  if (ok && done != want - 1) {
+    error = kHashFileChanged;  // longer or shorter than the walk saw
+    ok = false;
+  }
   close(fd);
   return ok;
 }

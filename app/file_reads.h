@@ -36,8 +36,8 @@ bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Di
 bool continue_file_digest(const char* path, FileId id, int64_t size, bool nowait, sha256_ctx ctx,
                           const DigestTap* tap, Digest& out, int& error);
 
-// Reads a file of `size` <= kDigestChunk bytes whole into `bytes`, checking that it holds no
-// more; false with `error` as for read_file_digest.
+// Reads a file of `size` <= kDigestChunk bytes whole into `bytes`, which has room for one byte
+// more, and checks that it holds no more; false with `error` as for read_file_digest.
 bool read_small_file(const char* path, FileId id, int64_t size, bool nowait, uint8_t* bytes, int& error);
 
 // True when the file holds exactly the `size` bytes of `bytes`; false when it differs or cannot

@@ -52,7 +52,7 @@ thread_local ContentIndex t_index;
 }  // namespace
 
 bool hash_small_run(FileTable& table, const uint32_t* members, size_t count, bool nowait) {
-  uint8_t bytes[kSmallRunBytes];
+  uint8_t bytes[kSmallRunBytes + 1];
   t_index.reset(count);
   for (size_t m = 0; m < count; ++m) {
     FileEntry& entry = table.files[members[m]];

@@ -1,6 +1,8 @@
 #include "app/walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -30,25 +32,29 @@ struct WalkState {
   std::priority_queue<PendingDir, std::vector<PendingDir>, LaterFirst> linked_dirs;
 };
 
-bool names_a_link(const std::string& path, const dirent* entry) {
+bool names_a_link(int dir_fd, const dirent* entry) {
   if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_LNK;
   struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 void list_dir(WalkState& state, const PendingDir& dir) {
   if (!state.listed.insert({dir.id.device, dir.id.inode}).second) return;
   DIR* handle = opendir(dir.path.c_str());
   if (!handle) return;
+  const int dir_fd = dirfd(handle);
   std::string path;
   std::vector<PendingDir> subdirs;
   while (const dirent* entry = readdir(handle)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     path.assign(dir.path).append("/").append(name);
+    // Looked up from the listed directory rather than along the whole path, which costs as
+    // much as the rest of the walk; a path the system could not open by its name is skipped
+    // all the same.
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) continue;
-    bool via_link = names_a_link(path, entry);
+    if (path.size() >= PATH_MAX || fstatat(dir_fd, name, &st, 0) != 0) continue;
+    bool via_link = names_a_link(dir_fd, entry);
     if (S_ISDIR(st.st_mode)) {
       PendingDir sub{path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}};
       if (via_link) state.linked_dirs.push(std::move(sub));

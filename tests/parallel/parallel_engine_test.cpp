@@ -1,6 +1,7 @@
 // The parallel engine against the single-threaded one (TWINSIFT_THREADS=1) on generated trees:
 // the report, the JSON and the error lines must match byte for byte, and every group must carry
 // the SHA-256 of its members' content.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +246,33 @@ TEST(ParallelEngine, FilesInSmallRunsShareDigestsOnlyWithEqualFiles) {
     EXPECT_EQ(parallel.out, single.out) << threads << " threads";
     EXPECT_EQ(parallel.err, single.err) << threads << " threads";
   }
+}
+
+// On a spinning disk files are first read from the page cache alone, where a read may stop
+// short wherever the cached pages end. Such a file must still be read whole, not taken as
+// changed (on other disks this runs the plain reads).
+TEST(ParallelEngine, FilesPartlyInThePageCacheAreReadWhole) {
+  TempDir dir;
+  std::mt19937 random(7);
+  std::map<std::string, int> expected;
+  for (size_t size : {size_t{40000}, size_t{65536}, size_t{200000}}) {
+    std::string content(size, '\0');
+    for (char& c : content) c = static_cast<char>(random());
+    expected[sha256_of(content)] = 2;
+    for (const char* name : {"a", "b"}) {
+      std::string path = dir.write(std::to_string(size) + name, content);
+      int fd = open(path.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      fsync(fd);  // only clean pages can be dropped
+      posix_fadvise(fd, static_cast<off_t>(size / 2), 0, POSIX_FADV_DONTNEED);
+      close(fd);
+    }
+  }
+  chmod(dir.path().c_str(), 0755);
+  ProgramRun run = run_unprivileged({dir.path()}, "4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(reported_groups(run.out), expected);
 }
 
 TEST(ThreadCount, TakesOnlyAPositiveNumberFromTheEnvironment) {
