@@ -22,10 +22,20 @@ constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
 // holds the bytes.
 constexpr int64_t kHoldsPiece = 16384;
 
+struct RootHandle {
+  int fd = -1;
+  std::string prefix;  // the directory and "/"
+};
+RootHandle g_root;
+
 // Opens the file for reading and checks that it is still the file the walk recorded.
 int open_recorded(const char* path, FileId id, int64_t size, int& error) {
   // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const size_t prefix = g_root.prefix.size();
+  int fd = g_root.fd >= 0 && std::strncmp(path, g_root.prefix.c_str(), prefix) == 0 && path[prefix] != '\0'
+               ? openat(g_root.fd, path + prefix, kFlags)
+               : open(path, kFlags);
   if (fd < 0) {
     error = errno;
     return -1;
@@ -127,6 +137,16 @@ uint64_t key_of(const uint8_t* bytes, size_t size, uint64_t key = 0x9e3779b97f4a
 }
 
 }  // namespace
+
+ReadRoot::ReadRoot(const std::string& dir) {
+  g_root.fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  g_root.prefix = dir + "/";
+}
+
+ReadRoot::~ReadRoot() {
+  if (g_root.fd >= 0) close(g_root.fd);
+  g_root = RootHandle{};
+}
 
 bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Digest& out, int& error) {
   sha256_ctx ctx;

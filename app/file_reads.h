@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "app/file_table.h"
 #include "app/sha256.h"
@@ -15,6 +16,18 @@ constexpr int kWouldBlock = -1;
 // How much of each end read_ends_key looks at: enough for files that differ early or late, and
 // little enough that the key costs next to nothing.
 constexpr int64_t kEndBytes = 64;
+
+// While one lives, files whose paths begin with `dir` + "/" (as the walk makes them) are opened
+// relative to a handle on `dir`, so that the system's lookup of each starts there instead of at
+// the first component: for small files the lookup costs as much as a tenth of the scan. Made
+// before the reading threads start and ended after they stop.
+class ReadRoot {
+ public:
+  explicit ReadRoot(const std::string& dir);
+  ~ReadRoot();
+  ReadRoot(const ReadRoot&) = delete;
+  ReadRoot& operator=(const ReadRoot&) = delete;
+};
 
 // Hashes are read in chunks of this size, so the state after any multiple of it is whole blocks.
 constexpr int64_t kDigestChunk = 65536;

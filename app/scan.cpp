@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/file_reads.h"
 #include "app/fmt.h"
 #include "app/hashing.h"
 #include "app/progress.h"
@@ -102,7 +103,10 @@ void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vecto
   std::vector<uint32_t> to_hash;
   for (SizeRun run : runs)
     for (uint32_t i = run.begin; i < run.end; ++i) to_hash.push_back(i);
-  hash_records(table, to_hash);
+  {
+    ReadRoot root(dir);
+    hash_records(table, to_hash);
+  }
   for (SizeRun run : runs) sort_run_by_digest(table, run);
   report_failures(table, runs, errors);
 }

@@ -69,6 +69,26 @@ TEST(Scan, PathsAreBuiltWithOneSeparatorPerLevelAndNeverCut) {
   EXPECT_TRUE(g_files.files.empty());
 }
 
+// Files are opened relative to the scanned directory; every spelling of it must read the same
+// files: trailing separators, a relative name, and a link to it.
+TEST(Scan, EverySpellingOfTheDirectoryFindsTheSameGroups) {
+  TempDir dir;
+  dir.write("tree/a/copy", "same content");
+  dir.write("tree/b/copy", "same content");
+  dir.write("tree/c/twin", "same contenT");
+  link_to(dir / "tree", dir / "via-link");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  const std::pair<std::string, std::string> roots[] = {
+      {dir / "tree", dir / "tree/"}, {dir / "tree/", dir / "tree//"}, {"tree", "tree/"},
+      {"./tree/", "./tree//"},       {"via-link", "via-link/"}};
+  for (const auto& [root, prefix] : roots) {
+    EXPECT_EQ(scan_groups(root), (PathGroups{{prefix + "a/copy", prefix + "b/copy"}})) << root;
+  }
+  ASSERT_EQ(chdir(saved), 0);
+}
+
 TEST(Scan, HardLinksAndFileLinksAreOneFileKeptUnderTheBestPath) {
   TempDir dir;
   dir.write("z_original", "same bytes");
