@@ -89,11 +89,16 @@ Result logic_run(const std::vector<std::string>& args) {
   if (!parse_settings(working, settings, result)) return result;
   if (settings.selftest) return run_selftest();
 
+  // One heap for every thread: the walk's and the hashing's threads allocate little, and what
+  // they free then goes back to the system with the rest instead of staying in their arenas.
+  mallopt(M_ARENA_MAX, 1);
   scan(g_files, settings.dir, settings.min_size, result.errors);
+  // The walk's and the hashing's working sets are freed by now, the groups' and the plan's
+  // soon: hand their pages back after each, so that the peak is the table and the report
+  // rather than all stages together.
+  malloc_trim(0);
   Groups groups = digest_groups(g_files, settings.min_size);
   Plan plan = build_plan(g_files, groups, parse_keep_policy(settings.keep));
-  // The walk's and the hashing's working sets are freed by now; hand their pages back before the
-  // report grows, so that the peak is the table and the report rather than all stages together.
   malloc_trim(0);
   report_and_act(settings, plan, result);
   return result;

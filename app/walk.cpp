@@ -1,24 +1,25 @@
 #include "app/walk.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
+#include <memory>
 #include <queue>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "app/dir_listing.h"
 #include "app/progress.h"
+#include "app/threads.h"
 
 namespace {
 
 struct PendingDir {
   std::string path;
   FileId id;
+  std::shared_ptr<ListingJob> job;  // its listing, asked for ahead; null when not asked
 };
 
 struct LaterFirst {
@@ -27,49 +28,42 @@ struct LaterFirst {
 
 struct WalkState {
   FileTable& table;
+  ListingAhead& ahead;
   std::set<std::pair<uint64_t, uint64_t>> listed;
   std::vector<PendingDir> real_dirs;  // reached by a path without links at its last step
   std::priority_queue<PendingDir, std::vector<PendingDir>, LaterFirst> linked_dirs;
 };
 
-bool names_a_link(int dir_fd, const dirent* entry) {
-  if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_LNK;
-  struct stat st;
-  return fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-}
-
 void list_dir(WalkState& state, const PendingDir& dir) {
-  if (!state.listed.insert({dir.id.device, dir.id.inode}).second) return;
-  DIR* handle = opendir(dir.path.c_str());
-  if (!handle) return;
-  const int dir_fd = dirfd(handle);
+  if (!state.listed.insert({dir.id.device, dir.id.inode}).second) {
+    state.ahead.drop(dir.job);
+    return;
+  }
   std::string path;
   std::vector<PendingDir> subdirs;
-  while (const dirent* entry = readdir(handle)) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    path.assign(dir.path).append("/").append(name);
-    // Looked up from the listed directory rather than along the whole path, which costs as
-    // much as the rest of the walk; a path the system could not open by its name is skipped
-    // all the same.
-    struct stat st;
-    if (path.size() >= PATH_MAX || fstatat(dir_fd, name, &st, 0) != 0) continue;
-    bool via_link = names_a_link(dir_fd, entry);
+  state.ahead.take(dir.job, dir.path, [&](ListedEntry&& entry) {
+    path.assign(dir.path).append("/").append(entry.name);
+    if (path.size() >= PATH_MAX) return true;  // the system could not open it by this path
+    const struct stat& st = entry.st;
     if (S_ISDIR(st.st_mode)) {
-      PendingDir sub{path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}};
-      if (via_link) state.linked_dirs.push(std::move(sub));
+      PendingDir sub{path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, nullptr};
+      if (entry.via_link) state.linked_dirs.push(std::move(sub));
       else subdirs.push_back(std::move(sub));
     } else if (S_ISREG(st.st_mode)) {
-      file_table_add(state.table, path, st, via_link);
+      file_table_add(state.table, path, st, entry.via_link);
       g_scan_counters.files_found.fetch_add(1, std::memory_order_relaxed);
     }
-  }
-  closedir(handle);
+    return true;
+  });
   // Largest path first onto the stack, so the walk goes in path order whatever the listing
   // order; a directory reached twice (a bind mount) is then listed under a path that does not
-  // depend on it either.
+  // depend on it either. The last pushed is listed next, so it is asked for last: the helpers
+  // take the newest first.
   std::sort(subdirs.begin(), subdirs.end(), LaterFirst{});
-  for (PendingDir& sub : subdirs) state.real_dirs.push_back(std::move(sub));
+  for (PendingDir& sub : subdirs) {
+    sub.job = state.ahead.ask(sub.path);
+    state.real_dirs.push_back(std::move(sub));
+  }
 }
 
 }  // namespace
@@ -77,8 +71,11 @@ void list_dir(WalkState& state, const PendingDir& dir) {
 void walk(FileTable& table, const std::string& dir) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  WalkState state{table, {}, {}, {}};
-  state.real_dirs.push_back({dir, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}});
+  // Helpers on up to kMostListers cores; the walk itself mostly waits for their listings.
+  constexpr int kMostListers = 4;
+  ListingAhead ahead(thread_count() > 1 ? std::min(thread_count(), kMostListers) : 0);
+  WalkState state{table, ahead, {}, {}, {}};
+  state.real_dirs.push_back({dir, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, nullptr});
   // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
   while (!state.real_dirs.empty() || !state.linked_dirs.empty()) {
     PendingDir next;

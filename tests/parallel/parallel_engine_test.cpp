@@ -275,6 +275,26 @@ TEST(ParallelEngine, FilesPartlyInThePageCacheAreReadWhole) {
   EXPECT_EQ(reported_groups(run.out), expected);
 }
 
+// The walk lists directories ahead of itself on other threads, a bounded number at a time, and
+// lists a directory of very many entries itself: more directories than fit that bound, and one
+// directory too big for a helper, must give the tree the single-threaded walk finds.
+TEST(ParallelEngine, TheWalkFindsTheSameTreeWithHelpersListingAhead) {
+  Tree tree;
+  for (int d = 0; d < 150; ++d)
+    for (int f = 0; f < 3; ++f)
+      tree.dir.write("w/d" + std::to_string(d) + "/f" + std::to_string(f), "content " + std::to_string((d * 3 + f) % 40));
+  for (int f = 0; f < 1100; ++f) tree.dir.write("big/f" + std::to_string(f), "entry " + std::to_string(f % 300));
+  std::filesystem::create_directory_symlink(tree.dir / "w/d7", tree.dir / "big/link-to-d7");
+  chmod(tree.dir.path().c_str(), 0755);
+  ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
+  ASSERT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
+  for (const char* threads : {"2", "4", "16"}) {
+    ProgramRun parallel = run_unprivileged({tree.dir.path()}, threads);
+    EXPECT_EQ(parallel.out, single.out) << threads << " threads";
+  }
+}
+
 TEST(ThreadCount, TakesOnlyAPositiveNumberFromTheEnvironment) {
   const char* saved = std::getenv("TWINSIFT_THREADS");
   std::string saved_value = saved ? saved : "";
