@@ -1,6 +1,6 @@
 #include "app/small_runs.h"
 
-#include <utility>
+#include <cstring>
 #include <vector>
 
 #include "app/file_reads.h"
@@ -15,48 +15,71 @@ static_assert(kSmallRunBytes <= kDigestChunk, "a small file is read in one piece
 // keys only sample the bytes, so twins that differ elsewhere share one.
 constexpr int kMostTries = 4;
 
-// The distinct contents of the run met so far, by key: open addressing over 2^k slots of
-// (key, record + 1), 0 marking a free slot. Reused by the thread for run after run.
+// Distinct contents of a run are read into a store of this size while it has room, so that a
+// copy is compared with them in memory; later ones are read again from their files instead.
+constexpr size_t kKeptBytes = 256 * 1024;
+constexpr uint32_t kNotKept = UINT32_MAX;
+
+// A distinct content of the run: its record, and where its bytes are kept (or kNotKept).
+struct Content {
+  uint32_t record;
+  uint32_t kept_at;
+};
+
+// The distinct contents of the run met so far, by key: open addressing over 2^k slots, a slot
+// with record kFree being free. Reused by the thread for run after run.
 class ContentIndex {
  public:
   void reset(size_t members) {
     size_t size = 4;
     while (size < 2 * members) size *= 2;
-    slots_.assign(size, {0, 0});
+    slots_.assign(size, {0, {kFree, kNotKept}});
   }
-  // Calls try_record(record) for each earlier content with `key` until it answers true (and
-  // returns that record) or kMostTries were tried; otherwise files `record` under `key`.
-  template <typename Try>
-  uint32_t find_or_add(uint64_t key, uint32_t record, Try try_record) {
+  // Calls is_equal(content) for each earlier content with `key` until it answers true (and
+  // returns that content) or kMostTries were tried; otherwise files `added` under `key` and
+  // returns it.
+  template <typename Equal>
+  Content find_or_add(uint64_t key, Content added, Equal is_equal) {
     size_t mask = slots_.size() - 1;
     int tries = 0;
     for (size_t i = key & mask;; i = (i + 1) & mask) {
-      auto& [slot_key, slot_record] = slots_[i];
-      if (slot_record == 0) {
-        slots_[i] = {key, record + 1};
-        return record;
+      Slot& slot = slots_[i];
+      if (slot.content.record == kFree) {
+        slot = {key, added};
+        return added;
       }
-      if (slot_key == key && tries < kMostTries) {
+      if (slot.key == key && tries < kMostTries) {
         ++tries;
-        if (try_record(slot_record - 1)) return slot_record - 1;
+        if (is_equal(slot.content)) return slot.content;
       }
     }
   }
 
  private:
-  std::vector<std::pair<uint64_t, uint32_t>> slots_;
+  static constexpr uint32_t kFree = UINT32_MAX;
+  struct Slot {
+    uint64_t key;
+    Content content;
+  };
+  std::vector<Slot> slots_;
 };
 
 thread_local ContentIndex t_index;
+thread_local std::vector<uint8_t> t_kept;
 
 }  // namespace
 
 bool hash_small_run(FileTable& table, const uint32_t* members, size_t count, bool nowait) {
-  uint8_t bytes[kSmallRunBytes + 1];
+  uint8_t scratch[kSmallRunBytes + 1];
+  if (t_kept.empty()) t_kept.resize(kKeptBytes);
   t_index.reset(count);
+  size_t kept = 0;  // bytes of the store in use
   for (size_t m = 0; m < count; ++m) {
     FileEntry& entry = table.files[members[m]];
     const size_t size = static_cast<size_t>(entry.size);
+    // The read asks for one byte more than the size, so the room must hold that too.
+    const bool keep = kept + size + 1 <= kKeptBytes;
+    uint8_t* bytes = keep ? t_kept.data() + kept : scratch;
     int error = 0;
     if (!read_small_file(entry.path, file_id(table, entry), entry.size, nowait, bytes, error)) {
       if (error == kWouldBlock) return false;
@@ -65,18 +88,21 @@ bool hash_small_run(FileTable& table, const uint32_t* members, size_t count, boo
     }
     g_scan_counters.bytes_hashed.fetch_add(size, std::memory_order_relaxed);
     // An earlier file that cannot be read again proves nothing.
-    auto same_as = [&](uint32_t record) {
-      const FileEntry& other = table.files[record];
+    auto is_equal = [&](Content earlier) {
+      if (earlier.kept_at != kNotKept) return std::memcmp(bytes, t_kept.data() + earlier.kept_at, size) == 0;
+      const FileEntry& other = table.files[earlier.record];
       return file_holds(other.path, file_id(table, other), other.size, bytes, nowait);
     };
-    uint32_t equal = t_index.find_or_add(sample_key(bytes, size), members[m], same_as);
-    if (equal != members[m]) {
-      entry.digest = table.files[equal].digest;
+    Content self{members[m], keep ? static_cast<uint32_t>(kept) : kNotKept};
+    Content equal = t_index.find_or_add(sample_key(bytes, size), self, is_equal);
+    if (equal.record != self.record) {
+      entry.digest = table.files[equal.record].digest;
     } else {
       sha256_ctx ctx;
       sha256_init(ctx);
       sha256_update(ctx, bytes, size);
       sha256_final(ctx, entry.digest.bytes);
+      if (keep) kept += size;
     }
     entry.state = HashState::hashed;
   }

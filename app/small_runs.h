@@ -1,7 +1,8 @@
 // Hashing a run of small same-size files in one go: each file is read once, whole, and only the
 // first file of each distinct content is hashed; the others are proven equal to it byte for byte
-// and take its digest. A copy thus costs a second read of the file it equals instead of a hash,
-// and no file is opened for a look at its ends first.
+// and take its digest. A copy thus costs a compare with bytes kept in memory (or a second read of
+// the file it equals, when there was no room to keep them) instead of a hash, and no file is
+// opened for a look at its ends first.
 #pragma once
 
 #include <cstddef>

@@ -202,8 +202,9 @@ TEST(ParallelEngine, ClassesThatPartAtDifferentPointsEachGetTheirOwnDigest) {
 
 // Small files of one size are hashed a run at a time, each content once. Keys sample only part
 // of a file, so twins that differ outside the sample (more than a file is compared with) must
-// still get their own digests; tiny files are keyed whole; the first of a content may be
-// unreadable; and the largest size taken by runs sits next to the smallest that is not.
+// still get their own digests; tiny files are keyed whole; a run may hold more distinct bytes
+// than are kept in memory; the first of a content may be unreadable; and the largest size taken
+// by runs sits next to the smallest that is not.
 TEST(ParallelEngine, FilesInSmallRunsShareDigestsOnlyWithEqualFiles) {
   Tree tree;
   std::mt19937 random(6);
@@ -226,6 +227,16 @@ TEST(ParallelEngine, FilesInSmallRunsShareDigestsOnlyWithEqualFiles) {
     put(twin == 0 ? "a-twin" : "twin", content);
   }
   for (int copy = 0; copy < 3; ++copy) put("copy", base);
+  // More distinct bytes in one run than are kept in memory: copies of the first content are
+  // compared in memory, copies of the last by reading its file again.
+  std::vector<std::string> many;
+  for (int i = 0; i < 9; ++i) many.push_back(bytes(40000));
+  for (const std::string& content : many) put("b-many", content);
+  put("many-copy", many.front());
+  put("many-copy", many.back());
+  std::string late_twin = many.back();
+  late_twin[1000] = static_cast<char>(late_twin[1000] ^ 1);
+  put("many-twin", late_twin);
   for (size_t size : {size_t{65536}, size_t{65537}}) {
     std::string content = bytes(size);
     std::string closed = put("a-closed", content);
