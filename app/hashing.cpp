@@ -195,12 +195,16 @@ bool run_task(FileTable& table, LeaderRegistry& leaders, const std::vector<uint3
   return done;
 }
 
-// Runs the tasks, largest file first, and each set's leader before its followers.
+// Runs the longest tasks first, so that none starts late and ends last: a compare runs at about
+// two and a half times the speed of a hash, so a follower counts for two fifths of its size.
+// Each set's leader still comes before its followers.
 void run_tasks(FileTable& table, LeaderRegistry& leaders, const std::vector<uint32_t>& members,
                std::vector<ReadTask>& tasks, int threads) {
-  std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) {
-    return table.files[a.record].size > table.files[b.record].size;
-  });
+  auto cost = [&](const ReadTask& task) {
+    int64_t size = table.files[task.record].size;
+    return task.role == Role::follows ? size / 5 * 2 : size;
+  };
+  std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) { return cost(a) > cost(b); });
   std::vector<uint32_t> records(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
   read_records(table, records, threads,
