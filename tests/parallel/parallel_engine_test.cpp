@@ -165,11 +165,13 @@ TEST(ParallelEngine, EveryGroupCarriesTheDigestOfItsContent) {
 // Copies of one size and the same ends that part at different points: a twin that sorts first
 // (so the others are compared with it and must form a class of their own), classes parting in
 // the first checkpoint interval, twice in the same interval with different bytes, and a class
-// that parts again later, plus a first member nobody can read.
+// that parts again later, a class parting in the short last piece of a compare, plus a first
+// member nobody can read. The size is past the one from which compares read whole chunks and
+// no multiple of them.
 TEST(ParallelEngine, ClassesThatPartAtDifferentPointsEachGetTheirOwnDigest) {
   Tree tree;
   std::mt19937 random(5);
-  std::string base(1 << 20, '\0');
+  std::string base((1 << 20) + 40000, '\0');
   for (char& c : base) c = static_cast<char>(random());
   auto variant = [&](std::initializer_list<std::pair<size_t, char>> changes) {
     std::string content = base;
@@ -181,9 +183,11 @@ TEST(ParallelEngine, ClassesThatPartAtDifferentPointsEachGetTheirOwnDigest) {
   const std::string b2 = variant({{600000, 'b'}, {900000, 'x'}});
   const std::string c = variant({{600000, 'c'}});
   const std::string d = variant({{100, 'd'}});
+  const std::string f = variant({{base.size() - 1000, 'f'}});
   const std::pair<const char*, const std::string*> files[] = {
       {"a0-twin", &b}, {"a1", &a}, {"a2", &a}, {"a3", &a}, {"b1", &b}, {"b2", &b2}, {"b3", &b2},
-      {"c1", &c},      {"c2", &c}, {"d1", &d}, {"d2", &d}, {"e0-closed", &c}, {"e1", &base}};
+      {"c1", &c},      {"c2", &c}, {"d1", &d}, {"d2", &d}, {"e0-closed", &c}, {"e1", &base},
+      {"f1", &f},      {"f2", &f}};
   for (auto [name, content] : files) tree.dir.write(std::string("s/") + name, *content);
   const std::string closed = tree.dir / "s/e0-closed";
   chmod(closed.c_str(), 0);
