@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <set>
@@ -149,6 +150,21 @@ std::map<std::string, int> groups_by_content(const Tree& tree) {
   return count;
 }
 
+// Scans the tree on one thread and checks its groups against the files, then checks that scans
+// on each of `threads` threads print the same bytes. Returns the single-threaded run.
+ProgramRun expect_same_scan_on_any_threads(const Tree& tree,
+                                           std::initializer_list<const char*> threads = {"2", "16"}) {
+  ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
+  for (const char* count : threads) {
+    ProgramRun parallel = run_unprivileged({tree.dir.path()}, count);
+    EXPECT_EQ(parallel.out, single.out) << count << " threads";
+    EXPECT_EQ(parallel.err, single.err) << count << " threads";
+  }
+  return single;
+}
+
 // Copies proven equal by a compare take the digest of the file they equal; the digest must
 // still be the SHA-256 of their own bytes, and no twin may join a group.
 TEST(ParallelEngine, EveryGroupCarriesTheDigestOfItsContent) {
@@ -193,15 +209,7 @@ TEST(ParallelEngine, ClassesThatPartAtDifferentPointsEachGetTheirOwnDigest) {
   chmod(closed.c_str(), 0);
   tree.unreadable.push_back(closed);
   chmod(tree.dir.path().c_str(), 0755);
-
-  ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
-  ASSERT_EQ(single.status, 0) << single.err;
-  EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
-  for (const char* threads : {"2", "16"}) {
-    ProgramRun parallel = run_unprivileged({tree.dir.path()}, threads);
-    EXPECT_EQ(parallel.out, single.out) << threads << " threads";
-    EXPECT_EQ(parallel.err, single.err) << threads << " threads";
-  }
+  expect_same_scan_on_any_threads(tree);
 }
 
 // Small files of one size are hashed a run at a time, each content once. Keys sample only part
@@ -250,17 +258,9 @@ TEST(ParallelEngine, FilesInSmallRunsShareDigestsOnlyWithEqualFiles) {
     put("edge", content);
   }
   chmod(tree.dir.path().c_str(), 0755);
-
-  ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
-  ASSERT_EQ(single.status, 0) << single.err;
-  EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
+  ProgramRun single = expect_same_scan_on_any_threads(tree);
   for (const std::string& path : tree.unreadable)
     EXPECT_NE(single.err.find(path + ": not hashed: Permission denied"), std::string::npos) << single.err;
-  for (const char* threads : {"2", "16"}) {
-    ProgramRun parallel = run_unprivileged({tree.dir.path()}, threads);
-    EXPECT_EQ(parallel.out, single.out) << threads << " threads";
-    EXPECT_EQ(parallel.err, single.err) << threads << " threads";
-  }
 }
 
 // On a spinning disk files are first read from the page cache alone, where a read may stop
@@ -301,13 +301,7 @@ TEST(ParallelEngine, TheWalkFindsTheSameTreeWithHelpersListingAhead) {
   for (int f = 0; f < 1100; ++f) tree.dir.write("big/f" + std::to_string(f), "entry " + std::to_string(f % 300));
   std::filesystem::create_directory_symlink(tree.dir / "w/d7", tree.dir / "big/link-to-d7");
   chmod(tree.dir.path().c_str(), 0755);
-  ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
-  ASSERT_EQ(single.status, 0) << single.err;
-  EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
-  for (const char* threads : {"2", "4", "16"}) {
-    ProgramRun parallel = run_unprivileged({tree.dir.path()}, threads);
-    EXPECT_EQ(parallel.out, single.out) << threads << " threads";
-  }
+  expect_same_scan_on_any_threads(tree, {"2", "4", "16"});
 }
 
 TEST(ThreadCount, TakesOnlyAPositiveNumberFromTheEnvironment) {
