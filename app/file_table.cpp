@@ -73,4 +73,3 @@ void set_hash_failed(FileEntry& entry, int error) {
   entry.state = HashState::failed;
   entry.hash_error = static_cast<uint16_t>(error);
 }
-

@@ -21,7 +21,7 @@
 // leader (see class_leaders.h), so neither copies that happen to follow a twin nor a twin that
 // differs in the middle cost a hash of their own.
 //
-// All reads are spread over the worker threads, largest file first so that no big file starts
+// All reads are spread over the worker threads, longest task first so that no big file starts
 // last. On a spinning disk, parallel reads would cost seeks: there the workers read only what
 // the page cache holds, and leave the rest to one reader per disk, in table order.
 
@@ -29,19 +29,30 @@ namespace {
 
 static_assert(kSmallRunBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
 
-// Calls task(i, nowait) for every position i of `order` on `threads` threads. A record on a
+// The threads that read, and which of the table's devices are spinning disks: found once a scan.
+struct Readers {
+  int threads;
+  std::vector<uint8_t> rotational;  // by device index
+};
+
+Readers readers_for(const FileTable& table) {
+  Readers readers{thread_count(), std::vector<uint8_t>(table.devices.size())};
+  for (size_t d = 0; d < table.devices.size(); ++d) readers.rotational[d] = device_is_rotational(table.devices[d]);
+  return readers;
+}
+
+// Calls task(i, nowait) for every position i of `order` on the readers' threads. A record on a
 // spinning disk is first tried with nowait set; when the task answers false (it would have had
 // to wait for the disk), the record waits for that disk's one reader, which takes such records
 // in table order once the rest are done.
-void read_records(const FileTable& table, const std::vector<uint32_t>& order, int threads,
+void read_records(const FileTable& table, const Readers& readers, const std::vector<uint32_t>& order,
                   const std::function<bool(size_t, bool)>& task) {
-  std::vector<uint8_t> rotational(table.devices.size());
-  for (size_t d = 0; d < table.devices.size(); ++d) rotational[d] = device_is_rotational(table.devices[d]);
+  const int threads = readers.threads;
   std::mutex mu;
   std::vector<std::vector<size_t>> waiting(table.devices.size());
   parallel_for(order.size(), threads, [&](size_t i) {
     uint32_t device = table.files[order[i]].device;
-    if (task(i, rotational[device] != 0)) return;
+    if (task(i, readers.rotational[device] != 0)) return;
     std::lock_guard<std::mutex> lock(mu);
     waiting[device].push_back(i);
   });
@@ -67,10 +78,10 @@ struct CandidateSets {
 // The records of `indices` (in table order, all larger than kSmallRunBytes) in sets of equal
 // size and key, each in table order. Records whose ends could not be read are marked failed here
 // and join no set.
-CandidateSets candidate_sets(FileTable& table, const std::vector<uint32_t>& indices, int threads) {
+CandidateSets candidate_sets(FileTable& table, const Readers& readers, const std::vector<uint32_t>& indices) {
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
-  read_records(table, indices, threads, [&](size_t i, bool nowait) {
+  read_records(table, readers, indices, [&](size_t i, bool nowait) {
     FileEntry& entry = table.files[indices[i]];
     int error = 0;
     if (read_ends_key(entry.path, file_id(table, entry), entry.size, nowait, keys[i], error)) return true;
@@ -195,11 +206,11 @@ bool run_task(FileTable& table, LeaderRegistry& leaders, const std::vector<uint3
   return done;
 }
 
-// Runs the longest tasks first, so that none starts late and ends last: a compare runs at about
-// two and a half times the speed of a hash, so a follower counts for two fifths of its size.
-// Each set's leader still comes before its followers.
-void run_tasks(FileTable& table, LeaderRegistry& leaders, const std::vector<uint32_t>& members,
-               std::vector<ReadTask>& tasks, int threads) {
+// Runs the longest tasks first, so that none starts late and ends last: a compare runs several
+// times faster than a hash, but a follower may part and hash the rest, so it counts for two
+// fifths of its size. Each set's leader still comes before its followers.
+void run_tasks(FileTable& table, const Readers& readers, LeaderRegistry& leaders,
+               const std::vector<uint32_t>& members, std::vector<ReadTask>& tasks) {
   auto cost = [&](const ReadTask& task) {
     int64_t size = table.files[task.record].size;
     return task.role == Role::follows ? size / 5 * 2 : size;
@@ -207,7 +218,7 @@ void run_tasks(FileTable& table, LeaderRegistry& leaders, const std::vector<uint
   std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) { return cost(a) > cost(b); });
   std::vector<uint32_t> records(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
-  read_records(table, records, threads,
+  read_records(table, readers, records,
                [&](size_t i, bool nowait) { return run_task(table, leaders, members, tasks[i], nowait); });
 }
 
@@ -218,7 +229,7 @@ bool hash_file(const char* path, FileId id, int64_t size, Digest& out, int& erro
 }
 
 void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
-  const int threads = thread_count();
+  const Readers readers = readers_for(table);
   std::vector<ReadTask> tasks;
   std::vector<uint32_t> larger;
   uint64_t bytes = 0;
@@ -237,7 +248,7 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
   }
   g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
 
-  CandidateSets sets = candidate_sets(table, larger, threads);
+  CandidateSets sets = candidate_sets(table, readers, larger);
   LeaderRegistry leaders;
   for (uint32_t s = 0; s < sets.count(); ++s) {
     uint32_t first = sets.members[sets.starts[s]];
@@ -248,7 +259,7 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
       tasks.push_back({sets.members[m], 0, 0, role, false, leader});
     }
   }
-  run_tasks(table, leaders, indices, tasks, threads);
+  run_tasks(table, readers, leaders, indices, tasks);
 
   // A digest is right when its hash ended well and any state it continued was right. Records
   // whose digest or leader is not right are hashed again on their own.
@@ -264,7 +275,7 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
       again.push_back({task.record});
     }
   }
-  run_tasks(table, leaders, indices, again, threads);
+  run_tasks(table, readers, leaders, indices, again);
 }
 
 std::string hash_error_text(int error) {

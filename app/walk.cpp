@@ -73,7 +73,8 @@ void walk(FileTable& table, const std::string& dir) {
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   // Helpers on up to kMostListers cores; the walk itself mostly waits for their listings.
   constexpr int kMostListers = 4;
-  ListingAhead ahead(thread_count() > 1 ? std::min(thread_count(), kMostListers) : 0);
+  const int threads = thread_count();
+  ListingAhead ahead(threads > 1 ? std::min(threads, kMostListers) : 0);
   WalkState state{table, ahead, {}, {}, {}};
   state.real_dirs.push_back({dir, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, nullptr});
   // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
