@@ -46,6 +46,11 @@ std::pair<Leader*, bool> LeaderRegistry::child_for(Leader& parent, int64_t diffe
   return {&child, true};
 }
 
+Leader& LeaderRegistry::own_class(Leader& parent, int64_t differs_at, uint32_t record) {
+  std::lock_guard<std::mutex> lock(mu_);
+  return add(record, parent.size, differs_at / parent.interval * parent.interval, &parent);
+}
+
 void LeaderRegistry::publish(Leader& leader, const sha256_ctx& ctx) {
   int64_t offset = static_cast<int64_t>(ctx.total);
   // A leader hashed again from the first byte passes its early checkpoints a second time; they

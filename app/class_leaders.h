@@ -6,7 +6,9 @@
 // them to get there, whose hash takes the state its parent's hash had at a checkpoint before the
 // difference instead of starting over, and which the rest of its class is compared with from
 // there. So every distinct content is hashed once, and a twin that differs in the middle costs
-// half a hash, started as soon as its parent's hash has passed the checkpoint.
+// half a hash, started as soon as its parent's hash has passed the checkpoint. A member is
+// compared with a few leaders at most, though: many distinct files that part at one point would
+// otherwise each be compared with all the classes before them.
 #pragma once
 
 #include <atomic>
@@ -42,6 +44,10 @@ class LeaderRegistry {
   // The leader a member differing from `parent` first at `differs_at` is compared with next,
   // and false; or, when no member got there before, a new leader for `record`, and true.
   std::pair<Leader*, bool> child_for(Leader& parent, int64_t differs_at, uint32_t record);
+
+  // A new leader for `record`, which differs from `parent` first at `differs_at`, that no other
+  // member is compared with.
+  Leader& own_class(Leader& parent, int64_t differs_at, uint32_t record);
 
   // Called by the leader's hash at each checkpoint and once when it ends.
   void publish(Leader& leader, const sha256_ctx& ctx);

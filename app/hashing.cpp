@@ -163,8 +163,13 @@ bool lead(FileTable& table, LeaderRegistry& leaders, Leader& leader, bool nowait
   return true;
 }
 
+// A follower is compared with at most this many leaders before it leads a class of its own, so
+// that a set of many distinct files costs a few compares for each, not one for each class.
+constexpr int kMostCompares = 4;
+
 bool follow(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowait) {
   const FileEntry& entry = table.files[task.record];
+  int compares = 0;
   for (Leader* leader = task.leader;;) {
     const FileEntry& other = table.files[leader->record];
     int64_t differs_at = 0;
@@ -183,7 +188,9 @@ bool follow(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowa
       g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size), std::memory_order_relaxed);
       return hash_task(table, task.record, nowait);
     }
-    auto [next, created] = leaders.child_for(*leader, differs_at, task.record);
+    auto [next, created] = ++compares == kMostCompares
+                               ? std::pair{&leaders.own_class(*leader, differs_at, task.record), true}
+                               : leaders.child_for(*leader, differs_at, task.record);
     if (created) {
       task.role = Role::leads;
       task.leader = next;

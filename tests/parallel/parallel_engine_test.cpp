@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/file_table.h"
+#include "app/progress.h"
+#include "app/scan.h"
 #include "app/sha256.h"
 #include "app/threads.h"
 #include "tests/support/run_program.h"
@@ -209,6 +212,38 @@ TEST(ParallelEngine, ClassesThatPartAtDifferentPointsEachGetTheirOwnDigest) {
   chmod(closed.c_str(), 0);
   tree.unreadable.push_back(closed);
   chmod(tree.dir.path().c_str(), 0755);
+  expect_same_scan_on_any_threads(tree);
+}
+
+// Distinct files of one size with the same ends that all part in the first checkpoint
+// interval, some with copies: each file is compared with a few classes at most, so the bytes
+// read grow with the number of files, not with its square, and copies that stopped comparing
+// still get the digest of their own bytes.
+TEST(ParallelEngine, ManyDistinctFilesWithTheSameEndsCostAFewComparesEach) {
+  auto build = [](Tree& tree, int contents) {
+    std::mt19937 random(static_cast<uint32_t>(contents));
+    std::string content(70000, 'e');
+    for (int c = 0; c < contents; ++c) {
+      for (size_t at = 1000; at < 1100; ++at) content[at] = static_cast<char>(random());
+      for (int copy = 0; copy <= c % 3; ++copy)
+        tree.dir.write("s/f" + std::to_string(c) + "-" + std::to_string(copy), content);
+    }
+    chmod(tree.dir.path().c_str(), 0755);
+  };
+  auto bytes_read = [&](int contents) {
+    Tree tree;
+    build(tree, contents);
+    std::vector<std::string> errors;
+    g_scan_counters.bytes_hashed = 0;
+    scan(g_files, tree.dir.path(), 1, errors);
+    EXPECT_TRUE(errors.empty());
+    return g_scan_counters.bytes_hashed.load();
+  };
+  const uint64_t few = bytes_read(30), many = bytes_read(120);
+  EXPECT_LT(many, 6 * few) << few << " bytes read for 30 contents, " << many << " for 120";
+
+  Tree tree;
+  build(tree, 24);
   expect_same_scan_on_any_threads(tree);
 }
 
