@@ -145,16 +145,23 @@ def main(argv):
     for index, entry in enumerate(entries):
         if entry["kind"] == "copy":
             groups.setdefault(entry["origin"], [paths[entry["origin"]]]).append(paths[index])
-    must_hash = [entries[o]["size"] for o, members in groups.items() for _ in members]
-    must_hash += [s["size"] for s in entries if s["kind"] == "twin" and s["mode"] == "middle"]
+    # The member order of every group comes from an exchange sort over the digests of all files
+    # of colliding sizes, so each of them must be hashed, even a twin whose ends tell it apart.
+    size_count = collections.Counter(s["size"] for s in entries)
+    must_hash = [s["size"] for s in entries if size_count[s["size"]] > 1]
+    # What a tool that needs no digest for such twins would hash.
+    ends_alike = [entries[o]["size"] for o, members in groups.items() for _ in members]
+    ends_alike += [s["size"] for s in entries if s["kind"] == "twin" and s["mode"] == "middle"]
     manifest = {
         "parameters": vars(args),
         "files": len(entries),
         "bytes": sum(s["size"] for s in entries),
-        "sharing_a_size": sum(n for n in collections.Counter(s["size"] for s in entries).values() if n > 1),
+        "sharing_a_size": len(must_hash),
         "groups": sorted(sorted(members) for members in groups.values()),
         "must_hash_bytes": sum(must_hash),
         "largest_must_hash": max(must_hash, default=0),
+        "ends_alike_bytes": sum(ends_alike),
+        "largest_ends_alike": max(ends_alike, default=0),
     }
     with open(os.path.normpath(args.dir) + ".manifest.json", "w") as handle:
         json.dump(manifest, handle)

@@ -180,7 +180,10 @@ def bench_tree(name, args, scratch, twinsift, cores):
     walk_s, _ = median_runs(walk, args.runs, scratch, args.cpus)
     cat_s, _ = median_runs(cat, args.runs, scratch, args.cpus)
     rate, rates = sha256_rate(args.cpus)
-    bound = max(manifest["must_hash_bytes"] / (cores * rate), manifest["largest_must_hash"] / rate)
+    def bound_of(total, largest):
+        return max(total / (cores * rate), largest / rate)
+    bound = bound_of(manifest["must_hash_bytes"], manifest["largest_must_hash"])
+    ends_bound = bound_of(manifest["ends_alike_bytes"], manifest["largest_ends_alike"])
 
     base = statistics.median(s[0] for s in samples["twinsift"])
     print("%-9s %9s %9s %10s %9s  %s" % ("tool", "wall s", "cpu s", "peak MiB", "ratio", "same groups"))
@@ -195,9 +198,11 @@ def bench_tree(name, args, scratch, twinsift, cores):
         print("%-9s %9.3f %9.3f %10.1f %8.2fx  %s" % (tool, wall, cpu, peak, wall / base, label))
     print("reference: walk+status (find -printf) %.3f s; cat of the files %.3f s; "
           "one core SHA-256 %s" % (walk_s, cat_s, ", ".join("%s %.2f GB/s" % (k, v / 1e9) for k, v in rates.items())))
-    print("SHA-256 bound: %.3f s (%.2f GB to hash in full over %d cores, largest %.0f MB); "
-          "twinsift %.2fx the bound" % (bound, manifest["must_hash_bytes"] / 1e9, cores,
-                                       manifest["largest_must_hash"] / 1e6, base / bound))
+    print("SHA-256 bound: %.3f s (%.2f GB in files that share a size, to hash in full over %d cores, "
+          "largest %.0f MB); twinsift %.2fx the bound" % (bound, manifest["must_hash_bytes"] / 1e9, cores,
+                                                         manifest["largest_must_hash"] / 1e6, base / bound))
+    print("  without the twins a look at the ends tells apart (%.2f GB): %.3f s; twinsift %.2fx" % (
+        manifest["ends_alike_bytes"] / 1e9, ends_bound, base / ends_bound))
     peers = {t: f for t, f in figures.items() if t != "twinsift"}
     if peers:
         fastest = min(peers, key=lambda t: peers[t][0])
