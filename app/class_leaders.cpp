@@ -15,6 +15,9 @@ int64_t checkpoint_interval(int64_t size) {
   return kDigestChunk * std::max<int64_t>(1, chunks);
 }
 
+// Where the class of a member that differs from `parent` first at `differs_at` starts.
+int64_t class_start(const Leader& parent, int64_t differs_at) { return differs_at / parent.interval * parent.interval; }
+
 }  // namespace
 
 Leader& LeaderRegistry::add(uint32_t record, int64_t size, int64_t start, Leader* parent) {
@@ -36,7 +39,7 @@ Leader& LeaderRegistry::add_root(uint32_t record, int64_t size) {
 }
 
 std::pair<Leader*, bool> LeaderRegistry::child_for(Leader& parent, int64_t differs_at, uint32_t record) {
-  int64_t start = differs_at / parent.interval * parent.interval;
+  int64_t start = class_start(parent, differs_at);
   std::lock_guard<std::mutex> lock(mu_);
   for (Leader* child = parent.first_child; child; child = child->next_sibling)
     if (child->start == start) return {child, false};
@@ -48,7 +51,7 @@ std::pair<Leader*, bool> LeaderRegistry::child_for(Leader& parent, int64_t diffe
 
 Leader& LeaderRegistry::own_class(Leader& parent, int64_t differs_at, uint32_t record) {
   std::lock_guard<std::mutex> lock(mu_);
-  return add(record, parent.size, differs_at / parent.interval * parent.interval, &parent);
+  return add(record, parent.size, class_start(parent, differs_at), &parent);
 }
 
 void LeaderRegistry::publish(Leader& leader, const sha256_ctx& ctx) {
