@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/fmt.h"
+#include "framework/write_all.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ std::string candidate_name(const char* prefix, uint32_t attempt) {
   uint32_t pid = static_cast<uint32_t>(getpid());
   uint32_t n = (pid - millisecond_ticks() * 1640531535u + attempt * 40503u) % 1000000u;
   return fmt("/tmp/%s%06u", prefix, n);
-}
-
-bool write_all(int fd, const std::string& content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
 }
 
 }  // namespace
@@ -63,7 +53,7 @@ bool FixtureDir::write(const std::string& name, const std::string& content, time
     return false;
   }
   files_.push_back(file);
-  bool written = write_all(fd, content);
+  bool written = ov_write_all(fd, content.data(), content.size());
   int write_errno = errno;
   if (close(fd) != 0 && written) {
     written = false;

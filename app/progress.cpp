@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/fmt.h"
+#include "framework/write_all.h"
 
 ScanCounters g_scan_counters;
 
@@ -14,15 +15,10 @@ namespace {
 constexpr auto kFirstDraw = std::chrono::milliseconds(500);
 constexpr auto kRedraw = std::chrono::milliseconds(200);
 
-std::string gigabytes(uint64_t bytes) { return fmt("%.2f GB", static_cast<double>(bytes) / 1e9); }
+// The progress line is best effort: a failed write only loses a redraw.
+void write_text(const std::string& text) { ov_write_all(STDERR_FILENO, text.data(), text.size()); }
 
-void write_all(const std::string& text) {
-  for (size_t done = 0; done < text.size();) {
-    ssize_t wrote = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (wrote <= 0) return;
-    done += static_cast<size_t>(wrote);
-  }
-}
+std::string gigabytes(uint64_t bytes) { return fmt("%.2f GB", static_cast<double>(bytes) / 1e9); }
 
 }  // namespace
 
@@ -41,7 +37,7 @@ ProgressLine::~ProgressLine() {
   }
   wake_.notify_one();
   thread_.join();
-  if (drawn_) write_all("\r\033[K");
+  if (drawn_) write_text("\r\033[K");
 }
 
 void ProgressLine::run() {
@@ -59,7 +55,7 @@ void ProgressLine::run() {
     }
     double seconds = start == clock::time_point{} ? 0 : std::chrono::duration<double>(clock::now() - start).count();
     double rate = seconds > 0 ? static_cast<double>(hashed - at_start) / 1e6 / seconds : 0;
-    write_all(fmt("\rtwinsift: %llu files found, %s of %s hashed, %.0f MB/s\033[K",
+    write_text(fmt("\rtwinsift: %llu files found, %s of %s hashed, %.0f MB/s\033[K",
                   static_cast<unsigned long long>(g_scan_counters.files_found.load(std::memory_order_relaxed)),
                   gigabytes(hashed).c_str(),
                   gigabytes(g_scan_counters.bytes_to_hash.load(std::memory_order_relaxed)).c_str(),

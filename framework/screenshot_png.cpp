@@ -9,6 +9,7 @@
 
 #include "framework/checksums.h"
 #include "framework/make_parents.h"
+#include "framework/write_all.h"
 
 namespace {
 
@@ -73,20 +74,6 @@ struct StoredBlockWriter {
     put_u16_le(out, uint16_t(~block_left));
   }
 };
-
-bool write_all(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -162,7 +149,7 @@ bool ov_write_png_rgb(const std::string& path, int width, int height,
     error = failure;
     return false;
   }
-  bool written = write_all(fd, png.data(), png.size());
+  bool written = ov_write_all(fd, png.data(), png.size());
   int write_errno = errno;
   // close can be where a network or quota file system reports the failed write.
   if (close(fd) != 0 && written) {
