@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/hashing.h"
+#include "app/engine/hashing.h"
 
 namespace {
 
