@@ -69,7 +69,15 @@ size_t file_table_bytes(const FileTable& table) {
          table.devices.capacity() * sizeof(uint64_t);
 }
 
-void set_hash_failed(FileEntry& entry, int error) {
+RecordedFile recorded_file(const FileTable& table, const FileEntry& entry) {
+  return {entry.path, file_id(table, entry), entry.size};
+}
+
+void set_hash_failed(FileEntry& entry, const ReadError& error) {
   entry.state = HashState::failed;
-  entry.hash_error = static_cast<uint16_t>(error);
+  entry.hash_errno = static_cast<uint16_t>(error.kind == ReadError::Kind::system ? error.errno_value : 0);
+}
+
+ReadError hash_failure(const FileEntry& entry) {
+  return entry.hash_errno != 0 ? ReadError::system(entry.hash_errno) : ReadError::changed();
 }

@@ -10,12 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// A file's identity on this machine: two paths with the same identity are one file.
-struct FileId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
+#include "app/reads/recorded_file.h"
 
 // A SHA-256 digest as its 32 bytes; the hexadecimal text is made only where it is shown.
 struct Digest {
@@ -28,10 +23,6 @@ std::string digest_hex(const Digest& digest);
 
 enum class HashState : uint8_t { not_hashed, hashed, failed };
 
-// Why hashing failed, besides an errno value: the file was no longer what the walk recorded
-// (another file, another size, or fewer or more bytes than the recorded size).
-constexpr uint16_t kHashFileChanged = 0xffff;
-
 struct FileEntry {
   const char* path;     // in the table's path arena; valid until the next scan
   int64_t size;
@@ -40,7 +31,7 @@ struct FileEntry {
   uint32_t device;      // index into FileTable::devices, which keeps the record small
   HashState state;
   bool via_link;        // the path itself is a symbolic link
-  uint16_t hash_error;  // with state failed: an errno value or kHashFileChanged
+  uint16_t hash_errno;  // with state failed: the errno value, or 0 when the file had changed
   Digest digest;        // with state hashed
 };
 
@@ -70,8 +61,12 @@ void file_table_add(FileTable& table, std::string_view path, const struct stat& 
 
 FileId file_id(const FileTable& table, const FileEntry& entry);
 
-// Marks the record as not hashed for `error` (an errno value or kHashFileChanged).
-void set_hash_failed(FileEntry& entry, int error);
+// What the walk recorded of the file, for its reads.
+RecordedFile recorded_file(const FileTable& table, const FileEntry& entry);
+
+// Marks the record as not hashed for `error` (changed or system), and tells it back.
+void set_hash_failed(FileEntry& entry, const ReadError& error);
+ReadError hash_failure(const FileEntry& entry);
 
 // Memory the table holds: record capacity, path blocks and devices.
 size_t file_table_bytes(const FileTable& table);

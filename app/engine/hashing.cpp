@@ -41,18 +41,18 @@ Readers readers_for(const FileTable& table) {
   return readers;
 }
 
-// Calls task(i, nowait) for every position i of `order` on the readers' threads. A record on a
-// spinning disk is first tried with nowait set; when the task answers false (it would have had
-// to wait for the disk), the record waits for that disk's one reader, which takes such records
-// in table order once the rest are done.
+// Calls task(i, mode) for every position i of `order` on the readers' threads. A record on a
+// spinning disk is first tried cache-only; when the task answers false (it would have had to
+// wait for the disk), the record waits for that disk's one reader, which takes such records in
+// table order once the rest are done.
 void read_records(const FileTable& table, const Readers& readers, const std::vector<uint32_t>& order,
-                  const std::function<bool(size_t, bool)>& task) {
+                  const std::function<bool(size_t, ReadMode)>& task) {
   const int threads = readers.threads;
   std::mutex mu;
   std::vector<std::vector<size_t>> waiting(table.devices.size());
   parallel_for(order.size(), threads, [&](size_t i) {
     uint32_t device = table.files[order[i]].device;
-    if (task(i, readers.rotational[device] != 0)) return;
+    if (task(i, readers.rotational[device] ? ReadMode::cache_only : ReadMode::may_wait)) return;
     std::lock_guard<std::mutex> lock(mu);
     waiting[device].push_back(i);
   });
@@ -63,7 +63,7 @@ void read_records(const FileTable& table, const Readers& readers, const std::vec
     disks.push_back(&positions);
   }
   parallel_for(disks.size(), threads, [&](size_t d) {
-    for (size_t i : *disks[d]) task(i, false);
+    for (size_t i : *disks[d]) task(i, ReadMode::may_wait);
   });
 }
 
@@ -78,14 +78,15 @@ struct CandidateSets {
 // The records of `indices` (in table order, all larger than kSmallRunBytes) in sets of equal
 // size and key, each in table order. Records whose ends could not be read are marked failed here
 // and join no set.
-CandidateSets candidate_sets(FileTable& table, const Readers& readers, const std::vector<uint32_t>& indices) {
+CandidateSets candidate_sets(FileTable& table, const FileReader& reader, const Readers& readers,
+                             const std::vector<uint32_t>& indices) {
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
-  read_records(table, readers, indices, [&](size_t i, bool nowait) {
+  read_records(table, readers, indices, [&](size_t i, ReadMode mode) {
     FileEntry& entry = table.files[indices[i]];
-    int error = 0;
-    if (read_ends_key(entry.path, file_id(table, entry), entry.size, nowait, keys[i], error)) return true;
-    if (error == kWouldBlock) return false;
+    ReadError error;
+    if (reader.ends_key(recorded_file(table, entry), mode, keys[i], error)) return true;
+    if (error.kind == ReadError::Kind::would_block) return false;
     set_hash_failed(entry, error);
     read_ok[i] = 0;
     return true;
@@ -128,23 +129,33 @@ struct ReadTask {
   Leader* leader = nullptr;
 };
 
+// What every task of one hashing stage shares.
+struct HashingRun {
+  FileTable& table;
+  const FileReader& reader;
+  const Readers& readers;
+  const std::vector<uint32_t>& members;  // the listed records, for the tasks of small runs
+  LeaderRegistry leaders;
+};
+
 // False when the record's reads would have had to wait for the disk.
-bool hash_task(FileTable& table, uint32_t record, bool nowait) {
-  FileEntry& entry = table.files[record];
-  int error = 0;
-  if (read_file_digest(entry.path, file_id(table, entry), entry.size, nowait, entry.digest, error)) {
+bool hash_task(HashingRun& run, uint32_t record, ReadMode mode) {
+  FileEntry& entry = run.table.files[record];
+  ReadError error;
+  if (run.reader.digest(recorded_file(run.table, entry), mode, entry.digest, error)) {
     entry.state = HashState::hashed;
     return true;
   }
-  if (error == kWouldBlock) return false;
+  if (error.kind == ReadError::Kind::would_block) return false;
   set_hash_failed(entry, error);
   return true;
 }
 
 // Hashes the leader's record, from its parent's state at its start when the parent's hash gets
 // there, publishing its own checkpoints on the way.
-bool lead(FileTable& table, LeaderRegistry& leaders, Leader& leader, bool nowait) {
-  FileEntry& entry = table.files[leader.record];
+bool lead(HashingRun& run, Leader& leader, ReadMode mode) {
+  FileEntry& entry = run.table.files[leader.record];
+  LeaderRegistry& leaders = run.leaders;
   sha256_ctx ctx;
   sha256_init(ctx);
   leader.from_parent = leader.parent && leaders.state_at(*leader.parent, leader.start, ctx);
@@ -153,12 +164,11 @@ bool lead(FileTable& table, LeaderRegistry& leaders, Leader& leader, bool nowait
   if (leader.parent)
     g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size) - ctx.total, std::memory_order_relaxed);
   DigestTap tap{leader.interval, [&](const sha256_ctx& state) { leaders.publish(leader, state); }};
-  int error = 0;
-  bool hashed = continue_file_digest(entry.path, file_id(table, entry), entry.size, nowait, ctx, &tap,
-                                     entry.digest, error);
+  ReadError error;
+  bool hashed = run.reader.continue_digest(recorded_file(run.table, entry), mode, ctx, &tap, entry.digest, error);
   leaders.end(leader);
   if (hashed) entry.state = HashState::hashed;
-  else if (error == kWouldBlock) return false;
+  else if (error.kind == ReadError::Kind::would_block) return false;
   else set_hash_failed(entry, error);
   return true;
 }
@@ -167,48 +177,44 @@ bool lead(FileTable& table, LeaderRegistry& leaders, Leader& leader, bool nowait
 // that a set of many distinct files costs a few compares for each, not one for each class.
 constexpr int kMostCompares = 4;
 
-bool follow(FileTable& table, LeaderRegistry& leaders, ReadTask& task, bool nowait) {
-  const FileEntry& entry = table.files[task.record];
+bool follow(HashingRun& run, ReadTask& task, ReadMode mode) {
+  const RecordedFile file = recorded_file(run.table, run.table.files[task.record]);
   int compares = 0;
   for (Leader* leader = task.leader;;) {
-    const FileEntry& other = table.files[leader->record];
-    int64_t differs_at = 0;
-    int error = 0;
-    Comparison answer = compare_files(entry.path, file_id(table, entry), other.path, file_id(table, other),
-                                      entry.size, leader->start, nowait, differs_at, error);
-    if (answer == Comparison::same) {
+    const RecordedFile other = recorded_file(run.table, run.table.files[leader->record]);
+    Comparison answer = run.reader.compare(file, other, leader->start, mode);
+    if (answer.outcome == Comparison::Outcome::same) {
       task.role = Role::same;
       task.leader = leader;
       return true;
     }
-    if (answer == Comparison::failed) {
-      if (error == kWouldBlock) return false;
+    if (answer.outcome == Comparison::Outcome::failed) {
+      if (answer.error.kind == ReadError::Kind::would_block) return false;
       // Either file may be the one at fault; a hash of its own tells for this one.
       task.role = Role::alone;
-      g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size), std::memory_order_relaxed);
-      return hash_task(table, task.record, nowait);
+      g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(file.size), std::memory_order_relaxed);
+      return hash_task(run, task.record, mode);
     }
     auto [next, created] = ++compares == kMostCompares
-                               ? std::pair{&leaders.own_class(*leader, differs_at, task.record), true}
-                               : leaders.child_for(*leader, differs_at, task.record);
+                               ? std::pair{&run.leaders.own_class(*leader, answer.differs_at, task.record), true}
+                               : run.leaders.child_for(*leader, answer.differs_at, task.record);
     if (created) {
       task.role = Role::leads;
       task.leader = next;
-      return lead(table, leaders, *next, nowait);
+      return lead(run, *next, mode);
     }
     leader = next;
   }
 }
 
-bool run_task(FileTable& table, LeaderRegistry& leaders, const std::vector<uint32_t>& members, ReadTask& task,
-              bool nowait) {
+bool run_task(HashingRun& run, ReadTask& task, ReadMode mode) {
   // A deferred task runs again with waiting reads allowed; a deferred follower is just hashed.
   if (task.deferred && task.role == Role::follows) task.role = Role::alone;
-  nowait = nowait && !task.deferred;
-  bool done = task.role == Role::run     ? hash_small_run(table, &members[task.first], task.count, nowait)
-              : task.role == Role::leads ? lead(table, leaders, *task.leader, nowait)
-              : task.role == Role::alone ? hash_task(table, task.record, nowait)
-                                         : follow(table, leaders, task, nowait);
+  if (task.deferred) mode = ReadMode::may_wait;
+  bool done = task.role == Role::run     ? hash_small_run(run.table, run.reader, &run.members[task.first], task.count, mode)
+              : task.role == Role::leads ? lead(run, *task.leader, mode)
+              : task.role == Role::alone ? hash_task(run, task.record, mode)
+                                         : follow(run, task, mode);
   task.deferred = !done;
   return done;
 }
@@ -216,26 +222,24 @@ bool run_task(FileTable& table, LeaderRegistry& leaders, const std::vector<uint3
 // Runs the longest tasks first, so that none starts late and ends last: a compare runs several
 // times faster than a hash, but a follower may part and hash the rest, so it counts for two
 // fifths of its size. Each set's leader still comes before its followers.
-void run_tasks(FileTable& table, const Readers& readers, LeaderRegistry& leaders,
-               const std::vector<uint32_t>& members, std::vector<ReadTask>& tasks) {
+void run_tasks(HashingRun& run, std::vector<ReadTask>& tasks) {
   auto cost = [&](const ReadTask& task) {
-    int64_t size = table.files[task.record].size;
+    int64_t size = run.table.files[task.record].size;
     return task.role == Role::follows ? size / 5 * 2 : size;
   };
   std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) { return cost(a) > cost(b); });
   std::vector<uint32_t> records(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
-  read_records(table, readers, records,
-               [&](size_t i, bool nowait) { return run_task(table, leaders, members, tasks[i], nowait); });
+  read_records(run.table, run.readers, records, [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); });
 }
 
 }  // namespace
 
-bool hash_file(const char* path, FileId id, int64_t size, Digest& out, int& error) {
-  return read_file_digest(path, id, size, false, out, error);
+bool hash_file(const RecordedFile& file, Digest& out, ReadError& error) {
+  return FileReader().digest(file, ReadMode::may_wait, out, error);
 }
 
-void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
+void hash_records(FileTable& table, const FileReader& reader, const std::vector<uint32_t>& indices) {
   const Readers readers = readers_for(table);
   std::vector<ReadTask> tasks;
   std::vector<uint32_t> larger;
@@ -255,22 +259,22 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
   }
   g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
 
-  CandidateSets sets = candidate_sets(table, readers, larger);
-  LeaderRegistry leaders;
+  CandidateSets sets = candidate_sets(table, reader, readers, larger);
+  HashingRun run{table, reader, readers, indices, {}};
   for (uint32_t s = 0; s < sets.count(); ++s) {
     uint32_t first = sets.members[sets.starts[s]];
     bool alone = sets.starts[s + 1] - sets.starts[s] == 1;
-    Leader* leader = alone ? nullptr : &leaders.add_root(first, table.files[first].size);
+    Leader* leader = alone ? nullptr : &run.leaders.add_root(first, table.files[first].size);
     for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
       Role role = alone ? Role::alone : m == sets.starts[s] ? Role::leads : Role::follows;
       tasks.push_back({sets.members[m], 0, 0, role, false, leader});
     }
   }
-  run_tasks(table, readers, leaders, indices, tasks);
+  run_tasks(run, tasks);
 
   // A digest is right when its hash ended well and any state it continued was right. Records
   // whose digest or leader is not right are hashed again on their own.
-  leaders.settle([&](uint32_t record) { return table.files[record].state == HashState::hashed; });
+  run.leaders.settle([&](uint32_t record) { return table.files[record].state == HashState::hashed; });
   std::vector<ReadTask> again;
   for (const ReadTask& task : tasks) {
     FileEntry& entry = table.files[task.record];
@@ -282,10 +286,5 @@ void hash_records(FileTable& table, const std::vector<uint32_t>& indices) {
       again.push_back({task.record});
     }
   }
-  run_tasks(table, readers, leaders, indices, again);
-}
-
-std::string hash_error_text(int error) {
-  if (error == kHashFileChanged) return "changed while it was read";
-  return std::strerror(error);
+  run_tasks(run, again);
 }

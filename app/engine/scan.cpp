@@ -27,7 +27,7 @@ void report_failures(const FileTable& table, const std::vector<SizeRun>& runs,
     for (uint32_t i = run.begin; i < run.end; ++i) {
       const FileEntry& entry = table.files[i];
       if (entry.state == HashState::failed)
-        errors.push_back(fmt("%s: not hashed: %s", entry.path, hash_error_text(entry.hash_error).c_str()));
+        errors.push_back(fmt("%s: not hashed: %s", entry.path, read_error_text(hash_failure(entry)).c_str()));
     }
 }
 
@@ -104,8 +104,8 @@ void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vecto
   for (SizeRun run : runs)
     for (uint32_t i = run.begin; i < run.end; ++i) to_hash.push_back(i);
   {
-    ReadRoot root(dir);
-    hash_records(table, to_hash);
+    FileReader reader(dir);
+    hash_records(table, reader, to_hash);
   }
   for (SizeRun run : runs) sort_run_by_digest(table, run);
   report_failures(table, runs, errors);

@@ -69,7 +69,8 @@ thread_local std::vector<uint8_t> t_kept;
 
 }  // namespace
 
-bool hash_small_run(FileTable& table, const uint32_t* members, size_t count, bool nowait) {
+bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* members, size_t count,
+                    ReadMode mode) {
   uint8_t scratch[kSmallRunBytes + 1];
   if (t_kept.empty()) t_kept.resize(kKeptBytes);
   t_index.reset(count);
@@ -80,9 +81,9 @@ bool hash_small_run(FileTable& table, const uint32_t* members, size_t count, boo
     // The read asks for one byte more than the size, so the room must hold that too.
     const bool keep = kept + size + 1 <= kKeptBytes;
     uint8_t* bytes = keep ? t_kept.data() + kept : scratch;
-    int error = 0;
-    if (!read_small_file(entry.path, file_id(table, entry), entry.size, nowait, bytes, error)) {
-      if (error == kWouldBlock) return false;
+    ReadError error;
+    if (!reader.read_small(recorded_file(table, entry), mode, bytes, error)) {
+      if (error.kind == ReadError::Kind::would_block) return false;
       set_hash_failed(entry, error);
       continue;
     }
@@ -90,8 +91,7 @@ bool hash_small_run(FileTable& table, const uint32_t* members, size_t count, boo
     // An earlier file that cannot be read again proves nothing.
     auto is_equal = [&](Content earlier) {
       if (earlier.kept_at != kNotKept) return std::memcmp(bytes, t_kept.data() + earlier.kept_at, size) == 0;
-      const FileEntry& other = table.files[earlier.record];
-      return file_holds(other.path, file_id(table, other), other.size, bytes, nowait);
+      return reader.holds(recorded_file(table, table.files[earlier.record]), bytes, mode);
     };
     Content self{members[m], keep ? static_cast<uint32_t>(kept) : kNotKept};
     Content equal = t_index.find_or_add(sample_key(bytes, size), self, is_equal);

@@ -9,11 +9,13 @@
 #include <cstdint>
 
 #include "app/engine/file_table.h"
+#include "app/reads/file_reads.h"
 
 // Files of up to this size are hashed by runs.
 constexpr int64_t kSmallRunBytes = 65536;
 
 // Sets the digest (or the failure) of the records members[0 .. count - 1], all of one size of at
-// most kSmallRunBytes. False when a read would have had to wait for the disk (with `nowait`);
-// the run is then to be hashed again, whole.
-bool hash_small_run(FileTable& table, const uint32_t* members, size_t count, bool nowait);
+// most kSmallRunBytes. False when a cache-only read would have had to wait for the disk; the run
+// is then to be hashed again, whole.
+bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* members, size_t count,
+                    ReadMode mode);

@@ -24,66 +24,36 @@ constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
 // holds the bytes.
 constexpr int64_t kHoldsPiece = 16384;
 
-struct RootHandle {
-  int fd = -1;
-  std::string prefix;  // the directory and "/"
-};
-RootHandle g_root;
-
-// Opens the file for reading and checks that it is still the file the walk recorded.
-int open_recorded(const char* path, FileId id, int64_t size, int& error) {
-  // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  const size_t prefix = g_root.prefix.size();
-  int fd = g_root.fd >= 0 && std::strncmp(path, g_root.prefix.c_str(), prefix) == 0 && path[prefix] != '\0'
-               ? openat(g_root.fd, path + prefix, kFlags)
-               : open(path, kFlags);
-  if (fd < 0) {
-    error = errno;
-    return -1;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (!S_ISREG(st.st_mode) || st.st_dev != id.device || st.st_ino != id.inode || st.st_size != size) {
-    error = kHashFileChanged;
-  } else {
-    return fd;
-  }
-  close(fd);
-  return -1;
-}
-
-// One read at `offset` (-1: the file position); with `nowait` only from the page cache. A
+// One read at `offset` (-1: the file position); a cache-only one only from the page cache. A
 // non-waiting read also gives up when a cached page is merely locked, for instance by another
 // thread reading the same file; then the pages are asked for, and only when they are not in
 // memory does the read count as having to wait for the disk.
-ssize_t read_some(int fd, void* buffer, size_t size, off_t offset, bool nowait, int& error) {
+ssize_t read_some(int fd, void* buffer, size_t size, off_t offset, ReadMode mode, ReadError& error) {
   iovec io{buffer, size};
   for (;;) {
-    ssize_t got = preadv2(fd, &io, 1, offset, nowait ? RWF_NOWAIT : 0);
+    ssize_t got = preadv2(fd, &io, 1, offset, mode == ReadMode::cache_only ? RWF_NOWAIT : 0);
     if (got >= 0) return got;
     if (errno == EINTR) continue;
-    if (nowait && (errno == EAGAIN || errno == EOPNOTSUPP)) {
+    if (mode == ReadMode::cache_only && (errno == EAGAIN || errno == EOPNOTSUPP)) {
       off_t at = offset >= 0 ? offset : lseek(fd, 0, SEEK_CUR);
       if (at >= 0 && range_cached(fd, at, size)) {
-        nowait = false;
+        mode = ReadMode::may_wait;
         continue;
       }
-      error = kWouldBlock;
+      error = ReadError::would_block();
       return -1;
     }
-    error = errno;
+    error = ReadError::system(errno);
     return -1;
   }
 }
 
-bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset, bool nowait, int& error) {
+bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset, ReadMode mode, ReadError& error) {
   while (size > 0) {
-    ssize_t got = read_some(fd, buffer, size, offset, nowait, error);
+    ssize_t got = read_some(fd, buffer, size, offset, mode, error);
     if (got < 0) return false;
     if (got == 0) {
-      error = kHashFileChanged;  // shorter than the walk saw
+      error = ReadError::changed();  // shorter than the walk saw
       return false;
     }
     buffer += got;
@@ -93,8 +63,8 @@ bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset, bool nowait, in
   return true;
 }
 
-bool digest_of_open(int fd, int64_t size, bool nowait, sha256_ctx& ctx, const DigestTap* tap, Digest& out,
-                    int& error) {
+bool digest_of_open(int fd, int64_t size, ReadMode mode, sha256_ctx& ctx, const DigestTap* tap, Digest& out,
+                    ReadError& error) {
   uint8_t chunk[kChunk];
   for (int64_t total = static_cast<int64_t>(ctx.total);;) {
     int64_t left = size - total;
@@ -102,10 +72,10 @@ bool digest_of_open(int fd, int64_t size, bool nowait, sha256_ctx& ctx, const Di
     // reach the end asks for one byte more, so a file that holds more than the walk saw (it
     // grew, or claims a size it does not have) is caught without another call.
     size_t want = static_cast<size_t>(std::min<int64_t>(kChunk - total % kChunk, left + 1));
-    ssize_t got = read_some(fd, chunk, want, total, nowait, error);
+    ssize_t got = read_some(fd, chunk, want, total, mode, error);
     if (got < 0) return false;
     if (got > left || (got == 0 && left > 0)) {
-      error = kHashFileChanged;  // longer or shorter than the walk saw
+      error = ReadError::changed();  // longer or shorter than the walk saw
       return false;
     }
     if (got == 0) break;
@@ -120,11 +90,11 @@ bool digest_of_open(int fd, int64_t size, bool nowait, sha256_ctx& ctx, const Di
 }
 
 // True when nothing follows the first `size` bytes.
-bool ends_at(int fd, int64_t size, bool nowait, int& error) {
+bool ends_at(int fd, int64_t size, ReadMode mode, ReadError& error) {
   uint8_t byte;
-  ssize_t got = read_some(fd, &byte, 1, size, nowait, error);
+  ssize_t got = read_some(fd, &byte, 1, size, mode, error);
   if (got == 0) return true;
-  if (got > 0) error = kHashFileChanged;
+  if (got > 0) error = ReadError::changed();
   return false;
 }
 
@@ -138,67 +108,95 @@ uint64_t key_of(const uint8_t* bytes, size_t size, uint64_t key = 0x9e3779b97f4a
   return key;
 }
 
-// Compares two open files from `from` to the end in pieces of kPiece bytes, as compare_files.
+// Compares two open files from `from` to the end in pieces of kPiece bytes, as FileReader::compare.
 template <size_t kPiece>
-Comparison compare_open(int fd_a, int fd_b, int64_t size, int64_t from, bool nowait, int64_t& differs_at,
-                        int& error) {
+Comparison compare_open(int fd_a, int fd_b, int64_t size, int64_t from, ReadMode mode) {
   uint8_t piece_a[kPiece], piece_b[kPiece];
+  Comparison answer{Comparison::Outcome::failed, 0, {}};
   for (int64_t offset = from; offset < size; offset += kPiece) {
     size_t want = static_cast<size_t>(std::min<int64_t>(kPiece, size - offset));
-    if (!read_at(fd_a, piece_a, want, offset, nowait, error) || !read_at(fd_b, piece_b, want, offset, nowait, error))
-      return Comparison::failed;
+    if (!read_at(fd_a, piece_a, want, offset, mode, answer.error) ||
+        !read_at(fd_b, piece_b, want, offset, mode, answer.error))
+      return answer;
     g_scan_counters.bytes_hashed.fetch_add(want, std::memory_order_relaxed);
     if (std::memcmp(piece_a, piece_b, want) != 0) {
-      differs_at = offset;
-      return Comparison::differ;
+      answer.outcome = Comparison::Outcome::differ;
+      answer.differs_at = offset;
+      return answer;
     }
   }
   // A copy that has grown since the walk is not a copy of `size` bytes.
-  if (!(ends_at(fd_a, size, nowait, error) && ends_at(fd_b, size, nowait, error))) return Comparison::failed;
-  return Comparison::same;
+  if (ends_at(fd_a, size, mode, answer.error) && ends_at(fd_b, size, mode, answer.error))
+    answer.outcome = Comparison::Outcome::same;
+  return answer;
 }
 
 }  // namespace
 
-ReadRoot::ReadRoot(const std::string& dir) {
-  g_root.fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  g_root.prefix = dir + "/";
+FileReader::FileReader(const std::string& dir)
+    : root_fd_(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), root_prefix_(dir + "/") {}
+
+FileReader::~FileReader() {
+  if (root_fd_ >= 0) close(root_fd_);
 }
 
-ReadRoot::~ReadRoot() {
-  if (g_root.fd >= 0) close(g_root.fd);
-  g_root = RootHandle{};
+// Opens the file for reading and checks that it is still the file the walk recorded.
+int FileReader::open_recorded(const RecordedFile& file, ReadError& error) const {
+  // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const char* path = file.path;
+  const size_t prefix = root_prefix_.size();
+  int fd = -1;
+  if (root_fd_ >= 0 && std::strncmp(path, root_prefix_.c_str(), prefix) == 0 && path[prefix] != '\0')
+    fd = openat(root_fd_, path + prefix, kFlags);
+  else
+    fd = open(path, kFlags);
+  if (fd < 0) {
+    error = ReadError::system(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    error = ReadError::system(errno);
+  } else if (!S_ISREG(st.st_mode) || st.st_dev != file.id.device || st.st_ino != file.id.inode ||
+             st.st_size != file.size) {
+    error = ReadError::changed();
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
 }
 
-bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Digest& out, int& error) {
+bool FileReader::digest(const RecordedFile& file, ReadMode mode, Digest& out, ReadError& error) const {
   sha256_ctx ctx;
   sha256_init(ctx);
-  return continue_file_digest(path, id, size, nowait, ctx, nullptr, out, error);
+  return continue_digest(file, mode, ctx, nullptr, out, error);
 }
 
-bool continue_file_digest(const char* path, FileId id, int64_t size, bool nowait, sha256_ctx ctx,
-                          const DigestTap* tap, Digest& out, int& error) {
-  int fd = open_recorded(path, id, size, error);
+bool FileReader::continue_digest(const RecordedFile& file, ReadMode mode, sha256_ctx ctx, const DigestTap* tap,
+                                 Digest& out, ReadError& error) const {
+  int fd = open_recorded(file, error);
   if (fd < 0) return false;
   // Larger read-ahead pays only for files longer than the default window.
-  if (size > kSequentialAdviceBytes) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  bool ok = digest_of_open(fd, size, nowait, ctx, tap, out, error);
+  if (file.size > kSequentialAdviceBytes) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  bool ok = digest_of_open(fd, file.size, mode, ctx, tap, out, error);
   close(fd);
   return ok;
 }
 
-bool read_small_file(const char* path, FileId id, int64_t size, bool nowait, uint8_t* bytes, int& error) {
-  int fd = open_recorded(path, id, size, error);
+bool FileReader::read_small(const RecordedFile& file, ReadMode mode, uint8_t* bytes, ReadError& error) const {
+  int fd = open_recorded(file, error);
   if (fd < 0) return false;
   // Asking for one byte more than the walk saw catches a longer file in the same call; a read
   // that comes back short at the recorded size has met the end (short reads elsewhere, as
   // reads from the page cache alone give, are just continued).
-  const size_t want = static_cast<size_t>(size) + 1;
+  const size_t want = static_cast<size_t>(file.size) + 1;
   size_t done = 0;
   bool ok = true;
   for (;;) {
     size_t asked = want - done;
-    ssize_t got = read_some(fd, bytes + done, asked, static_cast<off_t>(done), nowait, error);
+    ssize_t got = read_some(fd, bytes + done, asked, static_cast<off_t>(done), mode, error);
     if (got < 0) {
       ok = false;
       break;
@@ -207,26 +205,53 @@ bool read_small_file(const char* path, FileId id, int64_t size, bool nowait, uin
     if (got == 0 || done == want || (done == want - 1 && static_cast<size_t>(got) < asked)) break;
   }
   if (ok && done != want - 1) {
-    error = kHashFileChanged;  // longer or shorter than the walk saw
+    error = ReadError::changed();  // longer or shorter than the walk saw
     ok = false;
   }
   close(fd);
   return ok;
 }
 
-bool file_holds(const char* path, FileId id, int64_t size, const uint8_t* bytes, bool nowait) {
-  int error = 0;
-  int fd = open_recorded(path, id, size, error);
+bool FileReader::holds(const RecordedFile& file, const uint8_t* bytes, ReadMode mode) const {
+  ReadError error;
+  int fd = open_recorded(file, error);
   if (fd < 0) return false;
   uint8_t piece[kHoldsPiece];
   bool same = true;
-  for (int64_t offset = 0; same && offset < size; offset += kHoldsPiece) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(kHoldsPiece, size - offset));
-    same = read_at(fd, piece, want, offset, nowait, error) && std::memcmp(piece, bytes + offset, want) == 0;
+  for (int64_t offset = 0; same && offset < file.size; offset += kHoldsPiece) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(kHoldsPiece, file.size - offset));
+    same = read_at(fd, piece, want, offset, mode, error) && std::memcmp(piece, bytes + offset, want) == 0;
   }
-  same = same && ends_at(fd, size, nowait, error);
+  same = same && ends_at(fd, file.size, mode, error);
   close(fd);
   return same;
+}
+
+bool FileReader::ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key, ReadError& error) const {
+  int fd = open_recorded(file, error);
+  if (fd < 0) return false;
+  uint8_t ends[2 * kEndBytes];
+  bool ok = read_at(fd, ends, kEndBytes, 0, mode, error) &&
+            read_at(fd, ends + kEndBytes, kEndBytes, file.size - kEndBytes, mode, error);
+  close(fd);
+  if (ok) key = key_of(ends, sizeof ends);
+  return ok;
+}
+
+Comparison FileReader::compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const {
+  Comparison failed{Comparison::Outcome::failed, 0, {}};
+  int fd_a = open_recorded(a, failed.error);
+  if (fd_a < 0) return failed;
+  int fd_b = open_recorded(b, failed.error);
+  if (fd_b < 0) {
+    close(fd_a);
+    return failed;
+  }
+  Comparison answer = a.size > kSmallCompareBytes ? compare_open<kChunk>(fd_a, fd_b, a.size, from, mode)
+                                                  : compare_open<kChunk / 2>(fd_a, fd_b, a.size, from, mode);
+  close(fd_a);
+  close(fd_b);
+  return answer;
 }
 
 uint64_t sample_key(const uint8_t* bytes, size_t size) {
@@ -235,28 +260,4 @@ uint64_t sample_key(const uint8_t* bytes, size_t size) {
   uint64_t key = key_of(bytes, kPiece);
   key = key_of(bytes + size / 2, kPiece, key);
   return key_of(bytes + size - kPiece, kPiece, key);
-}
-
-bool read_ends_key(const char* path, FileId id, int64_t size, bool nowait, uint64_t& key, int& error) {
-  int fd = open_recorded(path, id, size, error);
-  if (fd < 0) return false;
-  uint8_t ends[2 * kEndBytes];
-  bool ok = read_at(fd, ends, kEndBytes, 0, nowait, error) &&
-            read_at(fd, ends + kEndBytes, kEndBytes, size - kEndBytes, nowait, error);
-  close(fd);
-  if (ok) key = key_of(ends, sizeof ends);
-  return ok;
-}
-
-Comparison compare_files(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size,
-                         int64_t from, bool nowait, int64_t& differs_at, int& error) {
-  int fd_a = open_recorded(path_a, id_a, size, error);
-  if (fd_a < 0) return Comparison::failed;
-  int fd_b = open_recorded(path_b, id_b, size, error);
-  Comparison answer = fd_b < 0                    ? Comparison::failed
-                      : size > kSmallCompareBytes ? compare_open<kChunk>(fd_a, fd_b, size, from, nowait, differs_at, error)
-                                                  : compare_open<kChunk / 2>(fd_a, fd_b, size, from, nowait, differs_at, error);
-  close(fd_a);
-  if (fd_b >= 0) close(fd_b);
-  return answer;
 }

@@ -8,26 +8,15 @@
 
 #include "app/base/sha256.h"
 #include "app/engine/file_table.h"
+#include "app/reads/recorded_file.h"
 
-// With `nowait`, a read that would have to wait for the disk fails at once with error
-// kWouldBlock instead, so the caller can leave the file to a reader that may wait.
-constexpr int kWouldBlock = -1;
+// May a read wait for the disk? A cache-only read that would have to fails at once with
+// ReadError::Kind::would_block instead, so the caller can leave the file to a reader that may wait.
+enum class ReadMode : uint8_t { may_wait, cache_only };
 
-// How much of each end read_ends_key looks at: enough for files that differ early or late, and
-// little enough that the key costs next to nothing.
+// How much of each end FileReader::ends_key looks at: enough for files that differ early or
+// late, and little enough that the key costs next to nothing.
 constexpr int64_t kEndBytes = 64;
-
-// While one lives, files whose paths begin with `dir` + "/" (as the walk makes them) are opened
-// relative to a handle on `dir`, so that the system's lookup of each starts there instead of at
-// the first component: for small files the lookup costs as much as a tenth of the scan. Made
-// before the reading threads start and ended after they stop.
-class ReadRoot {
- public:
-  explicit ReadRoot(const std::string& dir);
-  ~ReadRoot();
-  ReadRoot(const ReadRoot&) = delete;
-  ReadRoot& operator=(const ReadRoot&) = delete;
-};
 
 // Hashes are read in chunks of this size, so the state after any multiple of it is whole blocks.
 constexpr int64_t kDigestChunk = 65536;
@@ -40,35 +29,59 @@ struct DigestTap {
   std::function<void(const sha256_ctx&)> publish;
 };
 
-// The digest of the file's bytes; false with `error` (an errno value, kHashFileChanged or
-// kWouldBlock) when it cannot be opened or read whole or is no longer that file with that size.
-bool read_file_digest(const char* path, FileId id, int64_t size, bool nowait, Digest& out, int& error);
+// The outcome of a compare of two files.
+struct Comparison {
+  enum class Outcome { same, differ, failed };
+  Outcome outcome;
+  int64_t differs_at = 0;  // with differ: the first compared piece that differs, a multiple of 32 KiB
+  ReadError error;         // with failed: why either file could not be read
+};
 
-// The same, from `ctx`: the state after the first ctx.total bytes, a multiple of kDigestChunk,
-// which the caller knows to equal this file's. `tap` may be null.
-bool continue_file_digest(const char* path, FileId id, int64_t size, bool nowait, sha256_ctx ctx,
-                          const DigestTap* tap, Digest& out, int& error);
+// The reads of one scan. It holds the scanned directory open: files whose paths begin with that
+// directory and "/" (as the walk makes them) are opened relative to the handle, so that the
+// system's lookup of each starts there instead of at the first component; for small files the
+// lookup costs as much as a tenth of the scan. Made where the scan starts, before the reading
+// threads, and ended after they stop. A reader made without a directory opens every path as it is.
+class FileReader {
+ public:
+  FileReader() = default;
+  explicit FileReader(const std::string& dir);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
 
-// Reads a file of `size` <= kDigestChunk bytes whole into `bytes`, which has room for one byte
-// more, and checks that it holds no more; false with `error` as for read_file_digest.
-bool read_small_file(const char* path, FileId id, int64_t size, bool nowait, uint8_t* bytes, int& error);
+  // The digest of the file's bytes; false with `error` when it cannot be opened or read whole or
+  // is no longer the recorded file.
+  bool digest(const RecordedFile& file, ReadMode mode, Digest& out, ReadError& error) const;
 
-// True when the file holds exactly the `size` bytes of `bytes`; false when it differs or cannot
-// be read whole.
-bool file_holds(const char* path, FileId id, int64_t size, const uint8_t* bytes, bool nowait);
+  // The same, from `ctx`: the state after the first ctx.total bytes, a multiple of kDigestChunk,
+  // which the caller knows to equal this file's. `tap` may be null.
+  bool continue_digest(const RecordedFile& file, ReadMode mode, sha256_ctx ctx, const DigestTap* tap,
+                       Digest& out, ReadError& error) const;
+
+  // Reads a file of at most kDigestChunk bytes whole into `bytes`, which has room for one byte
+  // more, and checks that it holds no more; false with `error` as for digest.
+  bool read_small(const RecordedFile& file, ReadMode mode, uint8_t* bytes, ReadError& error) const;
+
+  // True when the file holds exactly the file.size bytes of `bytes`; false when it differs or
+  // cannot be read whole.
+  bool holds(const RecordedFile& file, const uint8_t* bytes, ReadMode mode) const;
+
+  // A 64-bit key over the first and last kEndBytes (size >= 2 * kEndBytes): equal ends give
+  // equal keys, so unequal keys prove two files differ.
+  bool ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key, ReadError& error) const;
+
+  // Compares two files of one size from offset `from` to the end, and checks that neither holds
+  // more.
+  Comparison compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const;
+
+ private:
+  int open_recorded(const RecordedFile& file, ReadError& error) const;
+
+  int root_fd_ = -1;
+  std::string root_prefix_;  // the directory and "/"
+};
 
 // A 64-bit key over a sample of `bytes` (all of them when there are few): equal contents give
 // equal keys.
 uint64_t sample_key(const uint8_t* bytes, size_t size);
-
-// A 64-bit key over the first and last kEndBytes (size >= 2 * kEndBytes): equal ends give equal
-// keys, so unequal keys prove two files differ.
-bool read_ends_key(const char* path, FileId id, int64_t size, bool nowait, uint64_t& key, int& error);
-
-enum class Comparison { same, differ, failed };
-
-// Compares two files of `size` bytes from offset `from` to the end, and checks that neither
-// holds more. With differ, `differs_at` is the offset of the first compared piece that
-// differs, a multiple of 32 KiB; with failed, `error` says why either file could not be read.
-Comparison compare_files(const char* path_a, FileId id_a, const char* path_b, FileId id_b, int64_t size,
-                         int64_t from, bool nowait, int64_t& differs_at, int& error);

@@ -11,15 +11,16 @@
 
 namespace {
 
-struct Recorded {
-  FileId id;
-  int64_t size;
-};
-
-Recorded recorded(const std::string& path) {
+// `path` as the walk would record it now; the path's storage must outlive the record.
+RecordedFile recorded(const std::string& path) {
   struct stat st{};
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return {{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, st.st_size};
+  return {path.c_str(), {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, st.st_size};
+}
+
+bool changed(const ReadError& error) { return error.kind == ReadError::Kind::changed; }
+bool system_error(const ReadError& error, int errno_value) {
+  return error.kind == ReadError::Kind::system && error.errno_value == errno_value;
 }
 
 TEST(HashFile, AgreesWithSha256sumAcrossBlockBoundaries) {
@@ -31,10 +32,9 @@ TEST(HashFile, AgreesWithSha256sumAcrossBlockBoundaries) {
     std::string path = dir.write("f" + std::to_string(length), content);
     ProgramRun reference = run_program({"sha256sum", path});
     ASSERT_EQ(reference.status, 0);
-    Recorded r = recorded(path);
     Digest digest;
-    int error = 0;
-    ASSERT_TRUE(hash_file(path.c_str(), r.id, r.size, digest, error)) << length;
+    ReadError error;
+    ASSERT_TRUE(hash_file(recorded(path), digest, error)) << length;
     EXPECT_EQ(digest_hex(digest), reference.out.substr(0, 64)) << "length " << length;
   }
 }
@@ -42,29 +42,28 @@ TEST(HashFile, AgreesWithSha256sumAcrossBlockBoundaries) {
 TEST(HashFile, RefusesFilesThatAreNotWhatTheWalkRecorded) {
   TempDir dir;
   std::string path = dir.write("f", "twelve bytes");
-  Recorded r = recorded(path);
+  const RecordedFile r = recorded(path);
   Digest digest;
-  int error = 0;
-  EXPECT_FALSE(hash_file(path.c_str(), r.id, r.size + 1, digest, error));
-  EXPECT_EQ(error, kHashFileChanged);
-  EXPECT_FALSE(hash_file(path.c_str(), {r.id.device, r.id.inode + 1}, r.size, digest, error));
-  EXPECT_EQ(error, kHashFileChanged);
-  EXPECT_FALSE(hash_file((dir / "gone").c_str(), r.id, r.size, digest, error));
-  EXPECT_EQ(error, ENOENT);
-  EXPECT_EQ(hash_error_text(ENOENT), "No such file or directory");
-  EXPECT_EQ(hash_error_text(kHashFileChanged), "changed while it was read");
+  ReadError error;
+  EXPECT_FALSE(hash_file({r.path, r.id, r.size + 1}, digest, error));
+  EXPECT_TRUE(changed(error));
+  EXPECT_FALSE(hash_file({r.path, {r.id.device, r.id.inode + 1}, r.size}, digest, error));
+  EXPECT_TRUE(changed(error));
+  const std::string gone = dir / "gone";
+  EXPECT_FALSE(hash_file({gone.c_str(), r.id, r.size}, digest, error));
+  EXPECT_TRUE(system_error(error, ENOENT));
+  EXPECT_EQ(read_error_text(ReadError::system(ENOENT)), "No such file or directory");
+  EXPECT_EQ(read_error_text(ReadError::changed()), "changed while it was read");
 }
 
 TEST(HashFile, ShortAndFailingReadsAreFailures) {
   Digest digest;
-  int error = 0;
+  ReadError error;
   // /proc/version claims 0 bytes and delivers more; reading /proc/self/mem at 0 fails with EIO.
-  Recorded version = recorded("/proc/version");
-  EXPECT_FALSE(hash_file("/proc/version", version.id, version.size, digest, error));
-  EXPECT_EQ(error, kHashFileChanged);
-  Recorded mem = recorded("/proc/self/mem");
-  EXPECT_FALSE(hash_file("/proc/self/mem", mem.id, mem.size, digest, error));
-  EXPECT_EQ(error, EIO);
+  EXPECT_FALSE(hash_file(recorded("/proc/version"), digest, error));
+  EXPECT_TRUE(changed(error));
+  EXPECT_FALSE(hash_file(recorded("/proc/self/mem"), digest, error));
+  EXPECT_TRUE(system_error(error, EIO));
 }
 
 }  // namespace
