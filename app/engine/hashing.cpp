@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/base/scan_counters.h"
 #include "app/engine/class_leaders.h"
-#include "app/engine/progress.h"
 #include "app/engine/small_runs.h"
 #include "app/reads/file_reads.h"
 #include "app/reads/read_schedule.h"

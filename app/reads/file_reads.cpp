@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/engine/progress.h"
+#include "app/base/scan_counters.h"
 
 namespace {
 
