@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/base/fmt.h"
+#include "app/base/scan_counters.h"
 #include "app/engine/hashing.h"
-#include "app/engine/progress.h"
 #include "app/engine/walk.h"
 #include "app/reads/file_reads.h"
 
@@ -95,7 +95,7 @@ void sort_run_by_digest(FileTable& table, SizeRun run) {
 
 void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vector<std::string>& errors) {
   file_table_clear(table);
-  ProgressLine progress;
+  scan_counters_reset();
   walk(table, dir);
   sort_by_size(table);
   merge_aliases(table);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/base/scan_counters.h"
 #include "app/base/sha256.h"
-#include "app/engine/progress.h"
 #include "app/reads/file_reads.h"
 
 namespace {

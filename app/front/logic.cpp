@@ -1,8 +1,10 @@
 #include "app/front/logic.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <malloc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/base/fmt.h"
 #include "app/engine/deletion.h"
@@ -12,6 +14,7 @@
 #include "app/engine/report.h"
 #include "app/engine/scan.h"
 #include "app/front/console_precheck.h"
+#include "app/front/progress_line.h"
 #include "app/front/selftest.h"
 
 namespace {
@@ -53,6 +56,14 @@ bool parse_settings(const std::vector<std::string>& args, RunSettings& settings,
   return true;
 }
 
+// The text report so far goes out before the deletion prompt, so that the one who answers sees
+// what the prompt is about; the rest follows when the result is printed.
+void flush_report(Result& result) {
+  std::fwrite(result.text.data(), 1, result.text.size(), stdout);
+  std::fflush(stdout);
+  result.text.clear();
+}
+
 // Reports every group and, with --delete, removes its copies right after its lines; the one
 // prompt comes after the first group and names every copy of the run.
 void report_and_act(const RunSettings& settings, const Plan& plan, Result& result) {
@@ -65,7 +76,8 @@ void report_and_act(const RunSettings& settings, const Plan& plan, Result& resul
     if (settings.json) report_json_group(result.text, plan, group, g == 0);
     else report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
     if (!settings.remove) continue;
-    if (!confirmed && !confirm_deletion(plan.copies(), result, output)) {
+    if (!confirmed && output == ActOutput::report) flush_report(result);
+    if (!confirmed && !confirm_deletion(plan.copies(), output)) {
       // A JSON reader gets no document at all rather than half of one.
       result.text = settings.json ? "" : "aborted\n";
       if (settings.json) result.errors.push_back("aborted");
@@ -89,10 +101,10 @@ Result logic_run(const std::vector<std::string>& args) {
   if (!parse_settings(working, settings, result)) return result;
   if (settings.selftest) return run_selftest();
 
-  // One heap for every thread: the walk's and the hashing's threads allocate little, and what
-  // they free then goes back to the system with the rest instead of staying in their arenas.
-  mallopt(M_ARENA_MAX, 1);
-  scan(g_files, settings.dir, settings.min_size, result.errors);
+  {
+    ProgressLine progress;
+    scan(g_files, settings.dir, settings.min_size, result.errors);
+  }
   // The walk's and the hashing's working sets are freed by now, the groups' and the plan's
   // soon: hand their pages back after each, so that the peak is the table and the report
   // rather than all stages together.

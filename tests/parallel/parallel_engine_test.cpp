@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "app/base/scan_counters.h"
 #include "app/base/sha256.h"
 #include "app/base/threads.h"
 #include "app/engine/file_table.h"
-#include "app/engine/progress.h"
 #include "app/engine/scan.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"

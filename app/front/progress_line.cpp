@@ -1,4 +1,4 @@
-#include "app/engine/progress.h"
+#include "app/front/progress_line.h"
 
 #include <unistd.h>
 
@@ -6,9 +6,8 @@
 #include <string>
 
 #include "app/base/fmt.h"
+#include "app/base/scan_counters.h"
 #include "framework/write_all.h"
-
-ScanCounters g_scan_counters;
 
 namespace {
 
@@ -23,9 +22,6 @@ std::string gigabytes(uint64_t bytes) { return fmt("%.2f GB", static_cast<double
 }  // namespace
 
 ProgressLine::ProgressLine() {
-  g_scan_counters.files_found = 0;
-  g_scan_counters.bytes_to_hash = 0;
-  g_scan_counters.bytes_hashed = 0;
   if (isatty(STDERR_FILENO)) thread_ = std::thread(&ProgressLine::run, this);
 }
 
