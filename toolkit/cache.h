@@ -10,15 +10,10 @@
 #include <string>
 #include <utility>
 
+#include "toolkit/render_mode.h"
 #include "winx11/x11_win32.h"
 
 namespace xf {
-
-// 0 immediate, 1 dirty, 2 retained; first use reads ORVANE_RENDER_MODE (unset or unknown: 2).
-int& render_mode_state();
-
-// Set by the option parser when prerendering is asked for.
-bool& prerender_state();
 
 // -1 until decided, then 1 (caching off) or 0; tests may set it.
 int& no_cache();
