@@ -1,5 +1,5 @@
-// The toolkit's process-wide caches for fonts and colours, and the render mode. GUI thread only;
-// nothing here takes a lock.
+// The toolkit's process-wide caches for fonts, text widths and colours, and the render mode. GUI
+// thread only; nothing here takes a lock.
 //
 // Closing a display frees its fonts and lets ids start again at 1, so the caches forget that
 // display's fonts and colours at that moment.
@@ -30,6 +30,10 @@ FontCache& font_cache();
 // The font of that name on the display, loaded once while caching is on; null for an empty name
 // and when the font does not load (a failure is asked again next time).
 XFontStruct* load_font_cached(Display* display, const std::string& name);
+
+// The text's width in pixels in font; a null font counts 8 pixels a byte. Widths beyond the int
+// range give INT_MAX.
+int text_width_cached(XFontStruct* font, const std::string& text);
 
 // The pixel of the colour (each channel taken modulo 256, so -1 is 255) on the screen's default
 // colormap; the black pixel when it cannot be allocated.
