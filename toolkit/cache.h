@@ -1,8 +1,8 @@
-// The toolkit's process-wide caches for fonts, text widths and colours, and the render mode. GUI
-// thread only; nothing here takes a lock.
+// The toolkit's process-wide caches for fonts, text widths and colours, the retained scene that
+// answers exposes, and the render mode. GUI thread only; nothing here takes a lock.
 //
-// Closing a display frees its fonts and lets ids start again at 1, so the caches forget that
-// display's fonts and colours at that moment.
+// Closing a display frees its fonts and drawables and lets ids start again at 1, so the caches
+// forget that display's fonts and colours and the retained scene is emptied at that moment.
 #pragma once
 
 #include <cstdint>
@@ -38,5 +38,24 @@ int text_width_cached(XFontStruct* font, const std::string& text);
 // The pixel of the colour (each channel taken modulo 256, so -1 is 255) on the screen's default
 // colormap; the black pixel when it cannot be allocated.
 std::uint32_t alloc_color_cached(Display* display, int screen, int r, int g, int b);
+
+// An off-screen copy of the window, refreshed after every full redraw, that exposes are served
+// from. Empty, then armed at the first expose, then valid at the next capture.
+struct RetainedScene {
+  Pixmap pixmap = 0;   // 0: none
+  int width = 0;       // the size the pixmap was made for
+  int height = 0;
+  bool valid = false;  // the pixmap holds a complete, current image of the window
+  bool armed = false;  // an expose has been handled, so the window is on screen
+  Window window = 0;   // the window the pixmap belongs to
+};
+RetainedScene& retained_scene();
+
+// Repaints the exposed rectangle of window from the retained scene; false when the window must
+// be redrawn instead (immediate mode, no valid scene, another window or size, a failed copy).
+bool retained_present(Display* display, Window window, int x, int y, int w, int h);
+
+// Copies the freshly drawn window into the retained scene, once an expose has armed it.
+void retained_capture(Display* display, Window window);
 
 }  // namespace xf
