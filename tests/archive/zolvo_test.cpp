@@ -290,6 +290,20 @@ TEST(Zolvo, HostilePathsAreRefusedAndNothingLandsOutside) {
   EXPECT_EQ(zolvo_run(t, {"-t", "bad.zolvo"}).status, 1);
 }
 
+TEST(Zolvo, PathsTooLongForOtherToolsAreNotExtracted) {
+  TempDir t;
+  std::string deep;
+  for (int i = 0; i < 2048; ++i) deep += "a/";  // 4096 bytes with the file name
+  t.write("deep.zolvo", archive_of({entry("b/" + deep + "f", EntryType::file, "x"),
+                                    entry("ok", EntryType::file, "fine")}));
+  ProgramRun r = zolvo_run(t, {"-d", "deep.zolvo", "dest"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zolvo: b/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/...: path of 4099 bytes (at most "
+                   "4095), not extracted\n");
+  EXPECT_FALSE(fs::exists(t / "dest/b"));
+  EXPECT_EQ(read_file(t / "dest/ok"), "fine");
+}
+
 TEST(Zolvo, NeverWritesThroughSymbolicLinks) {
   TempDir t;
   fs::create_directories(t / "outside");
