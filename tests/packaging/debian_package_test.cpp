@@ -44,6 +44,14 @@ ProgramRun run_unpacked(const TempDir& root, const std::vector<std::string>& arg
   return run_program(argv, options);
 }
 
+// The value of `key` in a desktop entry's text; empty when the key is missing.
+std::string desktop_value(const std::string& entry, const std::string& key) {
+  size_t at = entry.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  at += key.size() + 2;
+  return entry.substr(at, entry.find('\n', at) - at);
+}
+
 }  // namespace
 
 TEST(DebianPackage, UnpackedProgramRunsItsSelftestAndNamesThePackageVersion) {
@@ -83,7 +91,7 @@ TEST(DebianPackage, UnpackedProgramFindsItsStandInArchiverAfterThePath) {
   EXPECT_EQ(list.out, "other archiver\n");
 }
 
-TEST(DebianPackage, ManualPageAndCompletionAreFoundWhereTheToolsLook) {
+TEST(DebianPackage, ManualPageCompletionAndMenuEntryAreFoundWhereTheToolsLook) {
   std::string deb = built_package();
   TempDir root;
   ASSERT_TRUE(!deb.empty() && unpack(deb, root));
@@ -105,6 +113,17 @@ TEST(DebianPackage, ManualPageAndCompletionAreFoundWhereTheToolsLook) {
       bash_options);
   EXPECT_EQ(bash.status, 0) << bash.err;
   EXPECT_EQ(bash.out, "complete -F _twinsift twinsift\n");
+
+  // The menu starts the packaged program, without arguments, and shows its icon.
+  std::string entry = read_file(root / "usr/share/applications/twinsift.desktop");
+  EXPECT_EQ(desktop_value(entry, "Exec"), "twinsift");
+  EXPECT_TRUE(std::filesystem::is_regular_file(root / "usr/bin/twinsift"));
+  std::string icon = desktop_value(entry, "Icon");
+  ASSERT_FALSE(icon.empty());
+  for (const char* size : {"48x48", "128x128"}) {
+    std::string png = read_file(root / ("usr/share/icons/hicolor/" + std::string(size) + "/apps/" + icon + ".png"));
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << size;
+  }
 }
 
 TEST(DebianPackage, LintianFindsNoError) {

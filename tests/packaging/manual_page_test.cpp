@@ -35,3 +35,12 @@ TEST(ManualPage, RendersWithoutWarnings) {
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out, "");
 }
+
+TEST(ManualPage, HeaderNamesTheProgramsVersion) {
+  ProgramRun version = run_twinsift({"--version"});
+  ASSERT_EQ(version.status, 0);
+  std::string name_and_version = version.out.substr(0, version.out.size() - 1);
+  EXPECT_NE(read_file(kPage).find("\"" + name_and_version + "\" \"User Commands\""),
+            std::string::npos)
+      << name_and_version;
+}
