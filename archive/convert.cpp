@@ -25,6 +25,12 @@ std::string lowered(std::string s) {
   return s;
 }
 
+// The output's base name without its ".zolvo".
+std::string zolvo_stem(const std::string& out) {
+  std::string name = base_name(out);
+  return name.substr(0, name.size() - 6);
+}
+
 bool is_tar_gz(const std::string& lower) {
   return ends_with(lower, ".tar.gz") || ends_with(lower, ".tgz");
 }
@@ -123,9 +129,13 @@ int to_zolvo(const std::string& zolvo, const std::string& in, const std::string&
   }
   int rc = unpack_into_stage(in, lower_in, stage);
   if (rc != 0) return rc;
-  std::string name = base_name(out);
-  std::string packed = tmp + "/" + name.substr(0, name.size() - 6);
-  run_argv({"mv", stage, packed});
+  // The archive names its top directory after the output; that name goes into a directory of its
+  // own, so it can neither meet "stage" nor lead out of the private directory.
+  std::string holder = tmp + "/packed";
+  std::string packed = holder + "/" + zolvo_stem(out);
+  mkdir(holder.c_str(), 0700);
+  rc = run_argv({"mv", "-T", "--", stage, packed});
+  if (rc != 0) return rc;
   return run_argv({zolvo, "-c", "-6", "-e", "4", "-y", packed, as_operand(out)});
 }
 
@@ -161,6 +171,14 @@ int cmd_convert(const std::string& in, const std::string& out) {
     std::fprintf(stderr, "zolvo-wrap: convert needs exactly one .zolvo side (got %s -> %s)\n",
                  in.c_str(), out.c_str());
     return 2;
+  }
+  if (out_zolvo) {
+    std::string stem = zolvo_stem(out);
+    if (stem.empty() || stem == "." || stem == "..") {
+      std::fprintf(stderr, "zolvo-wrap: convert output %s needs a name before .zolvo\n",
+                   out.c_str());
+      return 2;
+    }
   }
   if (in_zolvo && !is_supported_output(lowered(out))) {
     std::fprintf(stderr,

@@ -25,6 +25,19 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// A program in the working directory runs with our rights, so only we or root may own it (and a
+// symbolic link to it), and nobody else may write to it; otherwise one line says why it is passed.
+bool is_trusted_local(const char* path) {
+  struct stat link, target;
+  if (lstat(path, &link) != 0 || stat(path, &target) != 0) return false;
+  auto trusted = [](uid_t owner) { return owner == geteuid() || owner == 0; };
+  const char* why = nullptr;
+  if (!trusted(link.st_uid) || !trusted(target.st_uid)) why = "owned by another user";
+  else if (target.st_mode & (S_IWGRP | S_IWOTH)) why = "writable by group or others";
+  if (why) std::fprintf(stderr, "zolvo-wrap: skipping %s: %s\n", path, why);
+  return why == nullptr;
+}
+
 int spawn_and_wait(const char* cwd, const std::vector<std::string>& argv) {
   if (argv.empty()) return 2;
   std::vector<char*> args;
@@ -72,7 +85,7 @@ std::string find_zolvo() {
   const char* env = std::getenv("ZOLVO_BIN");
   if (env && *env && is_executable_file(env)) return env;
   for (const char* local : {"./zolvo-bin", "./zolvo"}) {
-    if (is_executable_file(local)) return local;
+    if (is_executable_file(local) && is_trusted_local(local)) return local;
   }
   const char* path = std::getenv("PATH");
   if (!path) return installed_zolvo();

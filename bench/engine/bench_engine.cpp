@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/file_table.h"
-#include "app/groups.h"
-#include "app/plan.h"
-#include "app/scan.h"
+#include "app/engine/file_table.h"
+#include "app/engine/groups.h"
+#include "app/engine/plan.h"
+#include "app/engine/scan.h"
 
 namespace {
 

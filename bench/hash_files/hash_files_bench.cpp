@@ -10,24 +10,22 @@
 #include <thread>
 #include <vector>
 
-#include "app/hashing.h"
+#include "app/engine/hashing.h"
 
 namespace {
 
 struct Job {
-  const char* path;
-  FileId id;
-  int64_t size;
+  RecordedFile file;
   double seconds = 0;
 };
 
 bool hash_once(Job& job) {
   Digest digest;
-  int error = 0;
+  ReadError error;
   auto start = std::chrono::steady_clock::now();
-  bool ok = hash_file(job.path, job.id, job.size, digest, error);
+  bool ok = hash_file(job.file, digest, error);
   job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!ok) std::fprintf(stderr, "%s: %s\n", job.path, hash_error_text(error).c_str());
+  if (!ok) std::fprintf(stderr, "%s: %s\n", job.file.path, read_error_text(error).c_str());
   return ok;
 }
 
@@ -41,7 +39,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not a regular file\n", argv[i]);
       return 2;
     }
-    jobs.push_back({argv[i], {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, st.st_size});
+    jobs.push_back({{argv[i], {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, st.st_size}});
   }
   if (jobs.empty()) {
     std::fprintf(stderr, "usage: hash_files_bench FILE...\n");
@@ -56,8 +54,8 @@ int main(int argc, char** argv) {
   if (std::count(ok.begin(), ok.end(), 0) > 0) return 1;
   double sum = 0, slowest = 1e30;
   for (const Job& job : jobs) {
-    double rate = job.size / job.seconds / 1e9;
-    std::printf("%.3f GB/s  %s\n", rate, job.path);
+    double rate = job.file.size / job.seconds / 1e9;
+    std::printf("%.3f GB/s  %s\n", rate, job.file.path);
     sum += rate;
     slowest = std::min(slowest, rate);
   }

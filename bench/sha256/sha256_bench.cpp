@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/sha256.h"
+#include "app/base/sha256.h"
 
 int main(int argc, char** argv) {
   const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;

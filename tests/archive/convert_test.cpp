@@ -64,9 +64,12 @@ TEST_F(Convert, EveryFormatRoundTripsByteForByte) {
 TEST_F(Convert, TheZolvoSideHoldsTheTreeUnderTheOutputsName) {
   ASSERT_EQ(run({"tar", "-cf", "t.tar", "-C", "tree", "."}).status, 0);
   std::filesystem::create_directories(t_ / "out");
-  ASSERT_EQ(convert("t.tar", "out/backup.zolvo").status, 0);
-  ASSERT_EQ(run({zolvo_bin(), "-d", "out/backup.zolvo", "x"}).status, 0);
-  EXPECT_EQ(tree_of(t_ / "x/backup"), tree_of(t_ / "tree"));
+  for (std::string stem : {"backup", "stage", "packed"}) {  // the last two name working paths
+    std::filesystem::remove_all(t_ / "x");
+    ASSERT_EQ(convert("t.tar", "out/" + stem + ".zolvo").status, 0) << stem;
+    ASSERT_EQ(run({zolvo_bin(), "-d", "out/" + stem + ".zolvo", "x"}).status, 0) << stem;
+    EXPECT_EQ(tree_of(t_ / "x/" + stem), tree_of(t_ / "tree")) << stem;
+  }
 }
 
 TEST_F(Convert, SingleGzFileRoundTripsAndKeepsItsName) {
@@ -118,6 +121,9 @@ TEST_F(Convert, RefusalsAndFailuresLeaveNothingBehind) {
       {"two.zolvo", "b.ZOLVO", 2, "zolvo-wrap: convert needs exactly one .zolvo side (got two.zolvo -> b.ZOLVO)\n"},
       {"x.rar", "a.zolvo", 2, "zolvo-wrap: unsupported convert input x.rar (.tar/.tar.gz/.tgz/.zip/.gz -> .zolvo)\n"},
       {"two.zolvo", "a.rar", 2, "zolvo-wrap: unsupported convert output a.rar (.zolvo -> .tar/.tar.gz/.tgz/.zip/.gz)\n"},
+      {"t.tar", ".zolvo", 2, "zolvo-wrap: convert output .zolvo needs a name before .zolvo\n"},
+      {"t.tar", "out/..zolvo", 2, "zolvo-wrap: convert output out/..zolvo needs a name before .zolvo\n"},
+      {"t.tar", "...ZOLVO", 2, "zolvo-wrap: convert output ...ZOLVO needs a name before .zolvo\n"},
       {"two.zolvo", "many.gz", 2, "zolvo-wrap: two.zolvo must hold exactly one regular file to become many.gz (it holds 4 files and 1 other entries)\n"},
   };
   for (const auto& c : cases) {

@@ -99,6 +99,39 @@ TEST(FindZolvo, SkipsNonExecutableFilesAndDirectories) {
   EXPECT_EQ(find_zolvo(), "");
 }
 
+TEST(FindZolvo, LocalArchiverSomeoneElseCouldChangeIsPassedOverWithOneLine) {
+  const char* by_owner = "owned by another user";
+  const char* by_mode = "writable by group or others";
+  struct { const char* name; mode_t mode; bool others_own; bool link; const char* why; } cases[] = {
+      {"zolvo-bin", 0775, false, false, by_mode},
+      {"zolvo", 0757, false, false, by_mode},
+      {"zolvo", 0755, true, false, by_owner},
+      {"zolvo", 0755, true, true, by_owner},  // someone else's link to our own program
+      {"zolvo-bin", 0700, false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.others_own && geteuid() != 0) continue;  // only root can give a file away
+    TempDir t;
+    std::string path_bin = executable(t, "p/zolvo");
+    std::string local = executable(t, c.link ? "real-zolvo" : c.name);
+    chmod(local.c_str(), c.mode);
+    std::string entry = t / c.name;
+    if (c.link) {
+      ASSERT_EQ(symlink("real-zolvo", entry.c_str()), 0);
+    }
+    if (c.others_own) {
+      ASSERT_EQ(lchown(entry.c_str(), 65534, 65534), 0);
+    }
+    SearchScope s(t.path(), std::nullopt, t / "p");
+    testing::internal::CaptureStderr();
+    std::string found = find_zolvo();
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string local_name = "./" + std::string(c.name);
+    EXPECT_EQ(found, c.why ? path_bin : local_name) << c.name << " " << c.mode;
+    EXPECT_EQ(err, c.why ? "zolvo-wrap: skipping " + local_name + ": " + c.why + "\n" : "");
+  }
+}
+
 TEST(NeedZolvo, MissingArchiverPrintsWhereToGetTheStandIn) {
   TempDir t;
   SearchScope s(t.path(), std::nullopt, t.path());

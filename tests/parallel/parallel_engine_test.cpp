@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/file_table.h"
-#include "app/progress.h"
-#include "app/scan.h"
-#include "app/sha256.h"
-#include "app/threads.h"
+#include "app/base/sha256.h"
+#include "app/base/threads.h"
+#include "app/engine/file_table.h"
+#include "app/engine/progress.h"
+#include "app/engine/scan.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 

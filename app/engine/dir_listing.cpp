@@ -1,0 +1,133 @@
+#include "app/engine/dir_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cstring>
+#include <utility>
+
+struct ListingJob {
+  enum class State { pending, listing, listed, claimed };
+  std::string path;
+  State state = State::pending;
+  bool opened = false;
+  bool complete = false;  // false: too many entries, the walk lists it itself
+  std::vector<ListedEntry> entries;
+};
+
+namespace {
+
+bool names_a_link(int dir_fd, const dirent* entry) {
+  if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_LNK;
+  struct stat st;
+  return fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+bool for_each_entry(const std::string& path, const std::function<bool(ListedEntry&&)>& each) {
+  DIR* handle = opendir(path.c_str());
+  if (!handle) return false;
+  const int dir_fd = dirfd(handle);
+  while (const dirent* entry = readdir(handle)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    // Looked up from the listed directory rather than along the whole path, which would cost
+    // as much as the rest of the walk.
+    ListedEntry listed{name, {}, false};
+    if (fstatat(dir_fd, name, &listed.st, 0) != 0) continue;
+    listed.via_link = names_a_link(dir_fd, entry);
+    if (!each(std::move(listed))) break;
+  }
+  closedir(handle);
+  return true;
+}
+
+ListingAhead::ListingAhead(int threads) {
+  for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+}
+
+ListingAhead::~ListingAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+std::shared_ptr<ListingJob> ListingAhead::ask(const std::string& path) {
+  if (threads_.empty()) return nullptr;
+  auto job = std::make_shared<ListingJob>();
+  job->path = path;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    pending_.push_back(job);
+  }
+  work_.notify_one();
+  return job;
+}
+
+bool ListingAhead::has_pending() {
+  while (!pending_.empty() && pending_.back()->state != ListingJob::State::pending) pending_.pop_back();
+  return !pending_.empty();
+}
+
+void ListingAhead::work() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    work_.wait(lock, [&] { return stop_ || (outstanding_ < kAhead && has_pending()); });
+    if (stop_) return;
+    std::shared_ptr<ListingJob> job = std::move(pending_.back());
+    pending_.pop_back();
+    job->state = ListingJob::State::listing;
+    ++outstanding_;
+    lock.unlock();
+    std::vector<ListedEntry> entries;
+    bool complete = true;
+    bool opened = for_each_entry(job->path, [&](ListedEntry&& entry) {
+      if (entries.size() == kMostEntries) return complete = false;
+      entries.push_back(std::move(entry));
+      return true;
+    });
+    lock.lock();
+    job->opened = opened;
+    job->complete = complete;
+    job->entries = std::move(entries);
+    job->state = ListingJob::State::listed;
+    listed_.notify_one();
+  }
+}
+
+bool ListingAhead::take(const std::shared_ptr<ListingJob>& job, const std::string& path,
+                        const std::function<bool(ListedEntry&&)>& each) {
+  if (job) {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (job->state == ListingJob::State::pending) {
+      job->state = ListingJob::State::claimed;
+    } else {
+      listed_.wait(lock, [&] { return job->state == ListingJob::State::listed; });
+      job->state = ListingJob::State::claimed;
+      --outstanding_;
+      lock.unlock();
+      work_.notify_one();
+      if (job->complete) {
+        for (ListedEntry& entry : job->entries)
+          if (!each(std::move(entry))) break;
+        return job->opened;
+      }
+    }
+  }
+  return for_each_entry(path, each);
+}
+
+void ListingAhead::drop(const std::shared_ptr<ListingJob>& job) {
+  if (!job) return;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    ListingJob::State was = job->state;
+    job->state = ListingJob::State::claimed;
+    if (was == ListingJob::State::listing || was == ListingJob::State::listed) --outstanding_;
+  }
+  work_.notify_one();
+}

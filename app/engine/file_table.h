@@ -1,0 +1,72 @@
+// The process-wide file table: one compact record per regular file a scan found.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/reads/recorded_file.h"
+
+// A SHA-256 digest as its 32 bytes; the hexadecimal text is made only where it is shown.
+struct Digest {
+  uint8_t bytes[32];
+  bool operator==(const Digest& other) const { return std::memcmp(bytes, other.bytes, 32) == 0; }
+  bool operator<(const Digest& other) const { return std::memcmp(bytes, other.bytes, 32) < 0; }
+};
+
+std::string digest_hex(const Digest& digest);
+
+enum class HashState : uint8_t { not_hashed, hashed, failed };
+
+struct FileEntry {
+  const char* path;     // in the table's path arena; valid until the next scan
+  int64_t size;
+  int64_t mtime;        // seconds since the epoch
+  uint64_t inode;
+  uint32_t device;      // index into FileTable::devices, which keeps the record small
+  HashState state;
+  bool via_link;        // the path itself is a symbolic link
+  uint16_t hash_errno;  // with state failed: the errno value, or 0 when the file had changed
+  Digest digest;        // with state hashed
+};
+
+// Paths live back to back in large blocks instead of one heap block each; a stored path never
+// moves, so pointers to it stay valid while the table grows.
+struct PathArena {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  size_t room = 0;       // bytes left in the last block
+  char* next = nullptr;  // first free byte of the last block
+  size_t bytes = 0;      // bytes allocated in all blocks
+};
+
+struct FileTable {
+  std::vector<FileEntry> files;
+  std::vector<uint64_t> devices;  // the distinct devices seen, in order of appearance
+  PathArena paths;
+};
+
+// The table every scan, self-test and example run uses.
+extern FileTable g_files;
+
+// Forgets every record; the record array keeps its capacity for the next scan.
+void file_table_clear(FileTable& table);
+
+// Appends a record for the regular file `path` with the status `st`, not yet hashed.
+void file_table_add(FileTable& table, std::string_view path, const struct stat& st, bool via_link);
+
+FileId file_id(const FileTable& table, const FileEntry& entry);
+
+// What the walk recorded of the file, for its reads.
+RecordedFile recorded_file(const FileTable& table, const FileEntry& entry);
+
+// Marks the record as not hashed for `error` (changed or system), and tells it back.
+void set_hash_failed(FileEntry& entry, const ReadError& error);
+ReadError hash_failure(const FileEntry& entry);
+
+// Memory the table holds: record capacity, path blocks and devices.
+size_t file_table_bytes(const FileTable& table);

@@ -1,0 +1,82 @@
+#include "app/engine/groups.h"
+
+#include <algorithm>
+
+// Why the closed form holds. Take a block of k equal keys m0..m(k-1). The exchange sort only
+// moves a block member when a smaller key, found later in the list, is swapped into its slot;
+// the member then lands where that smaller key was, behind the rest of its block. Each of the
+// r smaller keys after the block therefore rotates the block by one, and the block comes out
+// as m(r mod k) .. m(k-1), m0 .. m(r mod k - 1). Blocks come out in key order, as in any sort.
+
+namespace {
+
+// Counts, per rank, the keys seen so far; prefix sums answer "how many are smaller".
+struct Fenwick {
+  std::vector<uint32_t> tree;
+  explicit Fenwick(size_t n) : tree(n + 1, 0) {}
+  void add(size_t rank, uint32_t count) {
+    for (size_t i = rank + 1; i < tree.size(); i += i & (~i + 1)) tree[i] += count;
+  }
+  uint64_t below(size_t rank) const {  // keys with a rank smaller than `rank`
+    uint64_t sum = 0;
+    for (size_t i = rank; i > 0; i -= i & (~i + 1)) sum += tree[i];
+    return sum;
+  }
+};
+
+struct Block {
+  uint32_t begin;
+  uint32_t size;
+  size_t rank = 0;
+};
+
+}  // namespace
+
+Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
+  std::vector<Block> blocks;
+  for (uint32_t begin = 0; begin < keys.size();) {
+    uint32_t end = begin + 1;
+    while (end < keys.size() && *keys[end] == *keys[begin]) ++end;
+    blocks.push_back({begin, end - begin});
+    begin = end;
+  }
+  std::vector<uint32_t> by_key(blocks.size());
+  for (uint32_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
+  std::sort(by_key.begin(), by_key.end(),
+            [&](uint32_t a, uint32_t b) { return *keys[blocks[a].begin] < *keys[blocks[b].begin]; });
+  for (size_t i = 0, rank = 0; i < by_key.size(); ++i) {
+    if (i > 0 && *keys[blocks[by_key[i - 1]].begin] < *keys[blocks[by_key[i]].begin]) ++rank;
+    blocks[by_key[i]].rank = rank;
+  }
+
+  std::vector<uint32_t> rotation(blocks.size(), 0);
+  Fenwick later(blocks.size());
+  for (size_t b = blocks.size(); b-- > 0;) {
+    rotation[b] = static_cast<uint32_t>(later.below(blocks[b].rank) % blocks[b].size);
+    later.add(blocks[b].rank, blocks[b].size);
+  }
+
+  Groups groups;
+  for (uint32_t b : by_key) {
+    const Block& block = blocks[b];
+    if (block.size < 2) continue;
+    for (uint32_t i = 0; i < block.size; ++i)
+      groups.members.push_back(block.begin + (rotation[b] + i) % block.size);
+    groups.starts.push_back(static_cast<uint32_t>(groups.members.size()));
+  }
+  return groups;
+}
+
+Groups digest_groups(const FileTable& table, int64_t min_size) {
+  std::vector<uint32_t> candidates;
+  std::vector<const Digest*> keys;
+  for (uint32_t i = 0; i < table.files.size(); ++i) {
+    const FileEntry& entry = table.files[i];
+    if (entry.state != HashState::hashed || entry.size < min_size) continue;
+    candidates.push_back(i);
+    keys.push_back(&entry.digest);
+  }
+  Groups groups = group_in_exchange_order(keys);
+  for (uint32_t& member : groups.members) member = candidates[member];
+  return groups;
+}

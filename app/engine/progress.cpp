@@ -1,0 +1,65 @@
+#include "app/engine/progress.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/base/fmt.h"
+#include "framework/write_all.h"
+
+ScanCounters g_scan_counters;
+
+namespace {
+
+constexpr auto kFirstDraw = std::chrono::milliseconds(500);
+constexpr auto kRedraw = std::chrono::milliseconds(200);
+
+// The progress line is best effort: a failed write only loses a redraw.
+void write_text(const std::string& text) { ov_write_all(STDERR_FILENO, text.data(), text.size()); }
+
+std::string gigabytes(uint64_t bytes) { return fmt("%.2f GB", static_cast<double>(bytes) / 1e9); }
+
+}  // namespace
+
+ProgressLine::ProgressLine() {
+  g_scan_counters.files_found = 0;
+  g_scan_counters.bytes_to_hash = 0;
+  g_scan_counters.bytes_hashed = 0;
+  if (isatty(STDERR_FILENO)) thread_ = std::thread(&ProgressLine::run, this);
+}
+
+ProgressLine::~ProgressLine() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  if (drawn_) write_text("\r\033[K");
+}
+
+void ProgressLine::run() {
+  using clock = std::chrono::steady_clock;
+  std::unique_lock<std::mutex> lock(mu_);
+  if (wake_.wait_for(lock, kFirstDraw, [this] { return stop_; })) return;
+  // The rate counts from the first redraw that saw bytes hashed, not from the walk.
+  clock::time_point start{};
+  uint64_t at_start = 0;
+  do {
+    uint64_t hashed = g_scan_counters.bytes_hashed.load(std::memory_order_relaxed);
+    if (start == clock::time_point{} && hashed > 0) {
+      start = clock::now();
+      at_start = hashed;
+    }
+    double seconds = start == clock::time_point{} ? 0 : std::chrono::duration<double>(clock::now() - start).count();
+    double rate = seconds > 0 ? static_cast<double>(hashed - at_start) / 1e6 / seconds : 0;
+    write_text(fmt("\rtwinsift: %llu files found, %s of %s hashed, %.0f MB/s\033[K",
+                  static_cast<unsigned long long>(g_scan_counters.files_found.load(std::memory_order_relaxed)),
+                  gigabytes(hashed).c_str(),
+                  gigabytes(g_scan_counters.bytes_to_hash.load(std::memory_order_relaxed)).c_str(),
+                  rate));
+    drawn_ = true;
+  } while (!wake_.wait_for(lock, kRedraw, [this] { return stop_; }));
+}

@@ -1,0 +1,58 @@
+#include "app/engine/report.h"
+
+#include <cstring>
+
+#include "app/base/fmt.h"
+#include "app/engine/json_string.h"
+
+void report_group_text(std::string& out, const Plan& plan, const PlanGroup& group,
+                       const std::string& policy_text, bool drop_tag) {
+  const PlanFile* files = plan.files.data() + group.first;
+  out += fmt("== %zu files x %lld bytes  sha256 %s\n", static_cast<size_t>(group.count),
+             static_cast<long long>(group.size), digest_hex(group.digest).c_str());
+  out += fmt("   KEEP (%s): %s\n", policy_text.c_str(), files[0].entry->path);
+  const char* tag = drop_tag ? "DROP" : "dup :";
+  for (uint32_t i = 1; i < group.count; ++i) out += fmt("   %s %s\n", tag, files[i].entry->path);
+}
+
+void report_summary_text(std::string& out, const Plan& plan) {
+  out += fmt("\n%zu duplicate groups, %zu duplicate files, %zu bytes wasted (%.2f MiB)\n",
+             plan.groups.size(), static_cast<size_t>(plan.duplicate_files),
+             static_cast<size_t>(plan.wasted_bytes), static_cast<double>(plan.wasted_bytes) / 1048576.0);
+}
+
+size_t report_size_hint(const Plan& plan, const std::string& policy_text, bool with_deletions) {
+  constexpr size_t kGroupLine = 160;   // header with two 20-digit numbers and the digest
+  constexpr size_t kMemberLine = 16;   // tag, quotes, separators and the line end
+  constexpr size_t kSummary = 200;
+  size_t paths = 0;
+  for (const PlanFile& file : plan.files) paths += std::strlen(file.entry->path);
+  size_t per_copy = with_deletions ? 2 : 1;  // "deleted PATH" repeats each copy's path
+  return kSummary + plan.groups.size() * (kGroupLine + policy_text.size()) +
+         per_copy * (paths + plan.files.size() * kMemberLine);
+}
+
+void report_json_open(std::string& out, const std::string& dir) {
+  out += "{\"dir\":";
+  append_json_string(out, dir);
+  out += ",\"groups\":[";
+}
+
+void report_json_group(std::string& out, const Plan& plan, const PlanGroup& group, bool first_group) {
+  const PlanFile* files = plan.files.data() + group.first;
+  out += first_group ? "{\"hash\":\"" : ",{\"hash\":\"";
+  out += digest_hex(group.digest);
+  out += fmt("\",\"size\":%lld,\"keep\":", static_cast<long long>(group.size));
+  append_json_string(out, files[0].entry->path);
+  out += ",\"drop\":[";
+  for (uint32_t i = 1; i < group.count; ++i) {
+    if (i > 1) out += ',';
+    append_json_string(out, files[i].entry->path);
+  }
+  out += "]}";
+}
+
+void report_json_close(std::string& out, const Plan& plan) {
+  out += fmt("],\"duplicate_files\":%zu,\"wasted_bytes\":%zu}\n", static_cast<size_t>(plan.duplicate_files),
+             static_cast<size_t>(plan.wasted_bytes));
+}

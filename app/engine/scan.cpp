@@ -1,0 +1,112 @@
+#include "app/engine/scan.h"
+
+#include <algorithm>
+
+#include "app/base/fmt.h"
+#include "app/engine/hashing.h"
+#include "app/engine/progress.h"
+#include "app/engine/walk.h"
+#include "app/reads/file_reads.h"
+
+namespace {
+
+int cmp_path(const FileEntry& a, const FileEntry& b) { return std::strcmp(a.path, b.path); }
+bool path_less(const FileEntry& a, const FileEntry& b) { return cmp_path(a, b) < 0; }
+
+// Among records of one file, the one to keep comes first.
+bool alias_order(const FileEntry& a, const FileEntry& b) {
+  if (a.device != b.device) return a.device < b.device;
+  if (a.inode != b.inode) return a.inode < b.inode;
+  if (a.via_link != b.via_link) return !a.via_link;
+  return path_less(a, b);
+}
+
+void report_failures(const FileTable& table, const std::vector<SizeRun>& runs,
+                     std::vector<std::string>& errors) {
+  for (SizeRun run : runs)
+    for (uint32_t i = run.begin; i < run.end; ++i) {
+      const FileEntry& entry = table.files[i];
+      if (entry.state == HashState::failed)
+        errors.push_back(fmt("%s: not hashed: %s", entry.path, read_error_text(hash_failure(entry)).c_str()));
+    }
+}
+
+}  // namespace
+
+int cmp_size(const FileEntry& a, const FileEntry& b) {
+  if (a.size != b.size) return a.size < b.size ? -1 : 1;
+  return cmp_path(a, b);
+}
+
+int cmp_hash(const FileEntry& a, const FileEntry& b) {
+  bool a_hashed = a.state == HashState::hashed, b_hashed = b.state == HashState::hashed;
+  if (a_hashed != b_hashed) return a_hashed ? 1 : -1;
+  if (a_hashed) {
+    int order = std::memcmp(a.digest.bytes, b.digest.bytes, sizeof a.digest.bytes);
+    if (order != 0) return order;
+  }
+  return cmp_path(a, b);
+}
+
+void sort_by_size(FileTable& table) {
+  std::sort(table.files.begin(), table.files.end(),
+            [](const FileEntry& a, const FileEntry& b) { return cmp_size(a, b) < 0; });
+}
+
+void merge_aliases(FileTable& table) {
+  std::vector<FileEntry>& files = table.files;
+  size_t kept = 0;
+  for (size_t begin = 0; begin < files.size();) {
+    size_t end = begin + 1;
+    while (end < files.size() && files[end].size == files[begin].size) ++end;
+    // One file reached by several paths has one size, so its records share a run.
+    if (end - begin > 1) {
+      std::sort(files.begin() + begin, files.begin() + end, alias_order);
+      size_t run_kept = kept;
+      for (size_t i = begin; i < end; ++i)
+        if (i == begin || files[i].device != files[i - 1].device || files[i].inode != files[i - 1].inode)
+          files[kept++] = files[i];
+      std::sort(files.begin() + run_kept, files.begin() + kept, path_less);
+    } else {
+      files[kept++] = files[begin];
+    }
+    begin = end;
+  }
+  files.resize(kept);
+}
+
+std::vector<SizeRun> colliding_runs(const FileTable& table, int64_t min_size) {
+  std::vector<SizeRun> runs;
+  const std::vector<FileEntry>& files = table.files;
+  for (size_t begin = 0; begin < files.size();) {
+    size_t end = begin + 1;
+    while (end < files.size() && files[end].size == files[begin].size) ++end;
+    if (end - begin > 1 && files[begin].size >= min_size)
+      runs.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
+    begin = end;
+  }
+  return runs;
+}
+
+void sort_run_by_digest(FileTable& table, SizeRun run) {
+  std::sort(table.files.begin() + run.begin, table.files.begin() + run.end,
+            [](const FileEntry& a, const FileEntry& b) { return cmp_hash(a, b) < 0; });
+}
+
+void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vector<std::string>& errors) {
+  file_table_clear(table);
+  ProgressLine progress;
+  walk(table, dir);
+  sort_by_size(table);
+  merge_aliases(table);
+  std::vector<SizeRun> runs = colliding_runs(table, min_size);
+  std::vector<uint32_t> to_hash;
+  for (SizeRun run : runs)
+    for (uint32_t i = run.begin; i < run.end; ++i) to_hash.push_back(i);
+  {
+    FileReader reader(dir);
+    hash_records(table, reader, to_hash);
+  }
+  for (SizeRun run : runs) sort_run_by_digest(table, run);
+  report_failures(table, runs, errors);
+}

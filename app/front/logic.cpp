@@ -1,0 +1,105 @@
+#include "app/front/logic.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
+
+#include "app/base/fmt.h"
+#include "app/engine/deletion.h"
+#include "app/engine/file_table.h"
+#include "app/engine/groups.h"
+#include "app/engine/plan.h"
+#include "app/engine/report.h"
+#include "app/engine/scan.h"
+#include "app/front/console_precheck.h"
+#include "app/front/selftest.h"
+
+namespace {
+
+struct RunSettings {
+  std::string dir = ".";
+  int64_t min_size = 1;
+  std::string keep = "newest";
+  bool plan = false;
+  bool remove = false;  // --delete
+  bool yes = false;
+  bool json = false;
+  bool selftest = false;
+};
+
+// False when an unknown option ends the run; its error line and rc 2 are then in `result`.
+bool parse_settings(const std::vector<std::string>& args, RunSettings& settings, Result& result) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool has_value = i + 1 < args.size();
+    if (arg == "--selftest") {
+      settings.selftest = true;
+      return true;
+    }
+    if (arg == "--keep" && has_value) settings.keep = args[++i];
+    else if (arg == "--min-size" && has_value) settings.min_size = std::strtol(args[++i].c_str(), nullptr, 10);
+    else if (arg == "--plan") settings.plan = true;
+    else if (arg == "--delete") settings.remove = true;
+    else if (arg == "--yes") settings.yes = true;
+    else if (arg == "--json") settings.json = true;
+    else if (!arg.empty() && arg[0] == '-') {
+      result.errors.push_back(fmt("twinsift: unknown option %s", arg.c_str()));
+      result.rc = 2;
+      return false;
+    } else {
+      settings.dir = arg;
+    }
+  }
+  return true;
+}
+
+// Reports every group and, with --delete, removes its copies right after its lines; the one
+// prompt comes after the first group and names every copy of the run.
+void report_and_act(const RunSettings& settings, const Plan& plan, Result& result) {
+  ActOutput output = settings.json ? ActOutput::side_channel : ActOutput::report;
+  bool confirmed = settings.yes;
+  result.text.reserve(result.text.size() + report_size_hint(plan, settings.keep, settings.remove));
+  if (settings.json) report_json_open(result.text, settings.dir);
+  for (size_t g = 0; g < plan.groups.size(); ++g) {
+    const PlanGroup& group = plan.groups[g];
+    if (settings.json) report_json_group(result.text, plan, group, g == 0);
+    else report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
+    if (!settings.remove) continue;
+    if (!confirmed && !confirm_deletion(plan.copies(), result, output)) {
+      // A JSON reader gets no document at all rather than half of one.
+      result.text = settings.json ? "" : "aborted\n";
+      if (settings.json) result.errors.push_back("aborted");
+      result.rc = 1;
+      return;
+    }
+    confirmed = true;
+    remove_copies(plan, group, result, output);
+  }
+  if (settings.json) report_json_close(result.text, plan);
+  else report_summary_text(result.text, plan);
+}
+
+}  // namespace
+
+Result logic_run(const std::vector<std::string>& args) {
+  Result result;
+  std::vector<std::string> working = args;
+  if (console_precheck_logic(working, result)) return result;
+  RunSettings settings;
+  if (!parse_settings(working, settings, result)) return result;
+  if (settings.selftest) return run_selftest();
+
+  // One heap for every thread: the walk's and the hashing's threads allocate little, and what
+  // they free then goes back to the system with the rest instead of staying in their arenas.
+  mallopt(M_ARENA_MAX, 1);
+  scan(g_files, settings.dir, settings.min_size, result.errors);
+  // The walk's and the hashing's working sets are freed by now, the groups' and the plan's
+  // soon: hand their pages back after each, so that the peak is the table and the report
+  // rather than all stages together.
+  malloc_trim(0);
+  Groups groups = digest_groups(g_files, settings.min_size);
+  Plan plan = build_plan(g_files, groups, parse_keep_policy(settings.keep));
+  malloc_trim(0);
+  report_and_act(settings, plan, result);
+  return result;
+}

@@ -1,0 +1,97 @@
+// twinsift's entry: common options first, then exactly one route for what is left.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/base/result.h"
+#include "app/front/app_info.h"
+#include "app/front/logic.h"
+#include "app/front/selftest.h"
+#include "archive/commands.h"
+#include "framework/options.h"
+#include "framework/themes.h"
+#include "winx11/x11_win32.h"
+
+const OvTheme* g_theme = nullptr;
+
+namespace {
+
+// A route whose subsystem has not been built into this program says so instead of pretending.
+int not_available(const char* what) {
+  std::fprintf(stderr, "twinsift: %s is not available in this build\n", what);
+  return 1;
+}
+
+int unknown_logic_command() {
+  std::fputs("twinsift: unknown logic command\n", stderr);
+  return 2;
+}
+
+std::vector<std::string> copy_args(const std::vector<const char*>& argv, size_t from) {
+  std::vector<std::string> args;
+  for (size_t i = from; i < argv.size(); ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+int run_console(const std::vector<std::string>& args) {
+  Result result = logic_run(args);
+  print_result(result);
+  return result.rc;
+}
+
+// The example data always exits 0, whatever its run reported.
+int run_mock() {
+  print_result(mock_result());
+  return 0;
+}
+
+int run_logic(const std::vector<const char*>& ov_rest) {
+  if (ov_rest.size() == 2) return unknown_logic_command();
+  const char* command = ov_rest[2];
+  if (std::strcmp(command, "mock") == 0) return run_mock();
+  if (std::strcmp(command, "selftest") == 0) return run_console({"--selftest"});
+  if (std::strcmp(command, "run") == 0) return run_console(copy_args(ov_rest, 3));
+  return unknown_logic_command();
+}
+
+// The window itself is not built yet; the display is still opened first, so that a missing
+// server gets its own message.
+int run_gui() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fputs("twinsift: cannot open display\n", stderr);
+    return 1;
+  }
+  XCloseDisplay(display);
+  return not_available("the GUI window");
+}
+
+int run_route(const std::vector<const char*>& ov_rest) {
+  if (ov_rest.size() == 1) {
+    if (std::getenv("DISPLAY")) return run_gui();
+    return run_console({});
+  }
+  if (std::strcmp(ov_rest[1], "--zolvo") == 0) {
+    return zolvowrap::main_dispatch(static_cast<int>(ov_rest.size()) - 1, &ov_rest[1]);
+  }
+  if (std::strcmp(ov_rest[1], "--logic") == 0) return run_logic(ov_rest);
+  return run_console(copy_args(ov_rest, 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  XInitThreads();
+  int parsed = ov_options_parse(argc, argv, kAppName, kAppVersion, kAppUsage, app_option_list(),
+                                app_log_columns(), g_opts);
+  if (parsed == kOvParseAnswered) return 0;
+  if (parsed == kOvParseUsageError) return 2;
+  g_theme = g_opts.theme;
+
+  static std::vector<const char*> ov_rest;
+  ov_rest.push_back(argv[0]);
+  for (const std::string& arg : g_opts.rest) ov_rest.push_back(arg.c_str());
+  return run_route(ov_rest);
+}

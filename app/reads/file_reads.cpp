@@ -1,0 +1,263 @@
+#include "app/reads/file_reads.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/engine/progress.h"
+#include "app/reads/rotational.h"
+
+namespace {
+
+constexpr size_t kChunk = kDigestChunk;
+// A compare of large files reads whole chunks, which halves its system calls against half chunks
+// and makes it a quarter faster; files of up to kSmallCompareBytes (many, on a tree of small
+// files) are compared in half chunks, so that the workers' stacks keep fewer pages.
+constexpr int64_t kSmallCompareBytes = 1 << 20;
+constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
+// A file checked against bytes in memory is read in small pieces: the caller's stack already
+// holds the bytes.
+constexpr int64_t kHoldsPiece = 16384;
+
+// One read at `offset` (-1: the file position); a cache-only one only from the page cache. A
+// non-waiting read also gives up when a cached page is merely locked, for instance by another
+// thread reading the same file; then the pages are asked for, and only when they are not in
+// memory does the read count as having to wait for the disk.
+ssize_t read_some(int fd, void* buffer, size_t size, off_t offset, ReadMode mode, ReadError& error) {
+  iovec io{buffer, size};
+  for (;;) {
+    ssize_t got = preadv2(fd, &io, 1, offset, mode == ReadMode::cache_only ? RWF_NOWAIT : 0);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (mode == ReadMode::cache_only && (errno == EAGAIN || errno == EOPNOTSUPP)) {
+      off_t at = offset >= 0 ? offset : lseek(fd, 0, SEEK_CUR);
+      if (at >= 0 && range_cached(fd, at, size)) {
+        mode = ReadMode::may_wait;
+        continue;
+      }
+      error = ReadError::would_block();
+      return -1;
+    }
+    error = ReadError::system(errno);
+    return -1;
+  }
+}
+
+bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset, ReadMode mode, ReadError& error) {
+  while (size > 0) {
+    ssize_t got = read_some(fd, buffer, size, offset, mode, error);
+    if (got < 0) return false;
+    if (got == 0) {
+      error = ReadError::changed();  // shorter than the walk saw
+      return false;
+    }
+    buffer += got;
+    size -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+bool digest_of_open(int fd, int64_t size, ReadMode mode, sha256_ctx& ctx, const DigestTap* tap, Digest& out,
+                    ReadError& error) {
+  uint8_t chunk[kChunk];
+  for (int64_t total = static_cast<int64_t>(ctx.total);;) {
+    int64_t left = size - total;
+    // Reads end on chunk boundaries, where the tap may take the state. The read that should
+    // reach the end asks for one byte more, so a file that holds more than the walk saw (it
+    // grew, or claims a size it does not have) is caught without another call.
+    size_t want = static_cast<size_t>(std::min<int64_t>(kChunk - total % kChunk, left + 1));
+    ssize_t got = read_some(fd, chunk, want, total, mode, error);
+    if (got < 0) return false;
+    if (got > left || (got == 0 && left > 0)) {
+      error = ReadError::changed();  // longer or shorter than the walk saw
+      return false;
+    }
+    if (got == 0) break;
+    total += got;
+    sha256_update(ctx, chunk, static_cast<size_t>(got));
+    g_scan_counters.bytes_hashed.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
+    if (total == size && static_cast<size_t>(got) < want) break;  // a short read at the end
+    if (tap && total < size && total % tap->interval == 0) tap->publish(ctx);
+  }
+  sha256_final(ctx, out.bytes);
+  return true;
+}
+
+// True when nothing follows the first `size` bytes.
+bool ends_at(int fd, int64_t size, ReadMode mode, ReadError& error) {
+  uint8_t byte;
+  ssize_t got = read_some(fd, &byte, 1, size, mode, error);
+  if (got == 0) return true;
+  if (got > 0) error = ReadError::changed();
+  return false;
+}
+
+uint64_t key_of(const uint8_t* bytes, size_t size, uint64_t key = 0x9e3779b97f4a7c15ull) {
+  for (size_t i = 0; i < size; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, std::min<size_t>(8, size - i));
+    key = (key ^ word) * 0xff51afd7ed558ccdull;
+    key ^= key >> 32;
+  }
+  return key;
+}
+
+// Compares two open files from `from` to the end in pieces of kPiece bytes, as FileReader::compare.
+template <size_t kPiece>
+Comparison compare_open(int fd_a, int fd_b, int64_t size, int64_t from, ReadMode mode) {
+  uint8_t piece_a[kPiece], piece_b[kPiece];
+  Comparison answer{Comparison::Outcome::failed, 0, {}};
+  for (int64_t offset = from; offset < size; offset += kPiece) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(kPiece, size - offset));
+    if (!read_at(fd_a, piece_a, want, offset, mode, answer.error) ||
+        !read_at(fd_b, piece_b, want, offset, mode, answer.error))
+      return answer;
+    g_scan_counters.bytes_hashed.fetch_add(want, std::memory_order_relaxed);
+    if (std::memcmp(piece_a, piece_b, want) != 0) {
+      answer.outcome = Comparison::Outcome::differ;
+      answer.differs_at = offset;
+      return answer;
+    }
+  }
+  // A copy that has grown since the walk is not a copy of `size` bytes.
+  if (ends_at(fd_a, size, mode, answer.error) && ends_at(fd_b, size, mode, answer.error))
+    answer.outcome = Comparison::Outcome::same;
+  return answer;
+}
+
+}  // namespace
+
+FileReader::FileReader(const std::string& dir)
+    : root_fd_(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), root_prefix_(dir + "/") {}
+
+FileReader::~FileReader() {
+  if (root_fd_ >= 0) close(root_fd_);
+}
+
+// Opens the file for reading and checks that it is still the file the walk recorded.
+int FileReader::open_recorded(const RecordedFile& file, ReadError& error) const {
+  // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const char* path = file.path;
+  const size_t prefix = root_prefix_.size();
+  int fd = -1;
+  if (root_fd_ >= 0 && std::strncmp(path, root_prefix_.c_str(), prefix) == 0 && path[prefix] != '\0')
+    fd = openat(root_fd_, path + prefix, kFlags);
+  else
+    fd = open(path, kFlags);
+  if (fd < 0) {
+    error = ReadError::system(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    error = ReadError::system(errno);
+  } else if (!S_ISREG(st.st_mode) || st.st_dev != file.id.device || st.st_ino != file.id.inode ||
+             st.st_size != file.size) {
+    error = ReadError::changed();
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+bool FileReader::digest(const RecordedFile& file, ReadMode mode, Digest& out, ReadError& error) const {
+  sha256_ctx ctx;
+  sha256_init(ctx);
+  return continue_digest(file, mode, ctx, nullptr, out, error);
+}
+
+bool FileReader::continue_digest(const RecordedFile& file, ReadMode mode, sha256_ctx ctx, const DigestTap* tap,
+                                 Digest& out, ReadError& error) const {
+  int fd = open_recorded(file, error);
+  if (fd < 0) return false;
+  // Larger read-ahead pays only for files longer than the default window.
+  if (file.size > kSequentialAdviceBytes) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  bool ok = digest_of_open(fd, file.size, mode, ctx, tap, out, error);
+  close(fd);
+  return ok;
+}
+
+bool FileReader::read_small(const RecordedFile& file, ReadMode mode, uint8_t* bytes, ReadError& error) const {
+  int fd = open_recorded(file, error);
+  if (fd < 0) return false;
+  // Asking for one byte more than the walk saw catches a longer file in the same call; a read
+  // that comes back short at the recorded size has met the end (short reads elsewhere, as
+  // reads from the page cache alone give, are just continued).
+  const size_t want = static_cast<size_t>(file.size) + 1;
+  size_t done = 0;
+  bool ok = true;
+  for (;;) {
+    size_t asked = want - done;
+    ssize_t got = read_some(fd, bytes + done, asked, static_cast<off_t>(done), mode, error);
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(got);
+    if (got == 0 || done == want || (done == want - 1 && static_cast<size_t>(got) < asked)) break;
+  }
+  if (ok && done != want - 1) {
+    error = ReadError::changed();  // longer or shorter than the walk saw
+    ok = false;
+  }
+  close(fd);
+  return ok;
+}
+
+bool FileReader::holds(const RecordedFile& file, const uint8_t* bytes, ReadMode mode) const {
+  ReadError error;
+  int fd = open_recorded(file, error);
+  if (fd < 0) return false;
+  uint8_t piece[kHoldsPiece];
+  bool same = true;
+  for (int64_t offset = 0; same && offset < file.size; offset += kHoldsPiece) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(kHoldsPiece, file.size - offset));
+    same = read_at(fd, piece, want, offset, mode, error) && std::memcmp(piece, bytes + offset, want) == 0;
+  }
+  same = same && ends_at(fd, file.size, mode, error);
+  close(fd);
+  return same;
+}
+
+bool FileReader::ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key, ReadError& error) const {
+  int fd = open_recorded(file, error);
+  if (fd < 0) return false;
+  uint8_t ends[2 * kEndBytes];
+  bool ok = read_at(fd, ends, kEndBytes, 0, mode, error) &&
+            read_at(fd, ends + kEndBytes, kEndBytes, file.size - kEndBytes, mode, error);
+  close(fd);
+  if (ok) key = key_of(ends, sizeof ends);
+  return ok;
+}
+
+Comparison FileReader::compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const {
+  Comparison failed{Comparison::Outcome::failed, 0, {}};
+  int fd_a = open_recorded(a, failed.error);
+  if (fd_a < 0) return failed;
+  int fd_b = open_recorded(b, failed.error);
+  if (fd_b < 0) {
+    close(fd_a);
+    return failed;
+  }
+  Comparison answer = a.size > kSmallCompareBytes ? compare_open<kChunk>(fd_a, fd_b, a.size, from, mode)
+                                                  : compare_open<kChunk / 2>(fd_a, fd_b, a.size, from, mode);
+  close(fd_a);
+  close(fd_b);
+  return answer;
+}
+
+uint64_t sample_key(const uint8_t* bytes, size_t size) {
+  constexpr size_t kPiece = 64;
+  if (size <= 3 * kPiece) return key_of(bytes, size);
+  uint64_t key = key_of(bytes, kPiece);
+  key = key_of(bytes + size / 2, kPiece, key);
+  return key_of(bytes + size - kPiece, kPiece, key);
+}
