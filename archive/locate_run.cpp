@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,18 @@ int spawn_and_wait(const char* cwd, const std::vector<std::string>& argv) {
   return 128 + signal;
 }
 
+// The stand-in archiver installed with twinsift: a fixed path relative to the directory of the
+// running executable, so an unpacked package root finds it as well as an installed one.
+std::string installed_zolvo() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof exe)) return "";
+  std::string candidate(exe, static_cast<size_t>(n));
+  candidate.erase(candidate.rfind('/') + 1);
+  candidate += TWINSIFT_ZOLVO_FROM_BINDIR;
+  return is_executable_file(candidate) ? candidate : "";
+}
+
 }  // namespace
 
 std::string find_zolvo() {
@@ -87,7 +100,7 @@ std::string find_zolvo() {
     if (is_executable_file(local) && is_trusted_local(local)) return local;
   }
   const char* path = std::getenv("PATH");
-  if (!path) return "";
+  if (!path) return installed_zolvo();
   std::string entries = path;
   size_t start = 0;
   while (start <= entries.size()) {
@@ -100,7 +113,7 @@ std::string find_zolvo() {
     }
     start = colon + 1;
   }
-  return "";
+  return installed_zolvo();
 }
 
 int need_zolvo(std::string& out) {

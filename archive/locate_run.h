@@ -7,9 +7,10 @@
 namespace zolvowrap {
 
 // The archiver's path: ZOLVO_BIN, ./zolvo-bin, ./zolvo, then PATH/zolvo for each non-empty PATH
-// entry; the first executable regular file wins. The two in the working directory count only when
-// we or root own them and nobody else can write to them; one line on stderr names each one
-// passed over. Empty when none qualifies.
+// entry, and last the stand-in installed with twinsift (<bindir>/../lib/twinsift/zolvo, taken
+// from the running executable's directory); the first executable regular file wins. The two in
+// the working directory count only when we or root own them and nobody else can write to them;
+// one line on stderr names each one passed over. Empty when none qualifies.
 std::string find_zolvo();
 
 // 0 with the archiver's path in `out` (a bare name gets "./" in front, so that it is the file
