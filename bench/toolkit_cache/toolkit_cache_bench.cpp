@@ -45,7 +45,8 @@ std::string one_long_line(std::size_t bytes) {
   line.reserve(bytes);
   while (line.size() < bytes) {
     std::size_t word = 1 + random() % 12;
-    for (std::size_t i = 0; i < word && line.size() < bytes; ++i) line.push_back(char('a' + random() % 26));
+    for (std::size_t i = 0; i < word && line.size() < bytes; ++i)
+      line.push_back(char('a' + random() % 26));
     if (line.size() < bytes) line.push_back(random() % 4 == 0 ? ',' : ' ');
   }
   return line;
@@ -85,7 +86,8 @@ WrapFigures wrap(XFontStruct* font, const std::string& line, int avail) {
       }
     s += k ? k : r;
   }
-  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_time).count();
+  const auto elapsed = std::chrono::steady_clock::now() - start_time;
+  figures.seconds = std::chrono::duration<double>(elapsed).count();
   return figures;
 }
 
