@@ -91,6 +91,27 @@ std::string entry(const std::string& path, EntryType type, const std::string& co
   return std::string(reinterpret_cast<char*>(raw), sizeof raw) + path + content;
 }
 
+// A deflated entry without parity whose header declares `original` bytes of content.
+std::string deflated_entry(const std::string& path, const std::string& blob, uint64_t original) {
+  EntryHeader h;
+  h.path = path;
+  h.flags = kFlagDeflated;
+  h.original = original;
+  h.blob = h.stored = blob.size();
+  uint8_t raw[kEntryHeaderBytes];
+  encode_entry_header(h, raw);
+  return std::string(reinterpret_cast<char*>(raw), sizeof raw) + path + blob;
+}
+
+std::string deflated(const std::string& content) {
+  uLongf len = compressBound(content.size());
+  std::string out(len, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &len,
+            reinterpret_cast<const Bytef*>(content.data()), content.size(), 9);
+  out.resize(len);
+  return out;
+}
+
 time_t mtime_of(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
@@ -264,6 +285,32 @@ TEST(Zolvo, DamagedOrTruncatedArchivesFailCleanly) {
       EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << mode << r.err;
     }
     EXPECT_EQ(zolvo_run(t, {"-d", "bad.zolvo", "out"}).status, 1) << c.name;
+  }
+}
+
+TEST(Zolvo, DeclaredSizesAllocateNothingAndRunningOutOfMemoryFailsCleanly) {
+  TempDir t;
+  // Allocations above 16 MiB fail in the sanitizer build, as they would on a small machine.
+  ProgramOptions small;
+  small.cwd = t.path();
+  small.env["ASAN_OPTIONS"] = "allocator_may_return_null=1:max_allocation_size_mb=16";
+  std::string noise = deflated(random_bytes(20000, 5));
+  struct { const char* name; std::string entry; const char* message; } cases[] = {
+      // A header that claims a thousand times what its data yields.
+      {"lying", deflated_entry("f", noise, 1000 * noise.size()), "f: compressed data is corrupt\n"},
+      // Data that really yields 64 MiB.
+      {"bomb", deflated_entry("f", deflated(std::string(64 << 20, '\0')), 64 << 20),
+       "f: out of memory for 33554432 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    t.write("big.zolvo", archive_of({c.entry}));
+    for (const char* mode : {"-t", "-d"}) {
+      std::vector<std::string> argv = {zolvo_bin(), mode, "big.zolvo"};
+      if (mode[1] == 'd') argv.push_back("out");
+      ProgramRun r = run_program(argv, small);
+      EXPECT_EQ(r.status, 1) << c.name << mode << r.err;
+      EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.name << mode << r.out << r.err;
+    }
   }
 }
 

@@ -66,7 +66,7 @@ bool write_entry(Writer& w, EntryHeader& h, const std::vector<uint8_t>& content)
   const CreateOptions& o = *w.options;
   if (h.path.size() > 0xffff) return fail(w, h.path, "path too long for the container");
   h.original = content.size();
-  h.crc = content_crc(content);
+  h.crc = content_crc(content.data(), content.size());
   h.level = h.type == EntryType::directory ? 0 : static_cast<uint8_t>(o.level);
   std::vector<uint8_t> stored;
   if (o.level > 0 && !content.empty()) {
