@@ -9,6 +9,7 @@
 #include "app/gui/gui_events.h"
 #include "app/gui/gui_state.h"
 #include "framework/options.h"
+#include "framework/sampling.h"
 #include "framework/themes.h"
 #include "toolkit/cache.h"
 
@@ -166,19 +167,22 @@ void install_callbacks() {
     entry->on_activate = [] { run_action(0); after_action(); };
 }
 
-int event_loop(Atom wm_delete_window) {
+// Returns when the window manager asks the window to close.
+void event_loop(Atom wm_delete_window) {
   for (;;) {
     XEvent event;
     XNextEvent(g_display, &event);
     EventOutcome outcome = route_event(event, wm_delete_window);
-    if (outcome == EventOutcome::close) return 0;
+    if (outcome == EventOutcome::close) return;
     if (outcome == EventOutcome::redraw) draw_all();
   }
 }
 
 }  // namespace
 
+// The whole frame is drawn under the display lock, so a screenshot never sees half of one.
 void draw_all() {
+  XLockDisplay(g_display);
   XClearWindow(g_display, g_window);
   for (GtkLabel* label : {g_dir_label, g_min_label, g_keep_label, g_hint_label}) label->draw();
   for (GtkEntry* entry : {g_dir_entry, g_min_entry, g_keep_entry}) entry->draw();
@@ -193,6 +197,8 @@ void draw_all() {
   g_summary_label->draw();
   XFlush(g_display);
   xf::retained_capture(g_display, g_window);
+  XUnlockDisplay(g_display);
+  ov_frame_drawn();
 }
 
 int gui_main() {
@@ -207,6 +213,7 @@ int gui_main() {
     XCloseDisplay(g_display);
     return 1;
   }
+  ov_start_common(g_display, g_window);
   XStoreName(g_display, g_window, kTitle);
   XSelectInput(g_display, g_window, kEventMask);
   Atom wm_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
@@ -228,8 +235,10 @@ int gui_main() {
   show_mock("mock data (launch)");
   draw_all();
 
-  int status = event_loop(wm_delete_window);
+  event_loop(wm_delete_window);
+  // The sampling thread may be about to take a screenshot or stop the process: the end lock
+  // comes before the display closes, and the process ends without static destructors.
+  ov_lock_end();
   XCloseDisplay(g_display);
-  g_styles = nullptr;
-  return status;
+  ov_end_process(0);
 }

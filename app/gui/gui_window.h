@@ -2,8 +2,8 @@
 #pragma once
 
 // Builds the window on g_display (already open) and runs its event loop until the window
-// manager asks it to close. Returns the exit status: 0 after the close request, 1 with
-// "twinsift: cannot create window" when the layer could not make the window.
+// manager asks it to close; the process then ends with status 0 and this does not return.
+// Returns 1 with "twinsift: cannot create window" when the layer could not make the window.
 int gui_main();
 
 // Redraws the whole window and captures it for the retained render mode.
