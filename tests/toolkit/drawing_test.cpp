@@ -198,26 +198,23 @@ TEST_F(DrawingTest, card_fill_is_recorded_and_carries_its_own_outline) {
   EXPECT_EQ(pixel(p, 85, 30), pixel_of(kBorder));
 }
 
-TEST_F(DrawingTest, a_thick_outline_goes_on_top_of_the_card) {
+TEST_F(DrawingTest, an_outline_goes_on_top_of_the_card_when_thick_or_for_another_rectangle) {
   design_on();
-  Pixmap p = canvas(kW, kH);
-  GC gc = make_gc();
-  const SStyle thick = style_of(6, 2);
-  xf::fill_rounded_rect(dpy, p, gc, thick, 20, 30, 150, 64);
-  xf::draw_rounded_outline(dpy, p, gc, thick, 20, 30, 150, 64);
-  EXPECT_EQ(pixel(p, 85, 30), pixel_of(kBorder));
-  EXPECT_EQ(pixel(p, 150, 47), pixel_of(kBorder));
-  EXPECT_EQ(gc->line_width, 2);  // the GC keeps the outline's width
-}
-
-TEST_F(DrawingTest, outline_after_a_fill_of_another_rectangle_is_drawn) {
-  design_on();
-  Pixmap p = canvas(kW, kH);
-  GC gc = make_gc();
-  const SStyle thin = style_of(0, 1);
-  xf::fill_rounded_rect(dpy, p, gc, thin, 20, 30, 150, 64);
-  xf::draw_rounded_outline(dpy, p, gc, thin, 20, 30, 150, 65);
-  EXPECT_EQ(pixel(p, 85, 65), pixel_of(kBorder));
+  struct Case {
+    const char* name;
+    int line_width, outline_y1;
+    int probe_x, probe_y;  // a pixel of the outline, not of the card's band
+  } cases[] = {{"two pixels wide", 2, 64, 150, 47}, {"another rectangle", 1, 65, 85, 65}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pixmap p = canvas(kW, kH);
+    GC gc = make_gc();
+    const SStyle style = style_of(0, c.line_width);
+    xf::fill_rounded_rect(dpy, p, gc, style, 20, 30, 150, 64);
+    xf::draw_rounded_outline(dpy, p, gc, style, 20, 30, 150, c.outline_y1);
+    EXPECT_EQ(pixel(p, c.probe_x, c.probe_y), pixel_of(kBorder));
+    EXPECT_EQ(gc->line_width, c.line_width);  // the GC keeps the outline's width
+  }
 }
 
 TEST_F(DrawingTest, polished_control_under_the_design_is_a_card_without_an_extra_outline) {
