@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/base/fmt.h"
+#include "app/base/threads.h"
 #include "framework/write_all.h"
 
 ScanCounters g_scan_counters;
@@ -26,7 +27,8 @@ ProgressLine::ProgressLine() {
   g_scan_counters.files_found = 0;
   g_scan_counters.bytes_to_hash = 0;
   g_scan_counters.bytes_hashed = 0;
-  if (isatty(STDERR_FILENO)) thread_ = std::thread(&ProgressLine::run, this);
+  // Without a thread of its own there is just no progress line.
+  if (isatty(STDERR_FILENO)) start_thread(thread_, [this] { run(); });
 }
 
 ProgressLine::~ProgressLine() {
