@@ -1,6 +1,10 @@
 // Deleting the copies: the one prompt, its answers, and the checks against the scan.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -233,6 +237,100 @@ TEST(Delete, LinksAreNeitherRemovedNorKept) {
     EXPECT_EQ(read_file(real), "linked bytes") << c.name;
     EXPECT_EQ(read_file(target), "linked bytes") << c.name;
     EXPECT_TRUE(exists(link)) << c.name;
+  }
+}
+
+// An overlay mount and its upper directory, both in the tree, show one stored file under two
+// identities. Whichever of them survives, removing the other takes the stored file away with
+// it: its content must be put back, with one error line and no "deleted" line.
+TEST(Delete, OneFileUnderTwoIdentitiesIsNeverLost) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  struct Case {
+    const char* merged;  // names in the tree: the one that sorts first survives
+    const char* upper;
+  } cases[] = {{"a_merged", "b_upper"}, {"b_merged", "a_upper"}};
+  for (const Case& c : cases) {
+    TempDir top;  // top/tree is scanned
+    for (const char* dir : {"lower", "work", "tree"}) std::filesystem::create_directory(top / dir);
+    std::string merged = top / "tree/" + c.merged, upper = top / "tree/" + c.upper;
+    std::filesystem::create_directory(merged);
+    std::filesystem::create_directory(upper);
+    ProgramOptions mount;
+    mount.env = {{"LOWER", top / "lower"}, {"UPPER", upper}, {"WORK", top / "work"}, {"MERGED", merged}};
+    // In a mount namespace of its own, gone with the run.
+    const char* script =
+        "mount -t overlay overlay -o \"lowerdir=$LOWER,upperdir=$UPPER,workdir=$WORK\" \"$MERGED\" || exit 77\n"
+        "printf 'the only copy' > \"$MERGED/file\" && exec \"$0\" \"$@\"\n";
+    ProgramRun run = run_program({"unshare", "--mount", "--propagation", "private", "sh", "-c", script, TWINSIFT_BIN,
+                                  top / "tree", "--delete", "--yes"},
+                                 mount);
+    if (run.status == 77 || run.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << run.err;
+    std::string first = std::string(c.merged) < c.upper ? merged : upper;
+    std::string second = first == merged ? upper : merged;
+    EXPECT_NE(run.out.find("   KEEP (newest): " + first + "/file\n   DROP " + second + "/file\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("deleted"), std::string::npos);
+    EXPECT_EQ(run.err, second + "/file: not deleted: it was the kept file " + first +
+                           "/file under another name; its content was put back\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(upper + "/file"), "the only copy") << c.merged;
+  }
+}
+
+// A run stopped part-way has written "deleted PATH" for exactly the copies that are gone. The
+// stream the lines go to is a pipe of one page that is not read until the run is stopped, so the
+// run stops on the first write that does not fit and SIGTERM finds it there.
+TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
+  struct Case {
+    const char* option;
+    int stream;  // where the "deleted" lines go
+  } cases[] = {{"--plan", 1}, {"--json", 2}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    constexpr int kGroups = 300;
+    std::vector<std::string> copies;
+    for (int g = 0; g < kGroups; ++g) {
+      std::string content = "group " + std::to_string(1000 + g);  // one size, distinct bytes
+      set_mtime(dir.write("keep" + std::to_string(g), content), 300);
+      copies.push_back(dir.write("copy" + std::to_string(g), content));
+      set_mtime(copies.back(), 100);
+    }
+    int lines[2];
+    ASSERT_EQ(pipe2(lines, O_CLOEXEC), 0);
+    fcntl(lines[1], F_SETPIPE_SZ, 4096);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 3 - c.stream);
+      dup2(lines[1], c.stream);
+      unsetenv("DISPLAY");
+      execl(TWINSIFT_BIN, TWINSIFT_BIN, dir.path().c_str(), c.option, "--delete", "--yes", nullptr);
+      _exit(127);
+    }
+    close(lines[1]);
+    // The first bytes come with the first removal; a moment later the pipe is full.
+    for (int waited = 0, queued = 0; queued == 0 && waited < 10000; ++waited) {
+      ioctl(lines[0], FIONREAD, &queued);
+      usleep(1000);
+    }
+    usleep(200000);
+    kill(pid, SIGTERM);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = read(lines[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(got));
+    close(lines[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.option;
+    int gone = 0;
+    for (const std::string& copy : copies) {
+      bool said = out.find("deleted " + copy + "\n") != std::string::npos;
+      EXPECT_EQ(said, !exists(copy)) << c.option << ": " << copy;
+      gone += !exists(copy);
+    }
+    EXPECT_GT(gone, 0) << c.option;
+    EXPECT_LT(gone, kGroups) << c.option << ": the run was not stopped part-way";
   }
 }
 
