@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/locate_run.h"
+#include "archive/stop_signals.h"
 
 namespace zolvowrap {
 
@@ -189,16 +190,20 @@ int cmd_convert(const std::string& in, const std::string& out) {
   std::string zolvo;
   if (need_zolvo(zolvo) != 0) return 2;
 
+  catch_stop_signals();
   char tmpl[] = "/tmp/zolvo-convert-XXXXXX";
   if (!mkdtemp(tmpl)) {
     std::perror("mkdtemp");
+    restore_stop_signals(ignore_stop_signals());
     return 2;
   }
   std::string tmp = tmpl;
   std::string stage = tmp + "/stage";
   mkdir(stage.c_str(), 0700);
   int rc = in_zolvo ? from_zolvo(zolvo, in, out, tmp, stage) : to_zolvo(zolvo, in, out, tmp, stage);
+  int signal = ignore_stop_signals();
   rm_rf(tmp);
+  restore_stop_signals(signal);
   if (rc == 0) std::printf("converted %s -> %s\n", in.c_str(), out.c_str());
   return rc;
 }

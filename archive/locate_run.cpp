@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "archive/stop_signals.h"
 
 extern char** environ;
 
@@ -39,6 +42,7 @@ bool is_trusted_local(const char* path) {
 
 int spawn_and_wait(const char* cwd, const std::vector<std::string>& argv) {
   if (argv.empty()) return 2;
+  if (int signal = stop_signal()) return 128 + signal;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -57,13 +61,34 @@ int spawn_and_wait(const char* cwd, const std::vector<std::string>& argv) {
     std::perror("fork");
     return 2;
   }
+  watch_child(pid);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 2;
+  int rc = 0;
+  while ((rc = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
+  watch_child(0);
+  if (rc < 0) return 2;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 2;
+  if (!WIFSIGNALED(status)) return 2;
+  // A crashing tool says nothing itself; a stop signal we passed on needs no word.
+  int signal = WTERMSIG(status);
+  if (signal != stop_signal()) {
+    std::fprintf(stderr, "zolvo-wrap: %s was killed by signal %d (%s)\n", argv[0].c_str(),
+                 signal, strsignal(signal));
+  }
+  return 128 + signal;
+}
+
+// The stand-in archiver installed with twinsift: a fixed path relative to the directory of the
+// running executable, so an unpacked package root finds it as well as an installed one.
+std::string installed_zolvo() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof exe)) return "";
+  std::string candidate(exe, static_cast<size_t>(n));
+  candidate.erase(candidate.rfind('/') + 1);
+  candidate += TWINSIFT_ZOLVO_FROM_BINDIR;
+  return is_executable_file(candidate) ? candidate : "";
 }
 
 }  // namespace
@@ -75,7 +100,7 @@ std::string find_zolvo() {
     if (is_executable_file(local) && is_trusted_local(local)) return local;
   }
   const char* path = std::getenv("PATH");
-  if (!path) return "";
+  if (!path) return installed_zolvo();
   std::string entries = path;
   size_t start = 0;
   while (start <= entries.size()) {
@@ -88,7 +113,7 @@ std::string find_zolvo() {
     }
     start = colon + 1;
   }
-  return "";
+  return installed_zolvo();
 }
 
 int need_zolvo(std::string& out) {
@@ -118,6 +143,8 @@ void rm_rf(const std::string& path) {
   if (path.compare(0, prefix, kTempPrefix) != 0) return;
   // The wrapper's directories sit right in /tmp; "/tmp/zolvo-convert-x/../.." is not one of them.
   if (path.find('/', prefix) != std::string::npos) return;
+  // rm cannot empty a directory we may not read or enter, such as one of mode 0 from an archive.
+  run_argv({"chmod", "-R", "u+rwx", "--", path});
   run_argv({"rm", "-rf", "--", path});
 }
 

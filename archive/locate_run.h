@@ -7,9 +7,10 @@
 namespace zolvowrap {
 
 // The archiver's path: ZOLVO_BIN, ./zolvo-bin, ./zolvo, then PATH/zolvo for each non-empty PATH
-// entry; the first executable regular file wins. The two in the working directory count only when
-// we or root own them and nobody else can write to them; one line on stderr names each one
-// passed over. Empty when none qualifies.
+// entry, and last the stand-in installed with twinsift (<bindir>/../lib/twinsift/zolvo, taken
+// from the running executable's directory); the first executable regular file wins. The two in
+// the working directory count only when we or root own them and nobody else can write to them;
+// one line on stderr names each one passed over. Empty when none qualifies.
 std::string find_zolvo();
 
 // 0 with the archiver's path in `out` (a bare name gets "./" in front, so that it is the file
@@ -17,14 +18,17 @@ std::string find_zolvo();
 int need_zolvo(std::string& out);
 
 // Runs argv[0] (a bare name is looked up in PATH) with argv[1..] and the inherited streams, and
-// waits for it. 0 when it exited with 0; its exit status otherwise, 128 + the signal number when a
-// signal ended it; 2 for an empty vector or a child that could not be started ("fork" perror line).
+// waits for it. 0 when it exited with 0; its exit status otherwise; 128 + the signal number when a
+// signal ended it (with one line naming the tool and the signal), or when a stop signal came
+// before it could start; 2 for an empty vector or a child that could not be started ("fork"
+// perror line).
 int run_argv(const std::vector<std::string>& argv);
 
 // As run_argv, with the child started in the directory `cwd`.
 int run_argv_in(const std::string& cwd, const std::vector<std::string>& argv);
 
-// Removes a directory tree, but only one of the wrapper's own "/tmp/zolvo-convert-" directories.
+// Removes a directory tree, unreadable directories in it too, but only one of the wrapper's own
+// "/tmp/zolvo-convert-" directories.
 void rm_rf(const std::string& path);
 
 // A path handed to a tool as an operand: one that begins with "-" gets "./" in front, so that no

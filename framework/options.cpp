@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "toolkit/cache.h"
 #include "toolkit/design.h"
+#include "toolkit/render_mode.h"
 
 OvOptions g_opts;
 
@@ -57,15 +57,12 @@ bool parse_positive_seconds(const std::string& value, double& seconds) {
   return true;
 }
 
-bool is_render_mode(const std::string& value) {
-  return value == "immediate" || value == "dirty" || value == "retained" || value == "prerender";
-}
-
-int render_mode_number(const std::string& value) {
-  if (value == "immediate") return 0;
-  if (value == "dirty") return 1;
-  return 2;
-}
+// The mode the command line named, read where it is given and applied after a successful parse.
+struct CommandLineMode {
+  bool given = false;
+  xf::RenderMode mode = xf::RenderMode::retained;
+  bool prerender = false;
+};
 
 // Looks the name up; an unknown name is reported with the theme list and clears the choice.
 bool select_theme(const std::string& name, OvOptions& opts) {
@@ -79,12 +76,12 @@ bool select_theme(const std::string& name, OvOptions& opts) {
   return true;
 }
 
-void apply_render_mode(const OvOptions& opts) {
-  if (opts.prerender || opts.render_mode == "prerender") {
-    xf::render_mode_state() = 2;
+void apply_render_mode(const OvOptions& opts, const CommandLineMode& named) {
+  if (opts.prerender || named.prerender) {
+    xf::render_mode_state() = xf::RenderMode::retained;
     xf::prerender_state() = true;
-  } else if (!opts.render_mode.empty()) {
-    xf::render_mode_state() = render_mode_number(opts.render_mode);
+  } else if (named.given) {
+    xf::render_mode_state() = named.mode;
   }
 }
 
@@ -140,6 +137,7 @@ int ov_options_parse(int argc, char** argv, const char* app_name, const char* ap
     return kOvParseUsageError;
   };
 
+  CommandLineMode named_mode;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--logic") == 0) {
@@ -198,8 +196,9 @@ int ov_options_parse(int argc, char** argv, const char* app_name, const char* ap
     } else if (is_option(arg, "--render-mode")) {
       std::optional<std::string> value = take_value(argc, argv, i);
       if (!value || value->empty()) return usage_error("--render-mode needs immediate|dirty|retained");
-      if (!is_render_mode(*value))
+      if (!xf::parse_render_mode(*value, named_mode.mode, named_mode.prerender))
         return usage_error("invalid --render-mode '" + *value + "' (want immediate|dirty|retained)");
+      named_mode.given = true;
       opts.render_mode = *value;
     } else if (starts_with(arg, "--")) {
       if (!app_accepts(app_options, arg)) return usage_error(std::string("unknown option ") + arg);
@@ -213,7 +212,7 @@ int ov_options_parse(int argc, char** argv, const char* app_name, const char* ap
     const char* env = std::getenv("ORVANE_THEME");
     if (env && *env && !select_theme(env, opts)) return kOvParseUsageError;
   }
-  apply_render_mode(opts);
+  apply_render_mode(opts, named_mode);
   ov_apply_design(opts.theme);
   return kOvParseContinue;
 }

@@ -17,6 +17,13 @@ namespace {
 
 constexpr Visual kVisual{33, TrueColor, 0x00FF0000, 0x0000FF00, 0x000000FF, 8, 256};
 
+using CloseCallback = void (*)(Display*);
+
+std::vector<CloseCallback>& close_callbacks() {
+  static std::vector<CloseCallback> callbacks;
+  return callbacks;
+}
+
 struct ScreenSize {
   int width;
   int height;
@@ -101,6 +108,8 @@ Display* XOpenDisplay(const char*) {
 
 int XCloseDisplay(Display*) {
   std::lock_guard<std::recursive_mutex> lock(g_mu);
+  if (g_display)
+    for (CloseCallback callback : close_callbacks()) callback(g_display);
   platform::ws_close();  // takes every window off the screen
   g_drawables.clear();
   g_fonts.clear();  // g_next_font keeps counting
@@ -108,6 +117,13 @@ int XCloseDisplay(Display*) {
   delete g_display;
   g_display = nullptr;
   return 0;
+}
+
+void ov_win32_on_close_display(CloseCallback callback) {
+  std::lock_guard<std::recursive_mutex> lock(g_mu);
+  std::vector<CloseCallback>& callbacks = close_callbacks();
+  if (callback && std::find(callbacks.begin(), callbacks.end(), callback) == callbacks.end())
+    callbacks.push_back(callback);
 }
 
 int XInitThreads(void) { return 1; }

@@ -483,6 +483,10 @@ constexpr KeySym XK_F24 = 0xFFD5;
 Display* XOpenDisplay(const char* display_name);
 // Releases every drawable, GC and font; ids start again at 1 on the next open. Returns 0.
 int XCloseDisplay(Display* display);
+// Runs callback at the start of every later XCloseDisplay of an open display, while its
+// resources still exist, so that caches of fonts, colours or drawables can forget what belongs
+// to it. Adding the same callback again changes nothing.
+void ov_win32_on_close_display(void (*callback)(Display* display));
 // Prepares the layer for calls from several threads; always succeeds (returns 1).
 int XInitThreads(void);
 // Take and release the layer's one recursive lock; calls may be made while holding it.

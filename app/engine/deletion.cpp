@@ -123,17 +123,10 @@ class TerminationHeld {
 
 }  // namespace
 
-bool confirm_deletion(uint64_t copies, Result& result, ActOutput output) {
-  std::string prompt = fmt("Delete %zu files? [y/N] ", static_cast<size_t>(copies));
-  if (output == ActOutput::report) {
-    result.text += prompt;
-    std::fwrite(result.text.data(), 1, result.text.size(), stdout);
-    std::fflush(stdout);
-    result.text.clear();
-  } else {
-    std::fputs(prompt.c_str(), stderr);
-    std::fflush(stderr);
-  }
+bool confirm_deletion(uint64_t copies, ActOutput output) {
+  std::FILE* stream = output == ActOutput::report ? stdout : stderr;
+  std::fputs(fmt("Delete %zu files? [y/N] ", static_cast<size_t>(copies)).c_str(), stream);
+  std::fflush(stream);
   char answer[8];
   if (!std::fgets(answer, sizeof answer, stdin)) return false;
   return answer[0] == 'y' || answer[0] == 'Y';

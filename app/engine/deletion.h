@@ -12,10 +12,10 @@
 // report is a JSON document that must stay whole, to standard error.
 enum class ActOutput { report, side_channel };
 
-// Asks "Delete N files? [y/N] " for all `copies` of the run and reads one line from standard
-// input. With ActOutput::report, the report so far is written first and taken out of `result`.
-// True for an answer starting with y or Y.
-bool confirm_deletion(uint64_t copies, Result& result, ActOutput output);
+// Asks "Delete N files? [y/N] " for all `copies` of the run, on standard output after the report
+// so far (ActOutput::report; the caller writes that first) or on standard error, and reads one
+// line from standard input. True for an answer starting with y or Y.
+bool confirm_deletion(uint64_t copies, ActOutput output);
 
 // Told of each copy right after it went ("deleted PATH", `removed` set) or did not (an error
 // line naming the path). SIGINT, SIGTERM and SIGHUP wait while a removal and its report run,

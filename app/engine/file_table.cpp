@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/base/sha256.h"
-
 FileTable g_files;
 
 namespace {
@@ -37,8 +35,6 @@ uint32_t device_index(std::vector<uint64_t>& devices, uint64_t device) {
 }
 
 }  // namespace
-
-std::string digest_hex(const Digest& digest) { return sha256_hex(digest.bytes); }
 
 void file_table_clear(FileTable& table) {
   table.files.clear();

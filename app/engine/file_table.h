@@ -10,16 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/base/sha256.h"
 #include "app/reads/recorded_file.h"
-
-// A SHA-256 digest as its 32 bytes; the hexadecimal text is made only where it is shown.
-struct Digest {
-  uint8_t bytes[32];
-  bool operator==(const Digest& other) const { return std::memcmp(bytes, other.bytes, 32) == 0; }
-  bool operator<(const Digest& other) const { return std::memcmp(bytes, other.bytes, 32) < 0; }
-};
-
-std::string digest_hex(const Digest& digest);
 
 enum class HashState : uint8_t { not_hashed, hashed, failed };
 

@@ -1,15 +1,15 @@
 #include "app/engine/hashing.h"
 
 #include <algorithm>
-#include <functional>
-#include <mutex>
+#include <utility>
 
-#include "app/base/threads.h"
+#include "app/base/index_sets.h"
+#include "app/base/runs.h"
+#include "app/base/scan_counters.h"
 #include "app/engine/class_leaders.h"
-#include "app/engine/progress.h"
 #include "app/engine/small_runs.h"
 #include "app/reads/file_reads.h"
-#include "app/reads/rotational.h"
+#include "app/reads/read_schedule.h"
 
 // Every listed record gets the SHA-256 of its own bytes: the member order of a group depends on
 // how the digests of all records of colliding sizes compare, so none may be left out. Not every
@@ -19,70 +19,30 @@
 // compared with it byte for byte, at memory speed, and take its digest when equal. Members that
 // differ form classes of their own, each hashed once from the point where it parted from its
 // leader (see class_leaders.h), so neither copies that happen to follow a twin nor a twin that
-// differs in the middle cost a hash of their own.
-//
-// All reads are spread over the worker threads, longest task first so that no big file starts
-// last. On a spinning disk, parallel reads would cost seeks: there the workers read only what
-// the page cache holds, and leave the rest to one reader per disk, in table order.
+// differs in the middle cost a hash of their own. Which thread reads what, and when, is the
+// read schedule's (see read_schedule.h).
 
 namespace {
 
 static_assert(kSmallRunBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
 
-// The threads that read, and which of the table's devices are spinning disks: found once a scan.
-struct Readers {
-  int threads;
-  std::vector<uint8_t> rotational;  // by device index
-};
+// Records that may be copies of each other, one set of them each.
+using CandidateSets = IndexSets;
 
-Readers readers_for(const FileTable& table) {
-  Readers readers{thread_count(), std::vector<uint8_t>(table.devices.size())};
-  for (size_t d = 0; d < table.devices.size(); ++d) readers.rotational[d] = device_is_rotational(table.devices[d]);
-  return readers;
+auto same_size(const FileTable& table, const std::vector<uint32_t>& indices) {
+  return [&table, &indices](size_t a, size_t b) { return table.files[indices[a]].size == table.files[indices[b]].size; };
 }
-
-// Calls task(i, mode) for every position i of `order` on the readers' threads. A record on a
-// spinning disk is first tried cache-only; when the task answers false (it would have had to
-// wait for the disk), the record waits for that disk's one reader, which takes such records in
-// table order once the rest are done.
-void read_records(const FileTable& table, const Readers& readers, const std::vector<uint32_t>& order,
-                  const std::function<bool(size_t, ReadMode)>& task) {
-  const int threads = readers.threads;
-  std::mutex mu;
-  std::vector<std::vector<size_t>> waiting(table.devices.size());
-  parallel_for(order.size(), threads, [&](size_t i) {
-    uint32_t device = table.files[order[i]].device;
-    if (task(i, readers.rotational[device] ? ReadMode::cache_only : ReadMode::may_wait)) return;
-    std::lock_guard<std::mutex> lock(mu);
-    waiting[device].push_back(i);
-  });
-  std::vector<std::vector<size_t>*> disks;
-  for (std::vector<size_t>& positions : waiting) {
-    if (positions.empty()) continue;
-    std::sort(positions.begin(), positions.end(), [&](size_t a, size_t b) { return order[a] < order[b]; });
-    disks.push_back(&positions);
-  }
-  parallel_for(disks.size(), threads, [&](size_t d) {
-    for (size_t i : *disks[d]) task(i, ReadMode::may_wait);
-  });
-}
-
-// Records that may be copies of each other: set s is members[starts[s]] .. members[starts[s + 1] - 1].
-struct CandidateSets {
-  std::vector<uint32_t> members;
-  std::vector<uint32_t> starts{0};
-  size_t count() const { return starts.size() - 1; }
-  void close_set() { starts.push_back(static_cast<uint32_t>(members.size())); }
-};
 
 // The records of `indices` (in table order, all larger than kSmallRunBytes) in sets of equal
 // size and key, each in table order. Records whose ends could not be read are marked failed here
 // and join no set.
-CandidateSets candidate_sets(FileTable& table, const FileReader& reader, const Readers& readers,
+CandidateSets candidate_sets(FileTable& table, const FileReader& reader, const ReadSchedule& schedule,
                              const std::vector<uint32_t>& indices) {
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
-  read_records(table, readers, indices, [&](size_t i, ReadMode mode) {
+  std::vector<ReadItem> items(indices.size());
+  for (size_t i = 0; i < indices.size(); ++i) items[i] = {indices[i], table.files[indices[i]].device, 2 * kEndBytes};
+  schedule.run(items, [&](size_t i, ReadMode mode) {
     FileEntry& entry = table.files[indices[i]];
     ReadError error;
     if (reader.ends_key(recorded_file(table, entry), mode, keys[i], error)) return true;
@@ -94,24 +54,31 @@ CandidateSets candidate_sets(FileTable& table, const FileReader& reader, const R
 
   CandidateSets sets;
   std::vector<std::pair<uint64_t, uint32_t>> run;  // (key, record) of one size
-  for (size_t begin = 0; begin < indices.size();) {
-    int64_t size = table.files[indices[begin]].size;
-    size_t end = begin;
+  for_each_run(indices.size(), same_size(table, indices), [&](size_t begin, size_t end) {
     run.clear();
-    for (; end < indices.size() && table.files[indices[end]].size == size; ++end)
-      if (read_ok[end]) run.push_back({keys[end], indices[end]});
-    begin = end;
+    for (size_t i = begin; i < end; ++i)
+      if (read_ok[i]) run.push_back({keys[i], indices[i]});
     std::sort(run.begin(), run.end());
-    for (size_t i = 0; i < run.size(); ++i) {
-      sets.members.push_back(run[i].second);
-      if (i + 1 == run.size() || run[i + 1].first != run[i].first) sets.close_set();
-    }
-  }
+    for_each_run(
+        run.size(), [&](size_t a, size_t b) { return run[a].first == run[b].first; },
+        [&](size_t key_begin, size_t key_end) {
+          for (size_t i = key_begin; i < key_end; ++i) sets.members.push_back(run[i].second);
+          sets.close_set();
+        });
+  });
   return sets;
 }
 
-// One read task per record. A set's first member leads its set; the others follow: they are
-// compared with a leader, and take its digest, or lead a class of their own.
+// One read task per small run and per larger record. A set's first member leads its set; the
+// others follow. How a task's role changes while it runs:
+//
+//   follows -> same     equal to the leader it is compared with: takes that leader's digest
+//   follows -> leads    parts from its leader where no class starts yet, or has been compared
+//                       with kMostCompares leaders: leads a class of its own
+//   follows -> alone    a read failed (either file may be at fault), or it would have had to
+//                       wait for a spinning disk: hashed on its own
+//   run, alone, leads and same do not change; after every hash has ended, the second pass
+//   (hash_again) hashes some same and leads tasks again, on their own.
 enum class Role : uint8_t {
   run,     // hashes the small files members[first .. first + count - 1]
   alone,   // hashed on its own
@@ -129,17 +96,25 @@ struct ReadTask {
   Leader* leader = nullptr;
 };
 
+// The second-pass rule. A digest is right when its hash ended well and any state it continued
+// was right; a copy whose leader's digest is not right, and a leader that hashed well from a
+// state that was not, are hashed again on their own.
+bool hash_again(const ReadTask& task, const FileEntry& entry) {
+  if (task.role == Role::same) return !task.leader->valid;
+  return task.role == Role::leads && entry.state == HashState::hashed && !task.leader->valid;
+}
+
 // What every task of one hashing stage shares.
 struct HashingRun {
   FileTable& table;
   const FileReader& reader;
-  const Readers& readers;
+  const ReadSchedule& schedule;
   const std::vector<uint32_t>& members;  // the listed records, for the tasks of small runs
   LeaderRegistry leaders;
 };
 
 // False when the record's reads would have had to wait for the disk.
-bool hash_task(HashingRun& run, uint32_t record, ReadMode mode) {
+bool hash_alone(HashingRun& run, uint32_t record, ReadMode mode) {
   FileEntry& entry = run.table.files[record];
   ReadError error;
   if (run.reader.digest(recorded_file(run.table, entry), mode, entry.digest, error)) {
@@ -167,9 +142,12 @@ bool lead(HashingRun& run, Leader& leader, ReadMode mode) {
   ReadError error;
   bool hashed = run.reader.continue_digest(recorded_file(run.table, entry), mode, ctx, &tap, entry.digest, error);
   leaders.end(leader);
-  if (hashed) entry.state = HashState::hashed;
-  else if (error.kind == ReadError::Kind::would_block) return false;
-  else set_hash_failed(entry, error);
+  if (hashed) {
+    entry.state = HashState::hashed;
+    return true;
+  }
+  if (error.kind == ReadError::Kind::would_block) return false;
+  set_hash_failed(entry, error);
   return true;
 }
 
@@ -177,10 +155,16 @@ bool lead(HashingRun& run, Leader& leader, ReadMode mode) {
 // that a set of many distinct files costs a few compares for each, not one for each class.
 constexpr int kMostCompares = 4;
 
+bool start_leading(HashingRun& run, ReadTask& task, Leader& leader, ReadMode mode) {
+  task.role = Role::leads;
+  task.leader = &leader;
+  return lead(run, leader, mode);
+}
+
 bool follow(HashingRun& run, ReadTask& task, ReadMode mode) {
   const RecordedFile file = recorded_file(run.table, run.table.files[task.record]);
-  int compares = 0;
-  for (Leader* leader = task.leader;;) {
+  Leader* leader = task.leader;
+  for (int compares = 1;; ++compares) {
     const RecordedFile other = recorded_file(run.table, run.table.files[leader->record]);
     Comparison answer = run.reader.compare(file, other, leader->start, mode);
     if (answer.outcome == Comparison::Outcome::same) {
@@ -190,47 +174,73 @@ bool follow(HashingRun& run, ReadTask& task, ReadMode mode) {
     }
     if (answer.outcome == Comparison::Outcome::failed) {
       if (answer.error.kind == ReadError::Kind::would_block) return false;
-      // Either file may be the one at fault; a hash of its own tells for this one.
       task.role = Role::alone;
       g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(file.size), std::memory_order_relaxed);
-      return hash_task(run, task.record, mode);
+      return hash_alone(run, task.record, mode);
     }
-    auto [next, created] = ++compares == kMostCompares
-                               ? std::pair{&run.leaders.own_class(*leader, answer.differs_at, task.record), true}
-                               : run.leaders.child_for(*leader, answer.differs_at, task.record);
-    if (created) {
-      task.role = Role::leads;
-      task.leader = next;
-      return lead(run, *next, mode);
-    }
+    if (compares == kMostCompares)
+      return start_leading(run, task, run.leaders.own_class(*leader, answer.differs_at, task.record), mode);
+    auto [next, created] = run.leaders.child_for(*leader, answer.differs_at, task.record);
+    if (created) return start_leading(run, task, *next, mode);
     leader = next;
   }
 }
 
 bool run_task(HashingRun& run, ReadTask& task, ReadMode mode) {
-  // A deferred task runs again with waiting reads allowed; a deferred follower is just hashed.
+  // A follower that would have had to wait for a spinning disk is hashed on its own by the
+  // disk's reader, which then reads one file instead of two.
   if (task.deferred && task.role == Role::follows) task.role = Role::alone;
-  if (task.deferred) mode = ReadMode::may_wait;
-  bool done = task.role == Role::run     ? hash_small_run(run.table, run.reader, &run.members[task.first], task.count, mode)
-              : task.role == Role::leads ? lead(run, *task.leader, mode)
-              : task.role == Role::alone ? hash_task(run, task.record, mode)
-                                         : follow(run, task, mode);
+  bool done = true;
+  switch (task.role) {
+    case Role::run:
+      done = hash_small_run(run.table, run.reader, &run.members[task.first], task.count, mode);
+      break;
+    case Role::alone:
+      done = hash_alone(run, task.record, mode);
+      break;
+    case Role::leads:
+      done = lead(run, *task.leader, mode);
+      break;
+    case Role::follows:
+      done = follow(run, task, mode);
+      break;
+    case Role::same:
+      break;
+  }
   task.deferred = !done;
   return done;
 }
 
-// Runs the longest tasks first, so that none starts late and ends last: a compare runs several
-// times faster than a hash, but a follower may part and hash the rest, so it counts for two
-// fifths of its size. Each set's leader still comes before its followers.
+// A compare runs several times faster than a hash, but a follower may part and hash the rest,
+// so it counts for two fifths of its size.
+int64_t read_cost(const FileTable& table, const ReadTask& task) {
+  int64_t size = table.files[task.record].size;
+  if (task.role == Role::follows) return size / 5 * 2;
+  return size;
+}
+
+// Each set's leader costs more than its followers, so it still starts before them.
 void run_tasks(HashingRun& run, std::vector<ReadTask>& tasks) {
-  auto cost = [&](const ReadTask& task) {
-    int64_t size = run.table.files[task.record].size;
-    return task.role == Role::follows ? size / 5 * 2 : size;
-  };
-  std::stable_sort(tasks.begin(), tasks.end(), [&](const ReadTask& a, const ReadTask& b) { return cost(a) > cost(b); });
-  std::vector<uint32_t> records(tasks.size());
-  for (size_t i = 0; i < tasks.size(); ++i) records[i] = tasks[i].record;
-  read_records(run.table, run.readers, records, [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); });
+  std::vector<ReadItem> items(tasks.size());
+  for (size_t i = 0; i < tasks.size(); ++i)
+    items[i] = {tasks[i].record, run.table.files[tasks[i].record].device, read_cost(run.table, tasks[i])};
+  run.schedule.run(items, [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); });
+}
+
+// The tasks of the sets: the first member of a set of several leads it and the others follow;
+// a set of one is hashed alone.
+void add_set_tasks(HashingRun& run, const CandidateSets& sets, std::vector<ReadTask>& tasks) {
+  for (uint32_t s = 0; s < sets.count(); ++s) {
+    const uint32_t begin = sets.starts[s], end = sets.starts[s + 1];
+    const uint32_t first = sets.members[begin];
+    if (end - begin == 1) {
+      tasks.push_back({first, 0, 0, Role::alone, false, nullptr});
+      continue;
+    }
+    Leader* leader = &run.leaders.add_root(first, run.table.files[first].size);
+    tasks.push_back({first, 0, 0, Role::leads, false, leader});
+    for (uint32_t m = begin + 1; m < end; ++m) tasks.push_back({sets.members[m], 0, 0, Role::follows, false, leader});
+  }
 }
 
 }  // namespace
@@ -240,14 +250,12 @@ bool hash_file(const RecordedFile& file, Digest& out, ReadError& error) {
 }
 
 void hash_records(FileTable& table, const FileReader& reader, const std::vector<uint32_t>& indices) {
-  const Readers readers = readers_for(table);
+  const ReadSchedule schedule(table.devices);
   std::vector<ReadTask> tasks;
   std::vector<uint32_t> larger;
   uint64_t bytes = 0;
-  for (size_t begin = 0; begin < indices.size();) {
+  for_each_run(indices.size(), same_size(table, indices), [&](size_t begin, size_t end) {
     int64_t size = table.files[indices[begin]].size;
-    size_t end = begin;
-    while (end < indices.size() && table.files[indices[end]].size == size) ++end;
     bytes += static_cast<uint64_t>(size) * (end - begin);
     if (size <= kSmallRunBytes) {
       tasks.push_back({indices[begin], static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin), Role::run});
@@ -255,35 +263,22 @@ void hash_records(FileTable& table, const FileReader& reader, const std::vector<
       larger.insert(larger.end(), indices.begin() + static_cast<ptrdiff_t>(begin),
                     indices.begin() + static_cast<ptrdiff_t>(end));
     }
-    begin = end;
-  }
+  });
   g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
 
-  CandidateSets sets = candidate_sets(table, reader, readers, larger);
-  HashingRun run{table, reader, readers, indices, {}};
-  for (uint32_t s = 0; s < sets.count(); ++s) {
-    uint32_t first = sets.members[sets.starts[s]];
-    bool alone = sets.starts[s + 1] - sets.starts[s] == 1;
-    Leader* leader = alone ? nullptr : &run.leaders.add_root(first, table.files[first].size);
-    for (uint32_t m = sets.starts[s]; m < sets.starts[s + 1]; ++m) {
-      Role role = alone ? Role::alone : m == sets.starts[s] ? Role::leads : Role::follows;
-      tasks.push_back({sets.members[m], 0, 0, role, false, leader});
-    }
-  }
+  HashingRun run{table, reader, schedule, indices, {}};
+  add_set_tasks(run, candidate_sets(table, reader, schedule, larger), tasks);
   run_tasks(run, tasks);
 
-  // A digest is right when its hash ended well and any state it continued was right. Records
-  // whose digest or leader is not right are hashed again on their own.
   run.leaders.settle([&](uint32_t record) { return table.files[record].state == HashState::hashed; });
   std::vector<ReadTask> again;
   for (const ReadTask& task : tasks) {
     FileEntry& entry = table.files[task.record];
-    bool same = task.role == Role::same;
-    if (same && task.leader->valid) {
+    if (hash_again(task, entry)) {
+      again.push_back({task.record});
+    } else if (task.role == Role::same) {
       entry.digest = table.files[task.leader->record].digest;
       entry.state = HashState::hashed;
-    } else if (same || (task.role == Role::leads && entry.state == HashState::hashed && !task.leader->valid)) {
-      again.push_back({task.record});
     }
   }
   run_tasks(run, again);

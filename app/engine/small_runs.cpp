@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/base/scan_counters.h"
 #include "app/base/sha256.h"
-#include "app/engine/progress.h"
 #include "app/reads/file_reads.h"
 
 namespace {
@@ -101,7 +101,7 @@ bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* 
       sha256_ctx ctx;
       sha256_init(ctx);
       sha256_update(ctx, bytes, size);
-      sha256_final(ctx, entry.digest.bytes);
+      sha256_final(ctx, entry.digest);
       if (keep) kept += size;
     }
     entry.state = HashState::hashed;

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/scan_counters.h"
 #include "app/base/threads.h"
 #include "app/engine/dir_listing.h"
-#include "app/engine/progress.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "app/front/logic.h"
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 
 #include "app/base/fmt.h"
 #include "app/engine/deletion.h"
@@ -13,6 +14,7 @@
 #include "app/engine/report.h"
 #include "app/engine/scan.h"
 #include "app/front/console_precheck.h"
+#include "app/front/progress_line.h"
 #include "app/front/selftest.h"
 
 namespace {
@@ -54,14 +56,18 @@ bool parse_settings(const std::vector<std::string>& args, RunSettings& settings,
   return true;
 }
 
+// The text report so far goes out before the deletion prompt, so that the one who answers sees
+// what the prompt is about; the rest follows when the result is printed.
+void flush_report(Result& result) {
+  std::fwrite(result.text.data(), 1, result.text.size(), stdout);
+  std::fflush(stdout);
+  result.text.clear();
+}
+
 // Writes out what the run has so far: with a text report the report and the error lines, with
 // JSON only the error lines (the document stays whole for the end). The Result keeps the rest.
 void write_so_far(Result& result, bool json) {
-  if (!json) {
-    std::fwrite(result.text.data(), 1, result.text.size(), stdout);
-    std::fflush(stdout);
-    result.text.clear();
-  }
+  if (!json) flush_report(result);
   for (const std::string& line : result.errors) std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   result.errors.clear();
@@ -85,7 +91,8 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
     if (settings.json) report_json_group(result.text, plan, group, g == 0);
     else report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
     if (!settings.remove) continue;
-    if (!confirmed && !confirm_deletion(plan.copies(), result, output)) {
+    if (!confirmed && output == ActOutput::report) flush_report(result);
+    if (!confirmed && !confirm_deletion(plan.copies(), output)) {
       // A JSON reader gets no document at all rather than half of one.
       result.text = settings.json ? "" : "aborted\n";
       if (settings.json) result.errors.push_back("aborted");
@@ -109,10 +116,10 @@ Result logic_run(const std::vector<std::string>& args, LiveOutput live) {
   if (!parse_settings(working, settings, result)) return result;
   if (settings.selftest) return run_selftest();
 
-  // One heap for every thread: the walk's and the hashing's threads allocate little, and what
-  // they free then goes back to the system with the rest instead of staying in their arenas.
-  mallopt(M_ARENA_MAX, 1);
-  scan(g_files, settings.dir, settings.min_size, result.errors);
+  {
+    ProgressLine progress;
+    scan(g_files, settings.dir, settings.min_size, result.errors);
+  }
   // The walk's and the hashing's working sets are freed by now, the groups' and the plan's
   // soon: hand their pages back after each, so that the peak is the table and the report
   // rather than all stages together.

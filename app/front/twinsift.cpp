@@ -1,4 +1,6 @@
 // twinsift's entry: common options first, then exactly one route for what is left.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +85,9 @@ int run_route(const std::vector<const char*>& ov_rest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One heap for every thread: the walk's and the hashing's threads allocate little, and what
+  // they free then goes back to the system with the rest instead of staying in their arenas.
+  mallopt(M_ARENA_MAX, 1);
   XInitThreads();
   int parsed = ov_options_parse(argc, argv, kAppName, kAppVersion, kAppUsage, app_option_list(),
                                 app_log_columns(), g_opts);

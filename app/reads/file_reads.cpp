@@ -1,6 +1,7 @@
 #include "app/reads/file_reads.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -9,8 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/engine/progress.h"
-#include "app/reads/rotational.h"
+#include "app/base/scan_counters.h"
 
 namespace {
 
@@ -23,6 +23,24 @@ constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
 // A file checked against bytes in memory is read in small pieces: the caller's stack already
 // holds the bytes.
 constexpr int64_t kHoldsPiece = 16384;
+
+// True when every page of bytes [offset, offset + size) of the open file `fd` is in the page
+// cache; false when they are not or that cannot be told.
+bool range_cached(int fd, off_t offset, size_t size) {
+  if (size == 0) return true;
+  const off_t page = sysconf(_SC_PAGESIZE);
+  const off_t start = offset / page * page;
+  const size_t span = static_cast<size_t>(offset - start) + size;
+  // Mapping touches no page; mincore only asks which ones are resident.
+  void* map = mmap(nullptr, span, PROT_READ, MAP_SHARED, fd, start);
+  if (map == MAP_FAILED) return false;
+  const size_t pages = (span + static_cast<size_t>(page) - 1) / static_cast<size_t>(page);
+  unsigned char resident[64];
+  bool cached = pages <= sizeof resident && mincore(map, span, resident) == 0;
+  for (size_t i = 0; cached && i < pages; ++i) cached = resident[i] & 1;
+  munmap(map, span);
+  return cached;
+}
 
 // One read at `offset` (-1: the file position); a cache-only one only from the page cache. A
 // non-waiting read also gives up when a cached page is merely locked, for instance by another
@@ -85,7 +103,7 @@ bool digest_of_open(int fd, int64_t size, ReadMode mode, sha256_ctx& ctx, const 
     if (total == size && static_cast<size_t>(got) < want) break;  // a short read at the end
     if (tap && total < size && total % tap->interval == 0) tap->publish(ctx);
   }
-  sha256_final(ctx, out.bytes);
+  sha256_final(ctx, out);
   return true;
 }
 

@@ -1,10 +1,9 @@
 #include "app/reads/rotational.h"
 
-#include <sys/mman.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "app/base/fmt.h"
 
@@ -16,7 +15,9 @@ int read_flag(const std::string& path) {
   if (!file) return -1;
   int flag = std::fgetc(file);
   std::fclose(file);
-  return flag == '1' ? 1 : flag == '0' ? 0 : -1;
+  if (flag == '1') return 1;
+  if (flag == '0') return 0;
+  return -1;
 }
 
 }  // namespace
@@ -27,20 +28,4 @@ bool device_is_rotational(uint64_t device) {
   // A partition has no queue of its own; the whole disk above it has.
   if (flag < 0) flag = read_flag(dir + "/../queue/rotational");
   return flag == 1;
-}
-
-bool range_cached(int fd, off_t offset, size_t size) {
-  if (size == 0) return true;
-  const off_t page = sysconf(_SC_PAGESIZE);
-  const off_t start = offset / page * page;
-  const size_t span = static_cast<size_t>(offset - start) + size;
-  // Mapping touches no page; mincore only asks which ones are resident.
-  void* map = mmap(nullptr, span, PROT_READ, MAP_SHARED, fd, start);
-  if (map == MAP_FAILED) return false;
-  const size_t pages = (span + static_cast<size_t>(page) - 1) / static_cast<size_t>(page);
-  unsigned char resident[64];
-  bool cached = pages <= sizeof resident && mincore(map, span, resident) == 0;
-  for (size_t i = 0; cached && i < pages; ++i) cached = resident[i] & 1;
-  munmap(map, span);
-  return cached;
 }

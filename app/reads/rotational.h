@@ -2,15 +2,9 @@
 // saving time.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstddef>
 #include <cstdint>
 
 // True when the block device behind `device` (a st_dev value) reports itself rotational.
 // Devices without a block queue (tmpfs, network and fuse file systems) count as not rotational.
 bool device_is_rotational(uint64_t device);
 
-// True when every page of bytes [offset, offset + size) of the open file `fd` is in the page
-// cache; false when they are not or that cannot be told.
-bool range_cached(int fd, off_t offset, size_t size);

@@ -1,7 +1,13 @@
 #include "tests/archive/archive_fixture.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -30,15 +36,44 @@ std::map<std::string, std::string> tree_of(const std::string& root) {
   return tree;
 }
 
-std::set<std::string> convert_temp_dirs() {
+std::set<std::string> names_with_prefix(const std::string& dir, const std::string& prefix) {
   std::set<std::string> names;
-  if (DIR* d = opendir("/tmp")) {
+  if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
-      if (std::string(e->d_name).rfind("zolvo-convert-", 0) == 0) names.insert(e->d_name);
+      if (std::string(e->d_name).rfind(prefix, 0) == 0) names.insert(e->d_name);
     }
     closedir(d);
   }
   return names;
+}
+
+std::set<std::string> convert_temp_dirs() { return names_with_prefix("/tmp", "zolvo-convert-"); }
+
+int signal_when_name_appears(const std::vector<std::string>& argv, const std::string& cwd,
+                             const std::string& prefix, int signal) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ZOLVO_BIN", zolvo_bin().c_str(), 1);
+    unsetenv("DISPLAY");
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  bool seen = false;
+  for (int i = 0; i < 3000 && !seen; ++i) {
+    seen = !names_with_prefix(cwd, prefix).empty();
+    if (!seen) usleep(10000);
+  }
+  kill(pid, seen ? signal : SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!seen) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void write_script(const std::string& path, const std::string& body) {

@@ -23,6 +23,15 @@ std::map<std::string, std::string> tree_of(const std::string& root);
 // The names in /tmp that begin with "zolvo-convert-".
 std::set<std::string> convert_temp_dirs();
 
+// The names in `dir` that begin with `prefix`.
+std::set<std::string> names_with_prefix(const std::string& dir, const std::string& prefix);
+
+// Starts argv in `cwd` with the stand-in as ZOLVO_BIN and standard output thrown away, sends it
+// `signal` as soon as a name beginning with `prefix` appears in `cwd`, and returns how it ended
+// (128 + the signal number when a signal ended it); -1 when no such name appeared within 30 s.
+int signal_when_name_appears(const std::vector<std::string>& argv, const std::string& cwd,
+                             const std::string& prefix, int signal);
+
 // Writes an executable shell script.
 void write_script(const std::string& path, const std::string& body);
 

@@ -1,6 +1,9 @@
 // `--zolvo convert` both ways with the real tools and the stand-in, and every refusal; after each
 // run no /tmp/zolvo-convert- directory may be left.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -161,6 +164,36 @@ TEST_F(Convert, MissingArchiverIsTheNotFoundMessage) {
   ProgramRun r = run_twinsift({"--zolvo", "convert", "t.tar", "a.zolvo"}, o);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind("zolvo-wrap: no zolvo binary found", 0), 0u);
+}
+
+TEST_F(Convert, AnUnreadableDirectoryFromTheArchiveIsRemovedToo) {
+  // A directory of mode 0 with a file in it, as the archive brings it along: the archiver cannot
+  // read it unless root, and rm cannot empty it.
+  t_.write("locked/inner/file", "x");
+  ASSERT_EQ(run({"tar", "-cf", "t.tar", "locked"}).status, 0);
+  ASSERT_EQ(run({"tar", "-rf", "t.tar", "--mode=0", "--no-recursion", "locked/inner"}).status, 0);
+  ProgramOptions o = with_zolvo(t_.path());
+  if (geteuid() == 0) {
+    o.as_nobody = true;
+    chmod(t_.path().c_str(), 0777);
+  }
+  ProgramRun r = run_twinsift({"--zolvo", "convert", "t.tar", "locked.zolvo"}, o);
+  EXPECT_NE(r.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(t_ / "locked.zolvo"));
+}
+
+TEST_F(Convert, AStopSignalEndsTheRunAndLeavesNoPartialFile) {
+  // Big enough that the archiver is still at work when the signal comes.
+  std::string big = t_.write("tree/big", "");
+  ASSERT_EQ(truncate(big.c_str(), 64ll << 30), 0);
+  ASSERT_EQ(run({"tar", "-cSf", "big.tar", "-C", "tree", "."}).status, 0);
+  std::filesystem::remove(big);
+  for (int signal : {SIGINT, SIGTERM}) {
+    int status = signal_when_name_appears({TWINSIFT_BIN, "--zolvo", "convert", "big.tar", "big.zolvo"},
+                                          t_.path(), "big.zolvo", signal);
+    EXPECT_EQ(status, 128 + signal);
+    EXPECT_EQ(names_with_prefix(t_.path(), "big.zolvo"), std::set<std::string>{});
+  }
 }
 
 TEST(RmRf, RemovesOnlyTheWrappersOwnTempDirectories) {

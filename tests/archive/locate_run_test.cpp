@@ -152,7 +152,10 @@ TEST(RunArgv, PassesTheChildsStatusOn) {
   EXPECT_EQ(run_argv({}), 2);
   EXPECT_EQ(run_argv({"true"}), 0);
   EXPECT_EQ(run_argv({"sh", "-c", "exit 7"}), 7);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(run_argv({"sh", "-c", "kill -9 $$"}), 128 + 9);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zolvo-wrap: sh was killed by signal 9 (Killed)\n");
   TempDir t;
   EXPECT_EQ(run_argv_in(t.path(), {"sh", "-c", "pwd > here"}), 0);
   EXPECT_EQ(read_file(t / "here"), std::filesystem::canonical(t.path()).string() + "\n");

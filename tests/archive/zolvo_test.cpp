@@ -91,6 +91,27 @@ std::string entry(const std::string& path, EntryType type, const std::string& co
   return std::string(reinterpret_cast<char*>(raw), sizeof raw) + path + content;
 }
 
+// A deflated entry without parity whose header declares `original` bytes of content.
+std::string deflated_entry(const std::string& path, const std::string& blob, uint64_t original) {
+  EntryHeader h;
+  h.path = path;
+  h.flags = kFlagDeflated;
+  h.original = original;
+  h.blob = h.stored = blob.size();
+  uint8_t raw[kEntryHeaderBytes];
+  encode_entry_header(h, raw);
+  return std::string(reinterpret_cast<char*>(raw), sizeof raw) + path + blob;
+}
+
+std::string deflated(const std::string& content) {
+  uLongf len = compressBound(content.size());
+  std::string out(len, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &len,
+            reinterpret_cast<const Bytef*>(content.data()), content.size(), 9);
+  out.resize(len);
+  return out;
+}
+
 time_t mtime_of(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
@@ -267,6 +288,32 @@ TEST(Zolvo, DamagedOrTruncatedArchivesFailCleanly) {
   }
 }
 
+TEST(Zolvo, DeclaredSizesAllocateNothingAndRunningOutOfMemoryFailsCleanly) {
+  TempDir t;
+  // Allocations above 16 MiB fail in the sanitizer build, as they would on a small machine.
+  ProgramOptions small;
+  small.cwd = t.path();
+  small.env["ASAN_OPTIONS"] = "allocator_may_return_null=1:max_allocation_size_mb=16";
+  std::string noise = deflated(random_bytes(20000, 5));
+  struct { const char* name; std::string entry; const char* message; } cases[] = {
+      // A header that claims a thousand times what its data yields.
+      {"lying", deflated_entry("f", noise, 1000 * noise.size()), "f: compressed data is corrupt\n"},
+      // Data that really yields 64 MiB.
+      {"bomb", deflated_entry("f", deflated(std::string(64 << 20, '\0')), 64 << 20),
+       "f: out of memory for 33554432 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    t.write("big.zolvo", archive_of({c.entry}));
+    for (const char* mode : {"-t", "-d"}) {
+      std::vector<std::string> argv = {zolvo_bin(), mode, "big.zolvo"};
+      if (mode[1] == 'd') argv.push_back("out");
+      ProgramRun r = run_program(argv, small);
+      EXPECT_EQ(r.status, 1) << c.name << mode << r.err;
+      EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.name << mode << r.out << r.err;
+    }
+  }
+}
+
 TEST(Zolvo, HostilePathsAreRefusedAndNothingLandsOutside) {
   TempDir t;
   std::string abs = t / "abs-evil";
@@ -288,6 +335,20 @@ TEST(Zolvo, HostilePathsAreRefusedAndNothingLandsOutside) {
   EXPECT_FALSE(fs::exists(abs));
   EXPECT_EQ(tree_of(t / "dest").size(), 1u);
   EXPECT_EQ(zolvo_run(t, {"-t", "bad.zolvo"}).status, 1);
+}
+
+TEST(Zolvo, PathsTooLongForOtherToolsAreNotExtracted) {
+  TempDir t;
+  std::string deep;
+  for (int i = 0; i < 2048; ++i) deep += "a/";  // 4096 bytes with the file name
+  t.write("deep.zolvo", archive_of({entry("b/" + deep + "f", EntryType::file, "x"),
+                                    entry("ok", EntryType::file, "fine")}));
+  ProgramRun r = zolvo_run(t, {"-d", "deep.zolvo", "dest"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zolvo: b/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/...: path of 4099 bytes (at most "
+                   "4095), not extracted\n");
+  EXPECT_FALSE(fs::exists(t / "dest/b"));
+  EXPECT_EQ(read_file(t / "dest/ok"), "fine");
 }
 
 TEST(Zolvo, NeverWritesThroughSymbolicLinks) {

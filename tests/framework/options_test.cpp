@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/cache.h"
+#include "toolkit/render_mode.h"
 #include "toolkit/design.h"
 
 namespace {
@@ -27,7 +27,7 @@ class OptionsTest : public ::testing::Test {
   void SetUp() override {
     ov_theme_active_ref() = nullptr;
     xf::design_ref() = xf::Design{};
-    xf::render_mode_state() = 2;
+    xf::render_mode_state() = xf::RenderMode::retained;
     xf::prerender_state() = false;
     unsetenv("ORVANE_THEME");
     unsetenv("ORVANE_ROUNDED");
@@ -246,28 +246,30 @@ TEST_F(OptionsTest, EnvironmentThemeIsAFallbackOnly) {
 TEST_F(OptionsTest, RenderModeRules) {
   struct Case {
     std::vector<std::string> args;
-    int mode;
+    xf::RenderMode mode;
     bool prerender;
   } cases[] = {
-      {{"--render-mode", "immediate"}, 0, false},
-      {{"--render-mode=dirty"}, 1, false},
-      {{"--render-mode", "retained"}, 2, false},
-      {{"--render-mode", "prerender"}, 2, true},
-      {{"--render-mode", "immediate", "--prerender"}, 2, true},
+      {{"--render-mode", "immediate"}, xf::RenderMode::immediate, false},
+      {{"--render-mode=dirty"}, xf::RenderMode::dirty, false},
+      {{"--render-mode", "retained"}, xf::RenderMode::retained, false},
+      {{"--render-mode", "prerender"}, xf::RenderMode::retained, true},
+      {{"--render-mode", "immediate", "--prerender"}, xf::RenderMode::retained, true},
+      {{"--render-mode", "prerender", "--render-mode", "dirty"}, xf::RenderMode::dirty, false},
   };
+  const xf::RenderMode untouched{7};  // no mode has this value
   for (const Case& c : cases) {
-    xf::render_mode_state() = 7;  // untouched unless the command line names a mode
+    xf::render_mode_state() = untouched;  // changed only when the command line names a mode
     xf::prerender_state() = false;
     Parse p = parse(c.args);
     ASSERT_EQ(p.result, 0) << p.err;
     EXPECT_EQ(xf::render_mode_state(), c.mode) << c.args.back();
     EXPECT_EQ(xf::prerender_state(), c.prerender) << c.args.back();
   }
-  xf::render_mode_state() = 7;
+  xf::render_mode_state() = untouched;
   parse({});
-  EXPECT_EQ(xf::render_mode_state(), 7);
+  EXPECT_EQ(xf::render_mode_state(), untouched);
   parse({"--render-mode", "dirty", "--bogus"});
-  EXPECT_EQ(xf::render_mode_state(), 7);  // an error leaves the mode alone
+  EXPECT_EQ(xf::render_mode_state(), untouched);  // an error leaves the mode alone
 }
 
 }  // namespace

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "app/base/scan_counters.h"
 #include "app/base/sha256.h"
 #include "app/base/threads.h"
 #include "app/engine/file_table.h"
-#include "app/engine/progress.h"
 #include "app/engine/scan.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -31,9 +31,9 @@ std::string sha256_of(const std::string& data) {
   sha256_ctx ctx;
   sha256_init(ctx);
   sha256_update(ctx, data.data(), data.size());
-  Sha256Digest digest;
+  Digest digest;
   sha256_final(ctx, digest);
-  return sha256_hex(digest);
+  return digest_hex(digest);
 }
 
 // Sizes on both sides of the largest files hashed a size run at a time and of the 64 KiB read

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
+#include "toolkit/render_mode.h"
 
 namespace {
 
@@ -29,6 +30,30 @@ TEST(RenderMode, EnvironmentIsTheFallbackAndTheCommandLineWins) {
     ProgramRun run = run_program(argv, options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::string(c.expected) + "\n") << c.env.value_or("(unset)");
+  }
+}
+
+TEST(RenderMode, NamesParseToModesAndAnythingElseIsRefused) {
+  struct Case {
+    const char* name;
+    bool known;
+    xf::RenderMode mode;
+    bool prerender;
+  } cases[] = {
+      {"immediate", true, xf::RenderMode::immediate, false},
+      {"dirty", true, xf::RenderMode::dirty, false},
+      {"retained", true, xf::RenderMode::retained, false},
+      {"prerender", true, xf::RenderMode::retained, true},
+      {"Dirty", false, xf::RenderMode{7}, true},
+      {"dirty ", false, xf::RenderMode{7}, true},
+      {"", false, xf::RenderMode{7}, true},
+  };
+  for (const Case& c : cases) {
+    xf::RenderMode mode{7};
+    bool prerender = true;
+    EXPECT_EQ(xf::parse_render_mode(c.name, mode, prerender), c.known) << '"' << c.name << '"';
+    EXPECT_EQ(mode, c.mode) << '"' << c.name << '"';
+    EXPECT_EQ(prerender, c.prerender) << '"' << c.name << '"';
   }
 }
 

@@ -48,6 +48,37 @@ TEST(Registry, screen_accessors_describe_the_one_visual) {
   XCloseDisplay(dpy);
 }
 
+// What the close callbacks saw: the display they were given and whether its pixmap still had
+// its pixels at that moment.
+struct CloseSeen {
+  int calls = 0;
+  Display* display = nullptr;
+  bool pixmap_alive = false;
+};
+CloseSeen g_close_seen;
+
+void note_close(Display* display) {
+  ++g_close_seen.calls;
+  g_close_seen.display = display;
+  g_close_seen.pixmap_alive = winx11::find_drawable(2) && winx11::find_drawable(2)->bits;
+}
+
+TEST(Registry, close_callbacks_run_once_each_before_the_resources_go) {
+  g_close_seen = {};
+  ov_win32_on_close_display(note_close);
+  ov_win32_on_close_display(note_close);
+  ov_win32_on_close_display(nullptr);
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_EQ(XCreatePixmap(dpy, 1, 2, 2, 32), 2u);
+  XCloseDisplay(dpy);
+  EXPECT_EQ(g_close_seen.calls, 1);
+  EXPECT_EQ(g_close_seen.display, dpy);
+  EXPECT_TRUE(g_close_seen.pixmap_alive);
+
+  XCloseDisplay(nullptr);
+  EXPECT_EQ(g_close_seen.calls, 1) << "no display was open";
+}
+
 TEST(Registry, request_counter_and_extensions) {
   EXPECT_EQ(XNextRequest(nullptr), 0u);
   Display* dpy = XOpenDisplay(nullptr);

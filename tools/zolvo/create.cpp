@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -65,7 +66,7 @@ bool write_entry(Writer& w, EntryHeader& h, const std::vector<uint8_t>& content)
   const CreateOptions& o = *w.options;
   if (h.path.size() > 0xffff) return fail(w, h.path, "path too long for the container");
   h.original = content.size();
-  h.crc = content_crc(content);
+  h.crc = content_crc(content.data(), content.size());
   h.level = h.type == EntryType::directory ? 0 : static_cast<uint8_t>(o.level);
   std::vector<uint8_t> stored;
   if (o.level > 0 && !content.empty()) {
@@ -161,6 +162,34 @@ std::string top_name(const std::string& source) {
   return name;
 }
 
+// The partly written archive while it is being written, for the signal handler.
+const char* volatile g_partial = nullptr;
+const int kStopSignals[2] = {SIGINT, SIGTERM};
+
+void remove_partial_and_stop(int signal) {
+  if (g_partial) unlink(g_partial);
+  raise(signal);  // the handler was reset on entry: this time the signal ends the process
+}
+
+// Interrupted, the archiver removes the partial archive first. Signals ignored by whoever
+// started it stay ignored.
+void guard_partial(const std::string& temp, struct sigaction saved[2]) {
+  g_partial = temp.c_str();
+  struct sigaction action = {};
+  action.sa_handler = remove_partial_and_stop;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < 2; ++i) {
+    sigaction(kStopSignals[i], nullptr, &saved[i]);
+    if (saved[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &action, nullptr);
+  }
+}
+
+void unguard_partial(const struct sigaction saved[2]) {
+  for (int i = 0; i < 2; ++i) sigaction(kStopSignals[i], &saved[i], nullptr);
+  g_partial = nullptr;
+}
+
 mode_t current_umask() {
   mode_t mask = umask(0);
   umask(mask);
@@ -182,6 +211,8 @@ int create_archive(const CreateOptions& options) {
     std::fprintf(stderr, "zolvo: cannot create %s: %s\n", temp.c_str(), std::strerror(errno));
     return 1;
   }
+  struct sigaction saved[2];
+  guard_partial(temp, saved);
   Writer w;
   w.options = &options;
   w.out = fdopen(fd, "wb");
@@ -189,6 +220,7 @@ int create_archive(const CreateOptions& options) {
     std::fprintf(stderr, "zolvo: %s: %s\n", temp.c_str(), std::strerror(errno));
     close(fd);
     unlink(temp.c_str());
+    unguard_partial(saved);
     return 1;
   }
   if (fstat(fd, &st) == 0) {
@@ -206,8 +238,9 @@ int create_archive(const CreateOptions& options) {
   if (ok && rename(temp.c_str(), options.archive.c_str()) != 0) {
     ok = fail(w, options.archive, std::strerror(errno));
   }
+  if (!ok) unlink(temp.c_str());
+  unguard_partial(saved);
   if (!ok) {
-    unlink(temp.c_str());
     std::fprintf(stderr, "zolvo: %s\n", w.error.c_str());
     return 1;
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,11 @@
 namespace zolvo {
 
 namespace {
+
+// The extracted tree is handed on to other tools (tar, zip, rm), and some of them recurse once per
+// level: GNU tar overflows its stack on a path of 30,000 levels. A path that fits in one system
+// call is one they all take.
+constexpr size_t kMaxExtractedPath = PATH_MAX - 1;
 
 std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -82,7 +88,7 @@ bool clear_spot(int dir, const std::string& leaf, EntryType type, bool overwrite
 }
 
 bool write_file(int dir, const std::string& leaf, const EntryHeader& h,
-                const std::vector<uint8_t>& content, std::string& err) {
+                const EntryBytes& content, std::string& err) {
   int fd = openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     err = errno_text(leaf);
@@ -108,7 +114,7 @@ bool write_file(int dir, const std::string& leaf, const EntryHeader& h,
   return true;
 }
 
-bool place_entry(int root, const EntryHeader& h, const std::vector<uint8_t>& content,
+bool place_entry(int root, const EntryHeader& h, const EntryBytes& content,
                  bool overwrite, std::string& err) {
   std::string leaf;
   int dir = open_parent(root, h.path, leaf, err);
@@ -166,7 +172,7 @@ int extract_archive(const std::string& archive, const std::string& dest, bool ov
   int rc = 0;
   std::vector<EntryHeader> dirs;
   EntryHeader h;
-  std::vector<uint8_t> stored, content;
+  EntryBytes stored, content;
   for (;;) {
     int got = next_entry(r, h, err);
     if (got == 0) break;
@@ -178,6 +184,10 @@ int extract_archive(const std::string& archive, const std::string& dest, bool ov
     long long fixed = 0;
     if (!is_safe_path(h.path)) {
       std::fprintf(stderr, "zolvo: %s: unsafe path, not extracted\n", h.path.c_str());
+      rc = 1;
+    } else if (h.path.size() > kMaxExtractedPath) {
+      std::fprintf(stderr, "zolvo: %.40s...: path of %zu bytes (at most %zu), not extracted\n",
+                   h.path.c_str(), h.path.size(), kMaxExtractedPath);
       rc = 1;
     } else if (!unpack_entry(h, stored, content, fixed, err) ||
                !place_entry(root, h, content, overwrite, err)) {

@@ -3,13 +3,36 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "tools/zolvo/container.h"
 
 namespace zolvo {
+
+// Allocates without aborting: running out of memory is reported as std::bad_alloc on every build
+// (a sanitizer's operator new aborts instead), so an entry too large for memory fails cleanly.
+template <class T>
+struct TryAllocator {
+  using value_type = T;
+  TryAllocator() = default;
+  template <class U>
+  TryAllocator(const TryAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = n > SIZE_MAX / sizeof(T) ? nullptr : ::operator new(n * sizeof(T), std::nothrow);
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p); }
+  template <class U>
+  bool operator==(const TryAllocator<U>&) const { return true; }
+};
+
+// An entry's stored data or content.
+using EntryBytes = std::vector<uint8_t, TryAllocator<uint8_t>>;
 
 struct ArchiveReader {
   FILE* f = nullptr;
@@ -25,13 +48,14 @@ void close_archive(ArchiveReader& r);
 // -1: the header is truncated or damaged (`err`), and nothing after it can be trusted.
 int next_entry(ArchiveReader& r, EntryHeader& h, std::string& err);
 
-bool read_stored(ArchiveReader& r, const EntryHeader& h, std::vector<uint8_t>& stored,
-                 std::string& err);
+// False with `err` also when memory runs out.
+bool read_stored(ArchiveReader& r, const EntryHeader& h, EntryBytes& stored, std::string& err);
 bool skip_stored(ArchiveReader& r, const EntryHeader& h, std::string& err);
 
 // Repairs the stored bytes with their parity, inflates the blob and checks the content's size and
-// CRC-32. `repaired` counts the corrected bytes. False with `err` when the content is lost.
-bool unpack_entry(const EntryHeader& h, std::vector<uint8_t>& stored,
-                  std::vector<uint8_t>& content, long long& repaired, std::string& err);
+// CRC-32. `repaired` counts the corrected bytes. False with `err` when the content is lost or
+// memory runs out; the content never takes more memory than the blob really inflates to.
+bool unpack_entry(const EntryHeader& h, EntryBytes& stored, EntryBytes& content,
+                  long long& repaired, std::string& err);
 
 }  // namespace zolvo

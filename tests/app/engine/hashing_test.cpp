@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "app/engine/groups.h"
+#include "app/engine/scan.h"
+#include "app/reads/read_schedule.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +70,49 @@ TEST(HashFile, ShortAndFailingReadsAreFailures) {
   EXPECT_TRUE(changed(error));
   EXPECT_FALSE(hash_file(recorded("/proc/self/mem"), digest, error));
   EXPECT_TRUE(system_error(error, EIO));
+}
+
+// Bytes this process has read so far, from the page cache or the disk, on every thread.
+uint64_t bytes_read_by_process() {
+  std::FILE* io = std::fopen("/proc/self/io", "r");
+  EXPECT_NE(io, nullptr);
+  unsigned long long rchar = 0;
+  if (io) {
+    EXPECT_EQ(std::fscanf(io, "rchar: %llu", &rchar), 1);
+    std::fclose(io);
+  }
+  return rchar;
+}
+
+// The first file is hashed once (one size); its twin, equal to it up to the middle, is compared
+// with it that far (both halves, one size) and then hashes only its second half from the first
+// file's state there (half a size): one and a half sizes for the twin, where a hash of its own
+// after the compare would cost two. Cache-only reads and the disk's reader must not change that.
+TEST(HashRecords, ATwinDifferingInTheMiddleCostsOneAndAHalfSizesOfReading) {
+  constexpr size_t kSize = 8 << 20;
+  TempDir dir;
+  std::mt19937 random(3);
+  std::string content(kSize, '\0');
+  for (char& c : content) c = static_cast<char>(random());
+  std::string twin = content;
+  twin[kSize / 2] = static_cast<char>(twin[kSize / 2] ^ 1);
+  dir.write("a", content);
+  dir.write("b", twin);
+  for (SpinningDisks disks : {SpinningDisks::as_reported, SpinningDisks::all}) {
+    set_spinning_disks(disks);
+    std::vector<std::string> errors;
+    const uint64_t before = bytes_read_by_process();
+    scan(g_files, dir.path(), 1, errors);
+    const double twin_cost = static_cast<double>(bytes_read_by_process() - before - kSize) / kSize;
+    set_spinning_disks(SpinningDisks::as_reported);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(g_files.files.size(), 2u);
+    EXPECT_EQ(g_files.files[0].state, HashState::hashed);
+    EXPECT_EQ(g_files.files[1].state, HashState::hashed);
+    EXPECT_FALSE(g_files.files[0].digest == g_files.files[1].digest);
+    EXPECT_GT(twin_cost, 1.45) << "sizes read for the twin";
+    EXPECT_LT(twin_cost, 1.6) << "sizes read for the twin";
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/engine/progress.h"
+#include "app/front/progress_line.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,9 @@
 #include <string>
 
 #include "app/base/fmt.h"
+#include "app/base/scan_counters.h"
 #include "app/base/threads.h"
 #include "framework/write_all.h"
-
-ScanCounters g_scan_counters;
 
 namespace {
 
@@ -24,9 +23,6 @@ std::string gigabytes(uint64_t bytes) { return fmt("%.2f GB", static_cast<double
 }  // namespace
 
 ProgressLine::ProgressLine() {
-  g_scan_counters.files_found = 0;
-  g_scan_counters.bytes_to_hash = 0;
-  g_scan_counters.bytes_hashed = 0;
   // Without a thread of its own there is just no progress line.
   if (isatty(STDERR_FILENO)) start_thread(thread_, [this] { run(); });
 }

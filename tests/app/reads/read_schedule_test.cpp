@@ -1,0 +1,175 @@
+#include "app/reads/read_schedule.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/base/sha256.h"
+#include "app/engine/groups.h"
+#include "app/engine/scan.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Sets TWINSIFT_THREADS and which disks count as spinning while it lives.
+class ReadSetting {
+ public:
+  ReadSetting(const char* threads, SpinningDisks disks) {
+    if (const char* was = getenv("TWINSIFT_THREADS")) was_ = was;
+    setenv("TWINSIFT_THREADS", threads, 1);
+    set_spinning_disks(disks);
+  }
+  ~ReadSetting() {
+    if (was_.empty()) unsetenv("TWINSIFT_THREADS");
+    else setenv("TWINSIFT_THREADS", was_.c_str(), 1);
+    set_spinning_disks(SpinningDisks::as_reported);
+  }
+  ReadSetting(const ReadSetting&) = delete;
+  ReadSetting& operator=(const ReadSetting&) = delete;
+
+ private:
+  std::string was_;
+};
+
+struct Call {
+  size_t item;
+  ReadMode mode;
+};
+
+// Devices no disk stands behind: reported, they are not spinning.
+const std::vector<uint64_t> kDevices = {0xffff0001, 0xffff0002};
+
+// Items on both devices with records out of order; every odd record's cache-only read would
+// have had to wait.
+std::vector<ReadItem> mixed_items() {
+  std::vector<ReadItem> items;
+  const uint32_t records[] = {7, 2, 9, 4, 1, 8, 3, 6, 5, 0};
+  for (size_t i = 0; i < std::size(records); ++i)
+    items.push_back({records[i], records[i] % 2 == 0 ? 0u : 1u, static_cast<int64_t>(i % 3) * 100});
+  return items;
+}
+
+TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsReadByOneReaderPerDiskInTableOrder) {
+  ReadSetting setting("4", SpinningDisks::all);
+  const std::vector<ReadItem> items = mixed_items();
+  std::mutex mu;
+  std::vector<Call> calls;
+  std::atomic<int> waiting_reads[2] = {0, 0};
+  bool overlapped = false;
+  ReadSchedule(kDevices).run(items, [&](size_t i, ReadMode mode) {
+    if (mode == ReadMode::cache_only) {
+      std::lock_guard<std::mutex> lock(mu);
+      calls.push_back({i, mode});
+      return items[i].record % 3 != 0;
+    }
+    const uint32_t device = items[i].device;
+    if (waiting_reads[device].fetch_add(1) != 0) overlapped = true;
+    usleep(2000);  // long enough for a second reader of the same disk to show
+    waiting_reads[device].fetch_sub(1);
+    std::lock_guard<std::mutex> lock(mu);
+    calls.push_back({i, mode});
+    return true;
+  });
+  EXPECT_FALSE(overlapped) << "two readers on one spinning disk";
+
+  std::vector<size_t> cache_only;
+  std::map<uint32_t, std::vector<uint32_t>> waited;  // device -> records, in call order
+  for (const Call& call : calls) {
+    if (call.mode == ReadMode::cache_only) {
+      EXPECT_TRUE(waited.empty()) << "a waiting read before every cache-only read was made";
+      cache_only.push_back(call.item);
+    } else {
+      waited[items[call.item].device].push_back(items[call.item].record);
+    }
+  }
+  std::sort(cache_only.begin(), cache_only.end());
+  EXPECT_EQ(cache_only, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(waited, (std::map<uint32_t, std::vector<uint32_t>>{{0, {0, 6}}, {1, {3, 9}}}));
+}
+
+TEST(ReadSchedule, OtherDisksReadEverythingOnceWaitingAllowedCostliestFirst) {
+  ReadSetting setting("1", SpinningDisks::as_reported);
+  const std::vector<ReadItem> items = mixed_items();
+  std::vector<Call> calls;
+  ReadSchedule(kDevices).run(items, [&](size_t i, ReadMode mode) {
+    calls.push_back({i, mode});
+    return true;
+  });
+  std::vector<size_t> order;
+  for (const Call& call : calls) {
+    EXPECT_EQ(call.mode, ReadMode::may_wait);
+    order.push_back(call.item);
+  }
+  // Costs 0, 100, 200 by position modulo 3; equal costs keep their positions' order.
+  EXPECT_EQ(order, (std::vector<size_t>{2, 5, 8, 1, 4, 7, 0, 3, 6, 9}));
+}
+
+std::string hex_digest_of(const std::string& data) {
+  sha256_ctx ctx;
+  sha256_init(ctx);
+  sha256_update(ctx, data.data(), data.size());
+  Digest digest;
+  sha256_final(ctx, digest);
+  return digest_hex(digest);
+}
+
+// Drops the file's pages from `from` to the end out of the page cache (clean pages only, so it
+// is written back first).
+void drop_cached(const std::string& path, off_t from) {
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0) << path;
+  fsync(fd);
+  posix_fadvise(fd, from, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+// Cache-only reads may stop short wherever the cached pages end, or find nothing cached; either
+// way every file must be read whole, by the worker or by its disk's reader, and get the digest of
+// its own bytes, for small runs, lone files, leaders and their followers alike.
+TEST(ReadSchedule, FilesOutOfThePageCacheAreReadWholeOnSpinningDisks) {
+  TempDir dir;
+  std::mt19937 random(11);
+  auto bytes = [&](size_t size) {
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>(random());
+    return data;
+  };
+  std::map<std::string, size_t> expected;  // digest -> members
+  int file = 0;
+  for (size_t size : {size_t{40000}, size_t{65536}, size_t{200000}, size_t{(1 << 20) + 40000}}) {
+    const std::string content = bytes(size);
+    std::string twin = content;
+    twin[size / 2] = static_cast<char>(twin[size / 2] ^ 1);
+    expected[hex_digest_of(content)] = 3;
+    for (const std::string* written : std::initializer_list<const std::string*>{&content, &content, &twin, &content}) {
+      std::string path = dir.write("f" + std::to_string(file), *written);
+      drop_cached(path, file % 3 == 0 ? 0 : static_cast<off_t>(size / 2));
+      ++file;
+    }
+  }
+  for (const char* threads : {"1", "4"}) {
+    ReadSetting setting(threads, SpinningDisks::all);
+    std::vector<std::string> errors;
+    scan(g_files, dir.path(), 1, errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    Groups groups = digest_groups(g_files, 1);
+    std::map<std::string, size_t> found;
+    for (size_t g = 0; g < groups.count(); ++g)
+      found[digest_hex(g_files.files[groups.members[groups.starts[g]]].digest)] = groups.starts[g + 1] - groups.starts[g];
+    EXPECT_EQ(found, expected) << threads << " threads";
+    for (const FileEntry& entry : g_files.files) EXPECT_EQ(entry.state, HashState::hashed) << entry.path;
+    for (uint32_t f = 0; f < static_cast<uint32_t>(file); ++f) drop_cached(dir / ("f" + std::to_string(f)), 0);
+  }
+}
+
+}  // namespace
