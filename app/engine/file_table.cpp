@@ -48,7 +48,8 @@ void file_table_add(FileTable& table, std::string_view path, const struct stat& 
   FileEntry entry{};
   entry.path = arena_store(table.paths, path);
   entry.size = st.st_size;
-  entry.mtime = st.st_mtime;
+  entry.mtime = st.st_mtim.tv_sec;
+  entry.mtime_nsec = static_cast<uint32_t>(st.st_mtim.tv_nsec);
   entry.inode = st.st_ino;
   entry.device = device_index(table.devices, st.st_dev);
   entry.state = HashState::not_hashed;
