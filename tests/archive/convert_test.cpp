@@ -24,7 +24,14 @@ class Convert : public testing::Test {
     std::filesystem::create_directories(t_ / "tree/nothing-inside");
     std::filesystem::create_symlink("readme.txt", t_ / "tree/link");
   }
-  void TearDown() override { EXPECT_EQ(convert_temp_dirs(), before_) << "temporary directory left"; }
+  // Only new names count: /tmp is shared, and other runs' directories may come and go meanwhile.
+  void TearDown() override {
+    std::set<std::string> left;
+    for (const std::string& name : convert_temp_dirs()) {
+      if (!before_.count(name)) left.insert(name);
+    }
+    EXPECT_EQ(left, std::set<std::string>{}) << "temporary directory left";
+  }
 
   ProgramRun convert(const std::string& in, const std::string& out, const std::string& cwd = "") {
     return run_twinsift({"--zolvo", "convert", in, out}, with_zolvo(cwd.empty() ? t_.path() : cwd));
