@@ -196,8 +196,8 @@ TEST_F(Convert, AStopSignalEndsTheRunAndLeavesNoPartialFile) {
   ASSERT_EQ(run({"tar", "-cSf", "big.tar", "-C", "tree", "."}).status, 0);
   std::filesystem::remove(big);
   for (int signal : {SIGINT, SIGTERM}) {
-    int status = signal_when_name_appears({TWINSIFT_BIN, "--zolvo", "convert", "big.tar", "big.zolvo"},
-                                          t_.path(), "big.zolvo", signal);
+    std::vector<std::string> argv = {TWINSIFT_BIN, "--zolvo", "convert", "big.tar", "big.zolvo"};
+    int status = signal_when_name_appears(argv, t_.path(), "big.zolvo", signal);
     EXPECT_EQ(status, 128 + signal);
     EXPECT_EQ(names_with_prefix(t_.path(), "big.zolvo"), std::set<std::string>{});
   }
