@@ -41,7 +41,9 @@ bool flat_size(int x0, int y0, int x1, int y1, unsigned& w, unsigned& h) {
 }
 
 // The flat look draws corners only when two of them fit along the shorter side.
-bool corners_fit(int rr, unsigned w, unsigned h) { return rr > 0 && 2ull * unsigned(rr) < std::min(w, h); }
+bool corners_fit(int rr, unsigned w, unsigned h) {
+  return rr > 0 && 2ull * unsigned(rr) < std::min(w, h);
+}
 
 // The four corner boxes of size 2rr, each with the start angle of its quarter.
 struct Corner {
@@ -132,8 +134,8 @@ void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& style,
   fill_flat(display, d, gc, style, x0, y0, x1, y1);
 }
 
-void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0,
-                          int y0, int x1, int y1) {
+void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                          int x1, int y1) {
   RoundedFill& last = rounded_fill_rect();
   const bool over_card =
       last.valid && last.x0 == x0 && last.y0 == y0 && last.x1 == x1 && last.y1 == y1;
@@ -142,8 +144,8 @@ void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& sty
   outline_flat(display, d, gc, style, x0, y0, x1, y1);
 }
 
-void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& style, int x0,
-                           int y0, int x1, int y1) {
+void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                           int x1, int y1) {
   if (cards_allowed(style)) {
     const Design& design = design_ref();
     const int p = shade(std::min(std::max(design.base_radius, font_height(style)), 40) *

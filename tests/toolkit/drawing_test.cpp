@@ -74,7 +74,10 @@ class DrawingTest : public ToolkitPixelTest {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const std::uint32_t v = w[std::size_t(y) * width + x];
-        rows[y][x] = v == kWhite ? '.' : v == pixel_of(kBg) ? 'b' : v == pixel_of(kBorder) ? 'o' : '?';
+        rows[y][x] = v == kWhite              ? '.'
+                     : v == pixel_of(kBg)     ? 'b'
+                     : v == pixel_of(kBorder) ? 'o'
+                                              : '?';
       }
     return rows;
   }
@@ -136,11 +139,11 @@ TEST_F(DrawingTest, flat_button_has_pie_corners_and_its_outline_covers_the_far_e
   Pixmap p = canvas(kW, kH);
   GC gc = make_gc();
   xf::draw_polished_control(dpy, p, gc, style_of(6, 1), 20, 30, 150, 64);
-  EXPECT_EQ(pixel(p, 20, 30), kWhite);               // the corner is cut
-  EXPECT_EQ(pixel(p, 26, 30), pixel_of(kBorder));    // the top line starts rr in
-  EXPECT_EQ(pixel(p, 85, 47), pixel_of(kBg));        // the middle is filled
-  EXPECT_EQ(pixel(p, 150, 47), pixel_of(kBorder));   // right edge x1 is outlined
-  EXPECT_EQ(pixel(p, 85, 64), pixel_of(kBorder));    // bottom edge y1 too
+  EXPECT_EQ(pixel(p, 20, 30), kWhite);              // the corner is cut
+  EXPECT_EQ(pixel(p, 26, 30), pixel_of(kBorder));   // the top line starts rr in
+  EXPECT_EQ(pixel(p, 85, 47), pixel_of(kBg));       // the middle is filled
+  EXPECT_EQ(pixel(p, 150, 47), pixel_of(kBorder));  // right edge x1 is outlined
+  EXPECT_EQ(pixel(p, 85, 64), pixel_of(kBorder));   // bottom edge y1 too
   EXPECT_EQ(pixel(p, 151, 47), kWhite);
 }
 
@@ -271,9 +274,9 @@ TEST_F(DrawingTest, shells_are_cards_under_the_design_and_plain_fills_otherwise)
     std::vector<std::uint32_t> expected(kW * kH, kWhite);
     if (c.flag) {
       // radius_for(20, 20, 0) = 8.
-      expected = card_on_white(card(20, 20, 8, lighten(c.card_colour),
-                                    darken(c.card_colour, 0.05), c.card_border, 0.8),
-                               20, 30);
+      expected = card_on_white(
+          card(20, 20, 8, lighten(c.card_colour), darken(c.card_colour, 0.05), c.card_border, 0.8),
+          20, 30);
     } else {
       for (int y = 30; y < 50; ++y)
         for (int x = 20; x < 40; ++x) expected[std::size_t(y) * kW + x] = pixel_of(c.fill);
@@ -288,9 +291,12 @@ TEST_F(DrawingTest, rounded_hit_test_cuts_the_corners_only_under_the_design) {
     int x, y;
     bool flat, rounded;
   } cases[] = {
-      {"corner pixel", 10, 20, true, false},     {"top middle", 25, 20, true, true},
-      {"bottom middle", 25, 40, true, true},      {"left middle", 10, 30, true, true},
-      {"right middle", 40, 30, true, true},       {"far corner", 40, 40, true, false},
+      {"corner pixel", 10, 20, true, false},
+      {"top middle", 25, 20, true, true},
+      {"bottom middle", 25, 40, true, true},
+      {"left middle", 10, 30, true, true},
+      {"right middle", 40, 30, true, true},
+      {"far corner", 40, 40, true, false},
       {"inside the corner's arc", 13, 23, true, true},
       {"just beyond the right edge", 41, 30, false, false},
       {"above", 25, 19, false, false},
@@ -316,9 +322,15 @@ TEST_F(DrawingTest, fit_text_shortens_by_bytes_and_adds_an_ellipsis_when_it_fits
   struct Case {
     int width;
     const char* expected;
-  } cases[] = {{104, "Delete copies"}, {500, "Delete copies"}, {103, "Delete co..."},
-               {40, "De..."},          {24, "..."},           {23, "De"},
-               {10, "D"},              {7, ""},               {0, ""},
+  } cases[] = {{104, "Delete copies"},
+               {500, "Delete copies"},
+               {103, "Delete co..."},
+               {40, "De..."},
+               {24, "..."},
+               {23, "De"},
+               {10, "D"},
+               {7, ""},
+               {0, ""},
                {-5, ""}};
   for (const Case& c : cases)
     EXPECT_EQ(xf::fit_text(no_font, "Delete copies", c.width), c.expected) << c.width;
