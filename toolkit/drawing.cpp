@@ -3,6 +3,7 @@
 #include "toolkit/drawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "toolkit/design.h"
@@ -26,6 +27,11 @@ Srgb darken(const Srgb& c, double f) {
 
 int font_height(const SStyle& style) {
   return style.font ? style.font->ascent + style.font->descent : 0;
+}
+
+// to - from without wrapping: beyond the int range it saturates (the card then declines).
+int extent(int from, int to) {
+  return int(std::clamp<long long>((long long)to - from, INT_MIN, INT_MAX));
 }
 
 bool cards_allowed(const SStyle& style) { return rounded_active() && style.valid; }
@@ -123,7 +129,7 @@ void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& style,
                        int x1, int y1) {
   RoundedFill& last = rounded_fill_rect();
   if (cards_allowed(style)) {
-    const int radius = radius_for(x1 - x0, y1 - y0, font_height(style));
+    const int radius = radius_for(extent(x0, x1), extent(y0, y1), font_height(style));
     if (draw_card(display, d, gc, x0, y0, x1, y1, radius, lighten(style.bg_color),
                   darken(style.bg_color, design_ref().darken), style.border_color, 0.5, nullptr)) {
       last = {true, x0, y0, x1, y1};
@@ -172,7 +178,7 @@ void draw_shell(Display* display, Drawable d, GC gc, const SStyle& style, Srgb f
   if (adapt_white && use_card && style.valid && white) fill = style.bg_color;
   if (use_card) {
     const Srgb border = style.valid ? style.border_color : darken(fill, 0.22);
-    const int radius = radius_for(x1 - x0, y1 - y0, font_height(style));
+    const int radius = radius_for(extent(x0, x1), extent(y0, y1), font_height(style));
     if (draw_card(display, d, gc, x0, y0, x1, y1, radius, lighten(fill),
                   darken(fill, design_ref().darken), border, shadow_scale, nullptr)) {
       flag = true;

@@ -178,6 +178,22 @@ TEST_F(DrawingTest, reversed_rectangles_draw_nothing_flat) {
   EXPECT_EQ(words(p, 40, 40), std::vector<std::uint32_t>(40 * 40, kWhite));
 }
 
+TEST_F(DrawingTest, rectangles_wider_than_int_fall_back_to_the_flat_look_without_wrapping) {
+  design_on();
+  Pixmap p = canvas(40, 40);
+  GC gc = make_gc();
+  const SStyle style = style_of(0, 1);
+  xf::fill_rounded_rect(dpy, p, gc, style, INT_MIN, 0, INT_MAX, 10);
+  EXPECT_FALSE(xf::rounded_fill_rect().valid);
+  XSetForeground(dpy, gc, pixel_of(kFill));  // the shell's caller sets its fill colour
+  xf::draw_shell(dpy, p, gc, style, kFill, true, 1.0, INT_MIN, 20, INT_MAX, 30, false);
+  EXPECT_FALSE(xf::shell_rounded_flag());
+  std::vector<std::string> expected(40, std::string(40, '.'));
+  for (int y = 0; y < 10; ++y) expected[y] = std::string(40, 'b');
+  for (int y = 20; y < 30; ++y) expected[y] = std::string(40, '?');  // kFill
+  EXPECT_EQ(looks(p, 40, 40), expected);
+}
+
 TEST_F(DrawingTest, card_fill_is_recorded_and_carries_its_own_outline) {
   design_on();
   Pixmap p = canvas(kW, kH);
