@@ -34,8 +34,8 @@ void add_styles(SStyle_Manager& styles, const OvTheme* theme) {
     styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
                         srgb(theme->fg), 6, 1, kFont);
   else
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6, 1,
-                        kFont);
+    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
+                        1, kFont);
   styles.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
                       kFont);
 }
