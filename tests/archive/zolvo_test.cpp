@@ -2,6 +2,7 @@
 // extraction that stays inside the destination whatever the archive says.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -18,6 +19,14 @@ using namespace zolvo;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Allocations above 16 MiB fail in the sanitizer build, as they would on a small machine.
+ProgramOptions with_little_memory(const TempDir& t) {
+  ProgramOptions o;
+  o.cwd = t.path();
+  o.env["ASAN_OPTIONS"] = "allocator_may_return_null=1:max_allocation_size_mb=16";
+  return o;
+}
 
 ProgramRun zolvo_run(const TempDir& t, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {zolvo_bin()};
@@ -290,10 +299,6 @@ TEST(Zolvo, DamagedOrTruncatedArchivesFailCleanly) {
 
 TEST(Zolvo, DeclaredSizesAllocateNothingAndRunningOutOfMemoryFailsCleanly) {
   TempDir t;
-  // Allocations above 16 MiB fail in the sanitizer build, as they would on a small machine.
-  ProgramOptions small;
-  small.cwd = t.path();
-  small.env["ASAN_OPTIONS"] = "allocator_may_return_null=1:max_allocation_size_mb=16";
   std::string noise = deflated(random_bytes(20000, 5));
   struct { const char* name; std::string entry; const char* message; } cases[] = {
       // A header that claims a thousand times what its data yields.
@@ -307,11 +312,23 @@ TEST(Zolvo, DeclaredSizesAllocateNothingAndRunningOutOfMemoryFailsCleanly) {
     for (const char* mode : {"-t", "-d"}) {
       std::vector<std::string> argv = {zolvo_bin(), mode, "big.zolvo"};
       if (mode[1] == 'd') argv.push_back("out");
-      ProgramRun r = run_program(argv, small);
+      ProgramRun r = run_program(argv, with_little_memory(t));
       EXPECT_EQ(r.status, 1) << c.name << mode << r.err;
       EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.name << mode << r.out << r.err;
     }
   }
+}
+
+TEST(Zolvo, AFileLargerThanMemoryIsStreamedIntoTheArchive) {
+  TempDir t;
+  ASSERT_EQ(truncate(t.write("src/big", "").c_str(), 256 << 20), 0);
+  t.write("src/small", "x");
+  ProgramRun created = run_program({zolvo_bin(), "-c", "src", "a.zolvo"}, with_little_memory(t));
+  EXPECT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(names_with_prefix(t.path(), "a.zolvo"), std::set<std::string>{"a.zolvo"});
+  ProgramRun tested = zolvo_run(t, {"-t", "a.zolvo"});
+  EXPECT_EQ(tested.status, 0);
+  EXPECT_TRUE(tested.out.ends_with("3 entries: 3 intact, 0 repaired, 0 failed\n")) << tested.out;
 }
 
 TEST(Zolvo, HostilePathsAreRefusedAndNothingLandsOutside) {

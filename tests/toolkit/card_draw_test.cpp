@@ -3,34 +3,20 @@
 #include "toolkit/card_draw.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <climits>
 #include <cmath>
 
 #include "tests/toolkit/card_reference.h"
-#include "tests/winx11/display_fixture.h"
-#include "toolkit/card_cache.h"
-#include "toolkit/design.h"
+#include "tests/toolkit/pixel_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
 
 const Srgb kTop{90, 140, 200}, kBottom{60, 100, 170}, kBorder{20, 30, 60};
 
-class CardDrawTest : public DisplayTest {
+class CardDrawTest : public ToolkitPixelTest {
  protected:
-  void SetUp() override {
-    setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);
-    DisplayTest::SetUp();
-    xf::design_ref() = xf::Design{};
-    xf::card_cache() = xf::CardCache{};
-  }
-  void TearDown() override {
-    xf::card_cache() = xf::CardCache{};
-    DisplayTest::TearDown();
-  }
-
   // The spec draw_card builds from the design record for a w x h rectangle.
   xf::CardSpec spec_for(int w, int h, int radius, double shadow_scale) {
     const xf::Design& d = xf::design_ref();

@@ -125,7 +125,7 @@ bool place_entry(int root, const EntryHeader& h, const EntryBytes& content,
   } else if (ok && h.type == EntryType::directory) {
     if (mkdirat(dir, leaf.c_str(), 0700) != 0 && errno != EEXIST) ok = false, err = errno_text(leaf);
   } else if (ok) {
-    std::string target(content.begin(), content.end());
+    std::string target(reinterpret_cast<const char*>(content.data()), content.size());
     if (target.empty() || target.find('\0') != std::string::npos) {
       ok = false, err = "bad symbolic link target";
     } else if (symlinkat(target.c_str(), dir, leaf.c_str()) != 0) {

@@ -25,15 +25,10 @@ std::string at_offset(uint64_t offset, const char* what) {
   return "entry at offset " + std::to_string(offset) + ": " + what;
 }
 
-// Memory running out is an entry that cannot be handled here, not a crash.
 bool resize_or_fail(EntryBytes& buffer, uint64_t size, std::string& err) {
-  try {
-    buffer.resize(static_cast<size_t>(size));
-    return true;
-  } catch (const std::bad_alloc&) {
-    err = "out of memory for " + std::to_string(size) + " bytes";
-    return false;
-  }
+  if (size <= SIZE_MAX && buffer.resize(static_cast<size_t>(size))) return true;
+  err = "out of memory for " + std::to_string(size) + " bytes";
+  return false;
 }
 
 // Inflates into a buffer that grows only as far as the data really goes, and at most one byte
@@ -47,7 +42,7 @@ bool inflate_blob(const uint8_t* blob, uint64_t blob_size, uint64_t declared,
     err = "cannot start inflating";
     return false;
   }
-  content.clear();
+  content.resize(0);
   uint64_t fed = 0, produced = 0;
   int zrc = Z_OK;
   bool ok = true;
@@ -84,6 +79,17 @@ bool inflate_blob(const uint8_t* blob, uint64_t blob_size, uint64_t declared,
 }
 
 }  // namespace
+
+bool EntryBytes::resize(size_t size) {
+  if (size > capacity_) {
+    void* grown = std::realloc(data_, size);
+    if (!grown) return false;
+    data_ = static_cast<uint8_t*>(grown);
+    capacity_ = size;
+  }
+  size_ = size;
+  return true;
+}
 
 bool open_archive(const std::string& path, ArchiveReader& r, std::string& err) {
   r = ArchiveReader{};
@@ -185,7 +191,7 @@ bool unpack_entry(const EntryHeader& h, EntryBytes& stored, EntryBytes& content,
     if (!inflate_blob(stored.data(), h.blob, h.original, content, err)) return false;
   } else {
     if (!resize_or_fail(content, h.blob, err)) return false;
-    std::copy(stored.begin(), stored.begin() + static_cast<ptrdiff_t>(h.blob), content.begin());
+    if (h.blob > 0) std::memcpy(content.data(), stored.data(), static_cast<size_t>(h.blob));
   }
   if (content_crc(content.data(), content.size()) != h.crc) {
     err = "content checksum mismatch";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdint>
 #include <cstdio>
-#include <new>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,26 +13,27 @@
 
 namespace zolvo {
 
-// Allocates without aborting: running out of memory is reported as std::bad_alloc on every build
-// (a sanitizer's operator new aborts instead), so an entry too large for memory fails cleanly.
-template <class T>
-struct TryAllocator {
-  using value_type = T;
-  TryAllocator() = default;
-  template <class U>
-  TryAllocator(const TryAllocator<U>&) {}
-  T* allocate(size_t n) {
-    void* p = n > SIZE_MAX / sizeof(T) ? nullptr : ::operator new(n * sizeof(T), std::nothrow);
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, size_t) { ::operator delete(p); }
-  template <class U>
-  bool operator==(const TryAllocator<U>&) const { return true; }
-};
+// An entry's stored data or content. Growing it reports memory running out as false on every
+// build (a sanitizer's operator new aborts instead of throwing), so an entry too large for memory
+// fails like any other bad entry.
+class EntryBytes {
+ public:
+  EntryBytes() = default;
+  ~EntryBytes() { std::free(data_); }
+  EntryBytes(const EntryBytes&) = delete;
+  EntryBytes& operator=(const EntryBytes&) = delete;
 
-// An entry's stored data or content.
-using EntryBytes = std::vector<uint8_t, TryAllocator<uint8_t>>;
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  // Bytes beyond the old size are left unset; false, with nothing changed, when memory runs out.
+  bool resize(size_t size);
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 struct ArchiveReader {
   FILE* f = nullptr;
