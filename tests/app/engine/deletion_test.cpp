@@ -304,12 +304,11 @@ TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
       dup2(null, 0);
       dup2(null, 3 - c.stream);
       dup2(lines[1], c.stream);
-      unsetenv("DISPLAY");
-      std::vector<const char*> argv = {TWINSIFT_BIN, dir.path().c_str()};
-      for (const std::string& arg : c.args) argv.push_back(arg.c_str());
-      argv.push_back(nullptr);
-      execv(TWINSIFT_BIN, const_cast<char* const*>(argv.data()));
-      _exit(127);
+      std::vector<std::string> args = {dir.path()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      ProgramOptions no_display;
+      no_display.env["DISPLAY"] = std::nullopt;
+      exec_child(twinsift_argv(args), no_display);
     }
     close(lines[1]);
     // The first bytes come with the first removal; a moment later the pipe is full.
