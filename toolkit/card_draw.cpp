@@ -78,8 +78,8 @@ std::uint32_t blend(std::uint32_t card, std::uint32_t screen) {
 // words, else pixel by pixel into scratch.
 const std::uint32_t* screen_row(XImage* image, int r, std::uint32_t* scratch) {
   if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst)
-    return reinterpret_cast<const std::uint32_t*>(image->data +
-                                                  std::size_t(r) * std::size_t(image->bytes_per_line));
+    return reinterpret_cast<const std::uint32_t*>(
+        image->data + std::size_t(r) * std::size_t(image->bytes_per_line));
   for (int c = 0; c < image->width; ++c) scratch[c] = XGetPixel(image, c, r);
   return scratch;
 }
@@ -136,18 +136,13 @@ bool draw_opaque(Display* display, Drawable d, GC gc, const CardSpec& spec, long
 
 }  // namespace
 
-bool draw_card(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1, int radius,
-               Srgb top, Srgb bottom, Srgb border, double shadow_scale, const Srgb* backdrop) {
-  const long long w = (long long)x1 - x0, h = (long long)y1 - y0;
-  if (w <= 2 || h <= 2) return false;
-  if (!true_colour_display(display)) return false;
-  if (w > kCardMaxSide || h > kCardMaxSide) return false;
-
+CardSpec card_spec_for(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border,
+                       double shadow_scale, const Srgb* backdrop) {
   const Design& design = design_ref();
   CardSpec spec;
-  spec.w = int(w);
-  spec.h = int(h);
-  spec.radius = int(std::min<long long>(radius, std::min(w, h) / 2));
+  spec.w = w;
+  spec.h = h;
+  spec.radius = std::min(radius, std::min(w, h) / 2);
   spec.border_width = design.card_border;
   spec.shadow_dy = design.shadow_dy;
   spec.shadow_blur = design.shadow_blur;
@@ -156,6 +151,18 @@ bool draw_card(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int 
   spec.bottom = bottom;
   spec.border = border;
   spec.backdrop = backdrop ? *backdrop : design.backdrop;
+  return spec;
+}
+
+bool draw_card(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1, int radius,
+               Srgb top, Srgb bottom, Srgb border, double shadow_scale, const Srgb* backdrop) {
+  const long long w = (long long)x1 - x0, h = (long long)y1 - y0;
+  if (w <= 2 || h <= 2) return false;
+  if (!true_colour_display(display)) return false;
+  if (w > kCardMaxSide || h > kCardMaxSide) return false;
+
+  const CardSpec spec =
+      card_spec_for(int(w), int(h), radius, top, bottom, border, shadow_scale, backdrop);
   // Looked up before the drawable is asked anything: a card off the drawable is still cached.
   const CachedCard* card = cached_card(spec);
   if (!card) return false;

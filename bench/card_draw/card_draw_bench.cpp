@@ -28,23 +28,6 @@ double microseconds_per_call(int iterations, const std::function<void(int)>& cal
   return elapsed.count() / iterations;
 }
 
-xf::CardSpec spec_for(int w, int h, int radius, Srgb top) {
-  const xf::Design& d = xf::design_ref();
-  xf::CardSpec s;
-  s.w = w;
-  s.h = h;
-  s.radius = radius;
-  s.border_width = d.card_border;
-  s.shadow_dy = d.shadow_dy;
-  s.shadow_blur = d.shadow_blur;
-  s.shadow_alpha = d.shadow_alpha;
-  s.top = top;
-  s.bottom = kBottom;
-  s.border = kBorder;
-  s.backdrop = d.backdrop;
-  return s;
-}
-
 // The card composited as first described: read back the whole clipped padded image, blend every
 // pixel, put all of it.
 void literal_composite(Display* dpy, Drawable d, const xf::CachedCard& card, int x0, int y0) {
@@ -55,13 +38,17 @@ void literal_composite(Display* dpy, Drawable d, const xf::CachedCard& card, int
   XImage* screen = XGetImage(dpy, d, dx0, dy0, w, h, AllPlanes, ZPixmap);
   auto* out = static_cast<std::uint32_t*>(std::malloc(std::size_t(w) * h * 4));
   for (int y = 0; y < h; ++y) {
-    const auto* under = reinterpret_cast<const std::uint32_t*>(screen->data + y * screen->bytes_per_line);
-    const std::uint32_t* src = card.pixels.data() + std::size_t(dy0 - oy + y) * card.width + (dx0 - ox);
+    const auto* under =
+        reinterpret_cast<const std::uint32_t*>(screen->data + y * screen->bytes_per_line);
+    const std::uint32_t* src =
+        card.pixels.data() + std::size_t(dy0 - oy + y) * card.width + (dx0 - ox);
     for (int x = 0; x < w; ++x) {
       const std::uint32_t c = src[x], s = under[x], a = c >> 24;
       std::uint32_t o = 0;
-      if (a == 255) o = c & 0xFFFFFF;
-      else if (a == 0) o = s;
+      if (a == 255)
+        o = c & 0xFFFFFF;
+      else if (a == 0)
+        o = s;
       else
         for (int shift = 0; shift <= 16; shift += 8)
           o |= ((((c >> shift) & 255) * a + ((s >> shift) & 255) * (255 - a)) / 255) << shift;
@@ -90,7 +77,8 @@ void draw_case(Display* dpy, Pixmap p, const char* name, int w, int h, double ta
                   nullptr);
   };
   const double ours = microseconds_per_call(iterations, draw);
-  const xf::CachedCard* card = xf::cached_card(spec_for(w, h, radius, kTop));
+  const xf::CachedCard* card =
+      xf::cached_card(xf::card_spec_for(w, h, radius, kTop, kBottom, kBorder, 1.0, nullptr));
   const double literal =
       microseconds_per_call(iterations, [&](int) { literal_composite(dpy, p, *card, x0, y0); });
   std::printf("cached draw_card %-9s %9.2f us  (target <= %.0f us)   literal %9.2f us  (%.1fx)\n",
@@ -116,9 +104,11 @@ int main() {
   draw_case(dpy, p, "130x34", 130, 34, 10, 20000);
   draw_case(dpy, p, "720x316", 720, 316, 150, 1000);
 
-  const xf::CardSpec view = spec_for(720, 316, xf::radius_for(720, 316, 0), kTop);
+  const xf::CardSpec view = xf::card_spec_for(720, 316, xf::radius_for(720, 316, 0), kTop, kBottom,
+                                              kBorder, 1.0, nullptr);
   int width = 0, height = 0;
-  const double render = microseconds_per_call(50, [&](int) { xf::render_card_rgba(view, width, height); });
+  const double render =
+      microseconds_per_call(50, [&](int) { xf::render_card_rgba(view, width, height); });
   std::printf("render_card_rgba %dx%d  %9.2f us  (target <= 1000 us)\n", width, height, render);
 
   xf::card_cache() = xf::CardCache{};

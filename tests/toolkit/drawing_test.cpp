@@ -74,7 +74,10 @@ class DrawingTest : public ToolkitPixelTest {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const std::uint32_t v = w[std::size_t(y) * width + x];
-        rows[y][x] = v == kWhite ? '.' : v == pixel_of(kBg) ? 'b' : v == pixel_of(kBorder) ? 'o' : '?';
+        rows[y][x] = v == kWhite              ? '.'
+                     : v == pixel_of(kBg)     ? 'b'
+                     : v == pixel_of(kBorder) ? 'o'
+                                              : '?';
       }
     return rows;
   }
@@ -136,11 +139,11 @@ TEST_F(DrawingTest, flat_button_has_pie_corners_and_its_outline_covers_the_far_e
   Pixmap p = canvas(kW, kH);
   GC gc = make_gc();
   xf::draw_polished_control(dpy, p, gc, style_of(6, 1), 20, 30, 150, 64);
-  EXPECT_EQ(pixel(p, 20, 30), kWhite);               // the corner is cut
-  EXPECT_EQ(pixel(p, 26, 30), pixel_of(kBorder));    // the top line starts rr in
-  EXPECT_EQ(pixel(p, 85, 47), pixel_of(kBg));        // the middle is filled
-  EXPECT_EQ(pixel(p, 150, 47), pixel_of(kBorder));   // right edge x1 is outlined
-  EXPECT_EQ(pixel(p, 85, 64), pixel_of(kBorder));    // bottom edge y1 too
+  EXPECT_EQ(pixel(p, 20, 30), kWhite);              // the corner is cut
+  EXPECT_EQ(pixel(p, 26, 30), pixel_of(kBorder));   // the top line starts rr in
+  EXPECT_EQ(pixel(p, 85, 47), pixel_of(kBg));       // the middle is filled
+  EXPECT_EQ(pixel(p, 150, 47), pixel_of(kBorder));  // right edge x1 is outlined
+  EXPECT_EQ(pixel(p, 85, 64), pixel_of(kBorder));   // bottom edge y1 too
   EXPECT_EQ(pixel(p, 151, 47), kWhite);
 }
 
@@ -175,6 +178,22 @@ TEST_F(DrawingTest, reversed_rectangles_draw_nothing_flat) {
   EXPECT_EQ(words(p, 40, 40), std::vector<std::uint32_t>(40 * 40, kWhite));
 }
 
+TEST_F(DrawingTest, rectangles_wider_than_int_fall_back_to_the_flat_look_without_wrapping) {
+  design_on();
+  Pixmap p = canvas(40, 40);
+  GC gc = make_gc();
+  const SStyle style = style_of(0, 1);
+  xf::fill_rounded_rect(dpy, p, gc, style, INT_MIN, 0, INT_MAX, 10);
+  EXPECT_FALSE(xf::rounded_fill_rect().valid);
+  XSetForeground(dpy, gc, pixel_of(kFill));  // the shell's caller sets its fill colour
+  xf::draw_shell(dpy, p, gc, style, kFill, true, 1.0, INT_MIN, 20, INT_MAX, 30, false);
+  EXPECT_FALSE(xf::shell_rounded_flag());
+  std::vector<std::string> expected(40, std::string(40, '.'));
+  for (int y = 0; y < 10; ++y) expected[y] = std::string(40, 'b');
+  for (int y = 20; y < 30; ++y) expected[y] = std::string(40, '?');  // kFill
+  EXPECT_EQ(looks(p, 40, 40), expected);
+}
+
 TEST_F(DrawingTest, card_fill_is_recorded_and_carries_its_own_outline) {
   design_on();
   Pixmap p = canvas(kW, kH);
@@ -198,26 +217,23 @@ TEST_F(DrawingTest, card_fill_is_recorded_and_carries_its_own_outline) {
   EXPECT_EQ(pixel(p, 85, 30), pixel_of(kBorder));
 }
 
-TEST_F(DrawingTest, a_thick_outline_goes_on_top_of_the_card) {
+TEST_F(DrawingTest, an_outline_goes_on_top_of_the_card_when_thick_or_for_another_rectangle) {
   design_on();
-  Pixmap p = canvas(kW, kH);
-  GC gc = make_gc();
-  const SStyle thick = style_of(6, 2);
-  xf::fill_rounded_rect(dpy, p, gc, thick, 20, 30, 150, 64);
-  xf::draw_rounded_outline(dpy, p, gc, thick, 20, 30, 150, 64);
-  EXPECT_EQ(pixel(p, 85, 30), pixel_of(kBorder));
-  EXPECT_EQ(pixel(p, 150, 47), pixel_of(kBorder));
-  EXPECT_EQ(gc->line_width, 2);  // the GC keeps the outline's width
-}
-
-TEST_F(DrawingTest, outline_after_a_fill_of_another_rectangle_is_drawn) {
-  design_on();
-  Pixmap p = canvas(kW, kH);
-  GC gc = make_gc();
-  const SStyle thin = style_of(0, 1);
-  xf::fill_rounded_rect(dpy, p, gc, thin, 20, 30, 150, 64);
-  xf::draw_rounded_outline(dpy, p, gc, thin, 20, 30, 150, 65);
-  EXPECT_EQ(pixel(p, 85, 65), pixel_of(kBorder));
+  struct Case {
+    const char* name;
+    int line_width, outline_y1;
+    int probe_x, probe_y;  // a pixel of the outline, not of the card's band
+  } cases[] = {{"two pixels wide", 2, 64, 150, 47}, {"another rectangle", 1, 65, 85, 65}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pixmap p = canvas(kW, kH);
+    GC gc = make_gc();
+    const SStyle style = style_of(0, c.line_width);
+    xf::fill_rounded_rect(dpy, p, gc, style, 20, 30, 150, 64);
+    xf::draw_rounded_outline(dpy, p, gc, style, 20, 30, 150, c.outline_y1);
+    EXPECT_EQ(pixel(p, c.probe_x, c.probe_y), pixel_of(kBorder));
+    EXPECT_EQ(gc->line_width, c.line_width);  // the GC keeps the outline's width
+  }
 }
 
 TEST_F(DrawingTest, polished_control_under_the_design_is_a_card_without_an_extra_outline) {
@@ -274,9 +290,9 @@ TEST_F(DrawingTest, shells_are_cards_under_the_design_and_plain_fills_otherwise)
     std::vector<std::uint32_t> expected(kW * kH, kWhite);
     if (c.flag) {
       // radius_for(20, 20, 0) = 8.
-      expected = card_on_white(card(20, 20, 8, lighten(c.card_colour),
-                                    darken(c.card_colour, 0.05), c.card_border, 0.8),
-                               20, 30);
+      expected = card_on_white(
+          card(20, 20, 8, lighten(c.card_colour), darken(c.card_colour, 0.05), c.card_border, 0.8),
+          20, 30);
     } else {
       for (int y = 30; y < 50; ++y)
         for (int x = 20; x < 40; ++x) expected[std::size_t(y) * kW + x] = pixel_of(c.fill);
@@ -291,9 +307,12 @@ TEST_F(DrawingTest, rounded_hit_test_cuts_the_corners_only_under_the_design) {
     int x, y;
     bool flat, rounded;
   } cases[] = {
-      {"corner pixel", 10, 20, true, false},     {"top middle", 25, 20, true, true},
-      {"bottom middle", 25, 40, true, true},      {"left middle", 10, 30, true, true},
-      {"right middle", 40, 30, true, true},       {"far corner", 40, 40, true, false},
+      {"corner pixel", 10, 20, true, false},
+      {"top middle", 25, 20, true, true},
+      {"bottom middle", 25, 40, true, true},
+      {"left middle", 10, 30, true, true},
+      {"right middle", 40, 30, true, true},
+      {"far corner", 40, 40, true, false},
       {"inside the corner's arc", 13, 23, true, true},
       {"just beyond the right edge", 41, 30, false, false},
       {"above", 25, 19, false, false},
@@ -319,9 +338,15 @@ TEST_F(DrawingTest, fit_text_shortens_by_bytes_and_adds_an_ellipsis_when_it_fits
   struct Case {
     int width;
     const char* expected;
-  } cases[] = {{104, "Delete copies"}, {500, "Delete copies"}, {103, "Delete co..."},
-               {40, "De..."},          {24, "..."},           {23, "De"},
-               {10, "D"},              {7, ""},               {0, ""},
+  } cases[] = {{104, "Delete copies"},
+               {500, "Delete copies"},
+               {103, "Delete co..."},
+               {40, "De..."},
+               {24, "..."},
+               {23, "De"},
+               {10, "D"},
+               {7, ""},
+               {0, ""},
                {-5, ""}};
   for (const Case& c : cases)
     EXPECT_EQ(xf::fit_text(no_font, "Delete copies", c.width), c.expected) << c.width;
