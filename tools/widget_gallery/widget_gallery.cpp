@@ -4,12 +4,9 @@
 //   widget_gallery OUT.png
 #include <stdlib.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "framework/screenshot_png.h"
 #include "framework/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
@@ -17,6 +14,7 @@
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_button.h"
 #include "toolkit/widgets/label.h"
+#include "tools/drawable_png/drawable_png.h"
 
 namespace {
 
@@ -172,24 +170,15 @@ int main(int argc, char** argv) {
   const int height = kPanel * 3;
   Pixmap pixmap = XCreatePixmap(display, OVXRootWindow(display, 0), kWidth, height, 24);
   GC gc = XCreateGC(display, pixmap, 0, nullptr);
-  for (int i = 0; i < 3; ++i)
-    draw_panel(display, pixmap, gc, i * kPanel, looks[i].theme ? ov_theme_find(looks[i].theme) : nullptr,
-               looks[i].title);
+  for (int i = 0; i < 3; ++i) {
+    const OvTheme* theme = looks[i].theme ? ov_theme_find(looks[i].theme) : nullptr;
+    draw_panel(display, pixmap, gc, i * kPanel, theme, looks[i].title);
+  }
 
-  XImage* image = XGetImage(display, pixmap, 0, 0, kWidth, height, AllPlanes, ZPixmap);
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(std::size_t(kWidth) * height * 3);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const std::uint32_t p = XGetPixel(image, x, y);
-      rgb.push_back(std::uint8_t(p >> 16));
-      rgb.push_back(std::uint8_t(p >> 8));
-      rgb.push_back(std::uint8_t(p));
-    }
-  XDestroyImage(image);
-  XCloseDisplay(display);
   std::string error;
-  if (!ov_write_png_rgb(argv[1], kWidth, height, rgb, error)) {
+  const bool written = write_drawable_png(display, pixmap, kWidth, height, argv[1], error);
+  XCloseDisplay(display);
+  if (!written) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
