@@ -101,6 +101,20 @@ int main() {
   XSetForeground(dpy, gc, 0x282a36);
   XFillRectangle(dpy, p, gc, 0, 0, kWidth, kHeight);
 
+  // First, so that the baseline holds nothing of the other cases.
+  const long before = max_rss_kib();
+  for (int n = 0; n < 1100; ++n) {
+    const Srgb top{n % 256, n / 256, 90};
+    xf::draw_card(dpy, p, nullptr, 30, 30, 750, 346, 18, top, kBottom, kBorder, 1.0, nullptr);
+  }
+  const double extra_mb = (max_rss_kib() - before) * 1024.0 / 1e6;
+  const double card_mb = 768.0 * 364 * 4 / 1e6;
+  std::printf(
+      "1100 distinct 720x316 cards: %zu cached, extra peak memory %.1f MB  (target <= %.1f MB: "
+      "budget %.1f + 10)   literal cache %.0f MB (1025 x %.2f MB, not allocated)\n",
+      xf::card_cache().entries.size(), extra_mb, xf::kCardCacheBytes / 1e6 + 10,
+      xf::kCardCacheBytes / 1e6, 1025 * card_mb, card_mb);
+  xf::card_cache() = xf::CardCache{};
   draw_case(dpy, p, "130x34", 130, 34, 10, 20000);
   draw_case(dpy, p, "720x316", 720, 316, 150, 1000);
 
@@ -111,19 +125,6 @@ int main() {
       microseconds_per_call(50, [&](int) { xf::render_card_rgba(view, width, height); });
   std::printf("render_card_rgba %dx%d  %9.2f us  (target <= 1000 us)\n", width, height, render);
 
-  xf::card_cache() = xf::CardCache{};
-  const long before = max_rss_kib();
-  for (int n = 0; n < 1100; ++n) {
-    const Srgb top{n % 256, n / 256, 90};
-    xf::draw_card(dpy, p, nullptr, 30, 30, 750, 346, 18, top, kBottom, kBorder, 1.0, nullptr);
-  }
-  const double extra_mb = (max_rss_kib() - before) * 1024.0 / 1e6;
-  const double card_mb = double(width) * height * 4 / 1e6;
-  std::printf(
-      "1100 distinct 720x316 cards: %zu cached, extra peak memory %.1f MB  (target <= %.1f MB: "
-      "budget %.1f + 10)   literal cache %.0f MB (1025 x %.2f MB, not allocated)\n",
-      xf::card_cache().entries.size(), extra_mb, xf::kCardCacheBytes / 1e6 + 10,
-      xf::kCardCacheBytes / 1e6, 1025 * card_mb, card_mb);
   XCloseDisplay(dpy);
   return 0;
 }

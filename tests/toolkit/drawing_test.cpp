@@ -248,14 +248,24 @@ TEST_F(DrawingTest, polished_control_under_the_design_is_a_card_without_an_extra
   EXPECT_NE(pixel(p, 85, 30), pixel_of(kBorder));  // not even with a thick line
 }
 
-TEST_F(DrawingTest, invalid_style_draws_flat_even_under_the_design) {
+TEST_F(DrawingTest, an_invalid_style_or_rounding_switched_off_draws_flat_under_the_design) {
   design_on();
-  Pixmap drawn = canvas(kW, kH), by_hand = canvas(kW, kH);
-  SStyle style = style_of(6, 1);
-  style.valid = false;
-  xf::draw_polished_control(dpy, drawn, make_gc(), style, 20, 30, 150, 64);
-  flat_by_hand(by_hand, make_gc(), 20, 30, 150, 64, 6, 1);
-  EXPECT_EQ(words(drawn, kW, kH), words(by_hand, kW, kH));
+  SStyle invalid = style_of(6, 1);
+  invalid.valid = false;
+  struct Case {
+    const char* name;
+    SStyle style;
+    const char* rounded;  // ORVANE_ROUNDED, null: unset
+  } cases[] = {{"invalid style", invalid, nullptr}, {"ORVANE_ROUNDED=off", style_of(6, 1), "off"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.rounded) setenv("ORVANE_ROUNDED", c.rounded, 1);
+    Pixmap drawn = canvas(kW, kH), by_hand = canvas(kW, kH);
+    xf::draw_polished_control(dpy, drawn, make_gc(), c.style, 20, 30, 150, 64);
+    flat_by_hand(by_hand, make_gc(), 20, 30, 150, 64, 6, 1);
+    EXPECT_EQ(words(drawn, kW, kH), words(by_hand, kW, kH));
+    unsetenv("ORVANE_ROUNDED");
+  }
 }
 
 TEST_F(DrawingTest, shells_are_cards_under_the_design_and_plain_fills_otherwise) {
