@@ -137,6 +137,8 @@ int ov_options_parse(int argc, char** argv, const char* app_name, const char* ap
     return kOvParseUsageError;
   };
 
+  opts.app_name = app_name;
+  opts.log_columns = log_columns;
   CommandLineMode named_mode;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];

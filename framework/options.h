@@ -18,6 +18,8 @@ struct OvOptions {
   std::string render_mode;         // immediate|dirty|retained|prerender, as given
   bool prerender = false;
   std::vector<std::string> rest;   // every argument the parser does not own, in order
+  std::string app_name;            // as given to ov_options_parse; the log's application name
+  std::vector<std::string> log_columns;  // as given to ov_options_parse; the log's columns
 };
 
 // Result codes of ov_options_parse.

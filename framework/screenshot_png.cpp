@@ -1,10 +1,12 @@
 #include "framework/screenshot_png.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/checksums.h"
@@ -133,6 +135,42 @@ bool ov_encode_png_rgb(int width, int height, const std::vector<uint8_t>& rgb,
   return true;
 }
 
+namespace {
+
+// Creates a new file beside `path` for the image, exclusively, so nothing else is written over;
+// -1 when none can be made.
+int create_beside(const std::string& path, std::string& temp_path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_path = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes the whole buffer and closes the descriptor; false with errno set when it did not all
+// reach the file.
+bool write_and_close(int fd, const std::vector<uint8_t>& png) {
+  bool written = ov_write_all(fd, png.data(), png.size());
+  int write_errno = errno;
+  // close can be where a network or quota file system reports the failed write.
+  if (close(fd) != 0 && written) {
+    written = false;
+    write_errno = errno;
+  }
+  errno = write_errno;
+  return written;
+}
+
+// True when `path` names something other than a regular file (a device, a pipe, a symbolic
+// link): that is written into as it is, since renaming over it would replace it.
+bool is_special(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
 bool ov_write_png_rgb(const std::string& path, int width, int height,
                       const std::vector<uint8_t>& rgb, std::string& error) {
   const std::string failure = "cannot write screenshot " + path;
@@ -144,20 +182,28 @@ bool ov_write_png_rgb(const std::string& path, int width, int height,
     return false;
   }
   ov_make_parent_dirs(path);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (is_special(path)) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+      error = failure;
+      return false;
+    }
+    if (!write_and_close(fd, png)) {
+      error = failure + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  // A regular file is replaced only by a complete image: a failed write leaves the old one.
+  std::string temp_path;
+  int fd = create_beside(path, temp_path);
   if (fd < 0) {
     error = failure;
     return false;
   }
-  bool written = ov_write_all(fd, png.data(), png.size());
-  int write_errno = errno;
-  // close can be where a network or quota file system reports the failed write.
-  if (close(fd) != 0 && written) {
-    written = false;
-    write_errno = errno;
-  }
-  if (!written) {
-    error = failure + ": " + std::strerror(write_errno);
+  if (!write_and_close(fd, png) || rename(temp_path.c_str(), path.c_str()) != 0) {
+    error = failure + ": " + std::strerror(errno);
+    unlink(temp_path.c_str());
     return false;
   }
   return true;

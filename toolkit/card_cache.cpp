@@ -14,6 +14,24 @@ std::uint64_t packed(const Srgb& c) {
   return std::uint64_t(std::int64_t(c.r) * 65536 + std::int64_t(c.g) * 256 + c.b);
 }
 
+void measure_solid(CachedCard& card) {
+  if (card.height == 0) return;
+  const int middle = card.height / 2;
+  const OpaqueRun run = card.opaque[std::size_t(middle)];
+  if (run.x0 == run.x1) return;
+  const auto spans = [&](int j) {
+    const OpaqueRun& r = card.opaque[std::size_t(j)];
+    return r.x0 <= run.x0 && r.x1 >= run.x1;
+  };
+  int top = middle, bottom = middle + 1;
+  while (top > 0 && spans(top - 1)) --top;
+  while (bottom < card.height && spans(bottom)) ++bottom;
+  card.solid_x0 = run.x0;
+  card.solid_x1 = run.x1;
+  card.solid_y0 = top;
+  card.solid_y1 = bottom;
+}
+
 // The bounding box of the non-transparent pixels and each row's opaque run.
 void measure(CachedCard& card) {
   card.opaque.assign(std::size_t(card.height), OpaqueRun{});
@@ -40,6 +58,7 @@ void measure(CachedCard& card) {
     card.box_x1 = x1;
     card.box_y1 = y1;
   }
+  measure_solid(card);
 }
 
 }  // namespace

@@ -64,7 +64,12 @@ int text_width_cached(XFontStruct* font, const std::string& text) {
   if (it != cache.widths.end()) return it->second;
 
   const int width = measure(font, text);
-  if (cache.key.size() > kMaxKeyBytes) return width;  // would fill the budget on its own
+  if (cache.key.size() > kMaxKeyBytes) {
+    // Would fill the budget on its own: measured, not kept, and the look-up key's room is given
+    // back, since no later hit can need that much.
+    std::string().swap(cache.key);
+    return width;
+  }
   if (cache.widths.size() > kMaxEntries || cache.key_bytes + cache.key.size() > kMaxKeyBytes) {
     cache.widths.clear();
     cache.key_bytes = 0;

@@ -38,7 +38,7 @@ std::vector<std::string> copy_args(const std::vector<const char*>& argv, size_t 
 }
 
 int run_console(const std::vector<std::string>& args) {
-  Result result = logic_run(args);
+  Result result = logic_run(args, LiveOutput::console);
   print_result(result);
   return result.rc;
 }

@@ -56,6 +56,9 @@ TEST(Completion, CompletesValuesAndCommandWords) {
       {{"--render-mode", ""}, {"immediate", "dirty", "retained"}},
       {{"--theme", "solarized-"}, {"solarized-dark", "solarized-light"}},
       {{"--min-size", ""}, {}},
+      {{"--render-mode", "="}, {"immediate", "dirty", "retained"}},  // --render-mode=
+      {{"--theme", "=", "nor"}, {"nord"}},                            // --theme=nor
+      {{"--keep", "=", ""}, {}},  // the scan takes no --keep=POLICY
       {{"--zolvo", "c"}, {"create", "convert"}},
       {{"--verbose", "--zolvo", ""}, {"create", "list", "extract", "test", "ratio", "convert"}},
       {{"--logic", ""}, {"mock", "selftest", "run"}},

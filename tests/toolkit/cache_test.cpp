@@ -111,7 +111,8 @@ TEST_F(CacheTest, colour_channels_are_masked_and_survive_a_reopened_display) {
   };
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
-      EXPECT_EQ(xf::alloc_color_cached(dpy, 0, c.r, c.g, c.b), c.pixel) << c.r << "," << c.g << "," << c.b;
+      EXPECT_EQ(xf::alloc_color_cached(dpy, 0, c.r, c.g, c.b), c.pixel)
+          << c.r << "," << c.g << "," << c.b;
       EXPECT_EQ(xf::alloc_color_cached(dpy, 0, c.r, c.g, c.b), c.pixel) << "from the cache";
     }
     XCloseDisplay(dpy);

@@ -22,7 +22,8 @@ class RetainedSceneTest : public ToolkitDisplayTest {
   }
 
   Window make_window() {
-    Window w = XCreateSimpleWindow(dpy, OVXRootWindow(dpy, 0), 0, 0, kWidth, kHeight, 0, 0, 0xFFFFFF);
+    Window w =
+        XCreateSimpleWindow(dpy, OVXRootWindow(dpy, 0), 0, 0, kWidth, kHeight, 0, 0, 0xFFFFFF);
     XMapWindow(dpy, w);
     return w;
   }
