@@ -1,7 +1,5 @@
 #include "tests/toolkit/widgets/widget_fixture.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 
 #include "framework/themes.h"
@@ -17,12 +15,9 @@ Srgb colour_of(std::uint32_t pixel) {
 }  // namespace
 
 void WidgetTest::SetUp() {
-  setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);
-  unsetenv("ORVANE_ROUNDED");
   xf::no_cache() = 0;
-  xf::design_ref() = xf::Design{};
   ov_theme_active_ref() = nullptr;
-  DisplayTest::SetUp();
+  ToolkitPixelTest::SetUp();
   target = canvas(kWidth, kHeight);
   gc = make_gc();
   styles.display = dpy;
@@ -41,9 +36,8 @@ void WidgetTest::SetUp() {
 }
 
 void WidgetTest::TearDown() {
-  DisplayTest::TearDown();
-  xf::design_ref() = xf::Design{};
   ov_theme_active_ref() = nullptr;
+  ToolkitPixelTest::TearDown();
 }
 
 void WidgetTest::place(WidgetCore& widget, int x0, int y0, int x1, int y1) {

@@ -1,5 +1,5 @@
 // Widgets drawn into a pixmap of a fresh headless display, in the flat look unless a test
-// applies the design. The window's style manager holds one hand-made style without a font
+// applies the design, with no theme chosen and the caches on. The window's style manager holds one hand-made style without a font
 // (8 pixels a byte, fixed line heights) with a distinct pixel for every role; `use_font` adds
 // the window's monospaced font, whose measures tests read from the loaded font.
 #pragma once
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "tests/winx11/display_fixture.h"
+#include "tests/toolkit/pixel_fixture.h"
 #include "toolkit/style.h"
 #include "toolkit/widgets/widget_core.h"
 
@@ -24,7 +24,7 @@ struct Box {
 };
 void PrintTo(const Box& b, std::ostream* os);
 
-class WidgetTest : public DisplayTest {
+class WidgetTest : public ToolkitPixelTest {
  protected:
   void SetUp() override;
   void TearDown() override;
