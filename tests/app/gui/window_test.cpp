@@ -1,6 +1,7 @@
 // The window as a person uses it: the real binary on a private Xvfb, driven by xdotool, checked
 // through its console echo, its exit status and the server's pixels.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -82,7 +83,7 @@ class WindowTest : public testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
   }
   void type(const std::string& text) {
-    ASSERT_EQ(tool({"xdotool", "type", "--delay", "5", text}).status, 0);
+    ASSERT_EQ(tool({"xdotool", "type", "--delay", "5", "--", text}).status, 0);
   }
   void key(const std::string& name) { ASSERT_EQ(tool({"xdotool", "key", name}).status, 0); }
   // Selects the whole entry under (x, y) and types over it.
@@ -244,6 +245,46 @@ TEST_F(WindowTest, ClickBetweenEntriesKeepsTheFocus) {
   close();
 }
 
+// A click made while a scan blocks the window lands on the old frame: it must not run afterwards.
+TEST_F(WindowTest, ClicksMadeWhileAnActionRunsAreDropped) {
+  // Two large sparse twins keep the scan busy for a few seconds.
+  for (const char* name : {"big/a", "big/b"}) {
+    std::string path = dir.write(name, "");
+    ASSERT_EQ(truncate(path.c_str(), 384L << 20), 0);
+  }
+  std::string scan = run_twinsift({dir / "big", "--min-size", "1", "--keep", "newest"}).out;
+  open();
+  click(300, 28);
+  type(dir / "big");
+  click(80, 141);    // Scan
+  click(360, 141);   // Delete copies, while the scan still runs
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + scan, 60000)) << app->out();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ProgramRun run = close();
+  EXPECT_EQ(run.out, mock_echo() + scan);
+  EXPECT_TRUE(exists(dir / "big/a"));
+  EXPECT_TRUE(exists(dir / "big/b"));
+}
+
+// One focus owner: pressing another widget takes the focus from a button, so Return typed
+// later cannot click "Delete copies" again.
+TEST_F(WindowTest, PressingAnotherWidgetTakesTheFocusFromAButton) {
+  write_tree(dir, "tree");
+  open();
+  click(300, 28);
+  type(dir / "tree");
+  click(360, 141);  // Delete copies: removes the copies and keeps the focus
+  ASSERT_TRUE(app->wait_for_output("deleted ", kActionMs)) << app->out();
+  std::string after_delete = app->out();
+  write_tree(dir, "tree");
+  click(380, 400);  // the text view takes the press
+  key("Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ProgramRun run = close();
+  EXPECT_EQ(run.out, after_delete);
+  EXPECT_TRUE(exists(dir / "tree/a_copy"));
+}
+
 TEST_F(WindowTest, GeometryFullscreenAndTheme) {
   open({"--geometry", "200x150"});
   EXPECT_EQ(size(), "200x150");
@@ -255,8 +296,12 @@ TEST_F(WindowTest, GeometryFullscreenAndTheme) {
   EXPECT_EQ(size(), std::to_string(width - 2) + "x" + std::to_string(height - 2));
   close();
   open({"--theme", "nord"});
-  EXPECT_EQ(pixel(5, 5), 0x2E3440u);        // the theme's background
-  EXPECT_EQ(pixel(380, 350), 0x3B4252u);    // the text view's panel
+  EXPECT_EQ(pixel(5, 5), 0x2E3440u);  // the theme's background
+  // The text view is a card of the theme's panel colour, shaded from top to bottom.
+  uint32_t view = pixel(380, 354);
+  const int panel[] = {0x3B, 0x42, 0x52};
+  for (int channel = 0; channel < 3; ++channel)
+    EXPECT_NEAR(static_cast<int>((view >> (16 - 8 * channel)) & 0xFF), panel[channel], 10) << std::hex << view;
   close();
 }
 
