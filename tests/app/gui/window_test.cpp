@@ -50,12 +50,21 @@ class WindowTest : public testing::Test {
 
   ProgramRun tool(const std::vector<std::string>& argv) const { return run_program(argv, on_server()); }
 
+  // The window's server id once it is mapped; empty when none shows within ten seconds.
+  std::string find_window() const {
+    for (int tries = 0; tries < 100; ++tries) {
+      ProgramRun found = tool({"xdotool", "search", "--onlyvisible", "--name", kTitle});
+      if (found.status == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  }
+
   // Starts the window and waits until it is on the server and has echoed the example report.
   void open(const std::vector<std::string>& args = {}) {
     app = std::make_unique<RunningProgram>(twinsift_argv(args), on_server());
     ASSERT_TRUE(app->started());
-    ProgramRun found = tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle});
-    xid = found.out.substr(0, found.out.find('\n'));
+    xid = find_window();
     ASSERT_FALSE(xid.empty()) << app->err();
     ASSERT_TRUE(app->wait_for_output(mock_echo(), 10000)) << app->out();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -153,12 +162,16 @@ TEST_F(WindowTest, ReturnInAnEntryEchoesTheConsoleReport) {
   type(dir / "tree");
   key("Return");
   ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
-  click(200, 68);  // the minimum-size entry scans the same way
+  click(200, 68);  // the minimum-size and keep entries scan the same way
   key("Return");
   ASSERT_TRUE(app->wait_for_output(mock_echo() + expected + expected, kActionMs)) << app->out();
+  click(500, 68);
+  key("KP_Enter");
+  std::string three = mock_echo() + expected + expected + expected;
+  ASSERT_TRUE(app->wait_for_output(three, kActionMs)) << app->out();
   ProgramRun run = close();
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, mock_echo() + expected + expected);
+  EXPECT_EQ(run.out, three);
 }
 
 TEST_F(WindowTest, JsonPlanAndCheckBoxReleasedOutside) {
@@ -303,6 +316,18 @@ TEST_F(WindowTest, GeometryFullscreenAndTheme) {
   for (int channel = 0; channel < 3; ++channel)
     EXPECT_NEAR(static_cast<int>((view >> (16 - 8 * channel)) & 0xFF), panel[channel], 10) << std::hex << view;
   close();
+}
+
+// The echo is best effort: a reader that went away must not take the window with it.
+TEST_F(WindowTest, EchoIntoAClosedPipeKeepsTheWindow) {
+  app = std::make_unique<RunningProgram>(
+      std::vector<std::string>{"bash", "-c", "\"$0\" | true; exit ${PIPESTATUS[0]}", TWINSIFT_BIN},
+      on_server());
+  xid = find_window();
+  ASSERT_FALSE(xid.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  click(670, 141);  // Show mock echoes again into the closed pipe
+  EXPECT_EQ(close().status, 0);
 }
 
 TEST(WindowDisplay, EmptyDisplayCannotOpen) {
