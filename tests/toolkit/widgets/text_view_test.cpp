@@ -57,6 +57,18 @@ TEST_F(TextViewTest, rows_of_wrapped_unwrapped_and_empty_texts) {
   }
 }
 
+// Under the rounded design the padding is at least the design's 14 pixels: 128 pixels (16 bytes)
+// a row and two rows in view.
+TEST_F(TextViewTest, the_rounded_design_widens_the_padding) {
+  apply_design();
+  GtkTextView v = make("aaaa bbbb cccc dddd eeee\n1\n2\n3");
+  EXPECT_EQ(v.pad_px(), 14);
+  EXPECT_EQ(v.visible_rows(), 2);
+  EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 15}, {15, 9}, {25, 1}, {27, 1}, {29, 1}}));
+  v.padding = 20;
+  EXPECT_EQ(v.pad_px(), 20);
+}
+
 TEST_F(TextViewTest, cursor_keys_move_by_byte_line_end_and_logical_line) {
   const std::string text = "hello\nhi\nworld!";  // lines at 0..5, 6..8, 9..15
   struct Case {
