@@ -156,6 +156,13 @@ void bench_report(Canvas& c) {
           v.draw();
         }),
         plain_key.c_str(), 10);
+  v.editable = true;
+  std::printf("%-40s %10.4f ms   plain %-22s (no target)\n", "editable: typing a byte and the redraw",
+              median_ms(20, [&] {
+                v.on_key('x', "x");
+                v.draw();
+              }),
+              plain_key.c_str());
 }
 
 double heap_mib() {
