@@ -69,6 +69,23 @@ TEST_F(TextViewTest, the_rounded_design_widens_the_padding) {
   EXPECT_EQ(v.pad_px(), 20);
 }
 
+// In the window's font: rows follow its advance, row height and ascent, and the cursor stands at
+// the measured width of the bytes before it.
+TEST_F(TextViewTest, rows_and_the_cursor_in_the_window_font) {
+  XFontStruct* font = use_font();
+  const int advance = XTextWidth(font, "M", 1);
+  const int row_height = font->ascent + font->descent + 4;
+  GtkTextView v = make("aaaa bbbb cccc");
+  v.x1 = 9 * advance + 2 * 6 + 4;  // nine bytes fit
+  v.y1 = 2 * 6 + 2 * row_height;
+  EXPECT_EQ(v.visible_rows(), 2);
+  EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 5}, {5, 9}}));
+  v.cursor = 7;  // in the second row, two bytes in
+  v.draw();
+  const int x = 6 + XTextWidth(font, "bb", 2), y = 6 + row_height;
+  EXPECT_EQ(box_of(target, kCursor), (Box{x - 1, y + 1, x + 1, y + row_height - 2}));
+}
+
 TEST_F(TextViewTest, cursor_keys_move_by_byte_line_end_and_logical_line) {
   const std::string text = "hello\nhi\nworld!";  // lines at 0..5, 6..8, 9..15
   struct Case {
