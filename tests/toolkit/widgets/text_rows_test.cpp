@@ -52,7 +52,9 @@ class TextRowsTest : public ToolkitDisplayTest {
     XFontStruct* font;
   };
   std::vector<Font> fonts() {
-    return {{"no font", nullptr}, {"the window's font", xf::load_font_cached(dpy, kUiFont)},
+    return {{"no font", nullptr},
+            {"the window's font", xf::load_font_cached(dpy, kUiFont)},
+            {"the proportional fallback", xf::load_font_cached(dpy, "helvetica")},
             {"a font the layer does not know", &unknown}};
   }
   XFontStruct unknown = unknown_font();
@@ -157,6 +159,8 @@ TEST_F(TextRowsTest, widths_beyond_the_int_range_saturate) {
   XFontStruct wide = unknown_font();
   wide.max_bounds.width = 1 << 20;
   const std::string text(4096, 'm');
+  // Its probe already saturates, so its widths count as not adding up: pieces are measured whole.
+  EXPECT_FALSE(xf::font_advances(&wide).additive);
   EXPECT_EQ(xf::saturate_width(xf::piece_width(xf::font_advances(&wide), text, 0, text.size())),
             INT_MAX);
   EXPECT_EQ(xf::text_width_cached(&wide, text), INT_MAX);
