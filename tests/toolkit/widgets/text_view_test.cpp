@@ -9,6 +9,7 @@
 
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "tests/toolkit/widgets/widget_reference.h"
+#include "toolkit/cache.h"
 
 namespace {
 
@@ -284,6 +285,25 @@ TEST_F(TextViewTest, kept_rows_follow_every_input_they_were_built_from) {
   EXPECT_EQ(rows_of(v), reference::view_rows(v));
   v.padding = 20;
   EXPECT_EQ(rows_of(v), reference::view_rows(v));
+}
+
+// Measuring the rest of a long line for every row through the width cache would pass its byte
+// budget within a few rows and empty it; rows built in one pass leave it alone.
+TEST_F(TextViewTest, wrapping_a_long_line_leaves_the_width_cache_alone) {
+  use_font();
+  XFontStruct marker{};
+  marker.fid = 0x7FFFFF20;  // a font the layer does not know: count x max_bounds.width
+  marker.max_bounds.width = 3;
+  ASSERT_EQ(xf::text_width_cached(&marker, "kept"), 12);
+  marker.max_bounds.width = 5;  // a width measured again from now on would be 20
+  std::string line;
+  while (line.size() < (2u << 20)) line += "word, another word ";
+  GtkTextView v = make(line);
+  v.draw();
+  v.on_key(XK_Page_Down, nullptr);
+  v.draw();
+  EXPECT_GT(rows_of(v).size(), 10000u);
+  EXPECT_EQ(xf::text_width_cached(&marker, "kept"), 12);
 }
 
 // Page Down used to leave the cursor's row above the view and draw its line there.
