@@ -175,7 +175,7 @@ TEST_F(LabelTest, a_line_in_the_window_font_hangs_from_its_top_by_the_ascent) {
   label.draw();
   Pixmap expected = reference();
   text_at(expected, font, 12, 10 + (22 - a) / 2 + font->ascent, "Scan done");
-  EXPECT_EQ(picture(target), picture(expected));
+  EXPECT_TRUE(same_pixels(target, expected));
 }
 
 TEST_F(LabelTest, right_aligned_and_disabled_text_in_the_window_font) {
@@ -191,7 +191,7 @@ TEST_F(LabelTest, right_aligned_and_disabled_text_in_the_window_font) {
   Pixmap expected = reference();
   text_at(expected, font, 148 - XTextWidth(font, "Scan", 4), 50 - a + font->ascent, "Scan",
           0x008C8C8C);
-  EXPECT_EQ(picture(target), picture(expected));
+  EXPECT_TRUE(same_pixels(target, expected));
 }
 
 TEST_F(LabelTest, lines_that_do_not_fit_whole_are_dropped_and_the_block_may_start_above) {
@@ -209,7 +209,7 @@ TEST_F(LabelTest, lines_that_do_not_fit_whole_are_dropped_and_the_block_may_star
   Pixmap expected = reference();
   text_at(expected, font, 12, top + font->ascent, "one");
   text_at(expected, font, 12, top + a + font->ascent, "two");
-  EXPECT_EQ(picture(target), picture(expected));
+  EXPECT_TRUE(same_pixels(target, expected));
 }
 
 TEST_F(LabelTest, without_wrapping_a_long_line_runs_past_the_right_edge) {
@@ -221,7 +221,7 @@ TEST_F(LabelTest, without_wrapping_a_long_line_runs_past_the_right_edge) {
   label.draw();
   Pixmap expected = reference();
   text_at(expected, font, 12, 10 + font->ascent, "Delete copies");
-  EXPECT_EQ(picture(target), picture(expected));
+  EXPECT_TRUE(same_pixels(target, expected));
 }
 
 TEST_F(LabelTest, under_the_design_the_padding_follows_the_font) {
@@ -235,7 +235,7 @@ TEST_F(LabelTest, under_the_design_the_padding_follows_the_font) {
   const int pad = int(std::lround(std::max(16, font->ascent + font->descent) * 0.9));
   Pixmap expected = reference();
   text_at(expected, font, 10 + pad, 10 + font->ascent, "Scan");
-  EXPECT_EQ(picture(target), picture(expected));
+  EXPECT_TRUE(same_pixels(target, expected));
 }
 
 TEST_F(LabelTest, colours_start_from_the_active_theme) {

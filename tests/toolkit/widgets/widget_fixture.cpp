@@ -1,6 +1,7 @@
 #include "tests/toolkit/widgets/widget_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "framework/themes.h"
 #include "toolkit/cache.h"
@@ -77,4 +78,37 @@ Box WidgetTest::box_of(Drawable d, std::uint32_t colour) {
         box.y1 = std::max(box.y1, y + 1);
       }
   return box.x1 == 0 ? Box{} : box;
+}
+
+::testing::AssertionResult WidgetTest::same_pixels(Drawable actual, Drawable expected) {
+  const std::vector<std::uint32_t> a = picture(actual), e = picture(expected);
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  int shown = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == e[i]) continue;
+    if (shown == 0) result = ::testing::AssertionFailure();
+    if (shown++ < 8) {
+      char line[80];
+      std::snprintf(line, sizeof line, "\n  (%d, %d): %06x, expected %06x", int(i % kWidth),
+                    int(i / kWidth), a[i], e[i]);
+      result << line;
+    }
+  }
+  if (shown > 8) result << "\n  ... " << shown << " pixels differ";
+  return result;
+}
+
+std::vector<std::string> WidgetTest::rows(Drawable d, Box area,
+                                          const std::map<std::uint32_t, char>& legend) {
+  const std::vector<std::uint32_t> w = picture(d);
+  std::vector<std::string> out;
+  for (int y = area.y0; y < area.y1; ++y) {
+    std::string row;
+    for (int x = area.x0; x < area.x1; ++x) {
+      auto it = legend.find(w[std::size_t(y) * kWidth + x]);
+      row += it == legend.end() ? '?' : it->second;
+    }
+    out.push_back(row);
+  }
+  return out;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 
 #include "tests/toolkit/pixel_fixture.h"
@@ -41,6 +42,11 @@ class WidgetTest : public ToolkitPixelTest {
   std::vector<std::uint32_t> blank() { return std::vector<std::uint32_t>(kWidth * kHeight, kWhite); }
 
   Box box_of(Drawable d, std::uint32_t colour);
+  // The area as text, one string a row: each pixel by its character in `legend`, '?' when it
+  // has none there.
+  std::vector<std::string> rows(Drawable d, Box area, const std::map<std::uint32_t, char>& legend);
+  // Success when the two drawables hold the same pixels; else the first differences.
+  ::testing::AssertionResult same_pixels(Drawable actual, Drawable expected);
 
   static constexpr int kWidth = 160;
   static constexpr int kHeight = 60;
