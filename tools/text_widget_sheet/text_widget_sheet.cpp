@@ -7,15 +7,14 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "framework/screenshot_png.h"
 #include "framework/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
 #include "toolkit/style.h"
 #include "toolkit/widgets/entry.h"
 #include "toolkit/widgets/text_view.h"
+#include "tools/drawable_png/drawable_png.h"
 #include "winx11/x11_win32.h"
 
 namespace {
@@ -128,18 +127,10 @@ int main(int argc, char** argv) {
   draw_column(surface, nullptr, 0, "flat");
   draw_column(surface, ov_theme_find("github-light"), kColumn, "github-light");
 
-  XImage* image = XGetImage(display, sheet, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-  std::vector<uint8_t> rgb;
-  rgb.reserve(std::size_t(kWidth) * kHeight * 3);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const std::uint32_t p = XGetPixel(image, x, y);
-      rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    }
-  XDestroyImage(image);
-  XCloseDisplay(display);
   std::string error;
-  if (!ov_write_png_rgb(argv[1], kWidth, kHeight, rgb, error)) {
+  const bool written = write_drawable_png(display, sheet, kWidth, kHeight, argv[1], error);
+  XCloseDisplay(display);
+  if (!written) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
