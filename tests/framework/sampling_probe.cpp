@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
       sleep_ms(kCloseWorkMs);
       ov_end_process(0);
     }
-    if (probe.frame_at >= 0 && elapsed >= probe.frame_at) draw_frame(display, window, gc, width, height);
+    if (probe.frame_at >= 0 && elapsed >= probe.frame_at)
+      draw_frame(display, window, gc, width, height);
     sleep_ms(kFrameGapMs);
   }
 }

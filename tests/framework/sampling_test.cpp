@@ -130,7 +130,8 @@ std::vector<std::string> leftovers(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* entry = readdir(d))
-      if (std::string(entry->d_name).find(".tmp-") != std::string::npos) names.push_back(entry->d_name);
+      if (std::string(entry->d_name).find(".tmp-") != std::string::npos)
+        names.push_back(entry->d_name);
     closedir(d);
   }
   return names;
