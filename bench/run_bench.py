@@ -9,7 +9,7 @@ never into the tree. Beside the table come the reference points (bare walk and s
 find, cat of every file, one core's SHA-256 rate) and the SHA-256 bound of the targets.
 
 Usage: run_bench.py [--trees small,large] [--runs N] [--cpus N] [--threads N] [--interleave]
-                    [--cache DIR] [--twinsift BIN]
+                    [--thread-table [only]] [--against BIN]... [--cache DIR] [--twinsift BIN]
 """
 import argparse
 import hashlib
@@ -100,8 +100,8 @@ def normalise(groups, tree):
     return sorted(sorted(p[len(prefix):] if p.startswith(prefix) else p for p in g) for g in groups)
 
 
-def timed(argv, scratch, cpus, env=None, keep_output=True):
-    """Runs argv under GNU time; returns (wall s, cpu s, peak KiB, stdout or "")."""
+def gnu_time(argv, scratch, cpus, env=None, keep_output=True):
+    """Runs argv under GNU time; returns (wall s, user s, system s, peak KiB, stdout or "")."""
     stats = os.path.join(scratch, "time.txt")
     out_path = os.path.join(scratch, "stdout.txt") if keep_output else os.devnull
     command = ["/usr/bin/time", "-f", "%U %S %M", "-o", stats] + argv
@@ -113,9 +113,15 @@ def timed(argv, scratch, cpus, env=None, keep_output=True):
         wall = time.perf_counter() - start
     user, system, peak = open(stats).read().split()[-3:]
     if not keep_output:
-        return wall, float(user) + float(system), int(peak), ""
+        return wall, float(user), float(system), int(peak), ""
     with open(out_path, errors="surrogateescape") as handle:
-        return wall, float(user) + float(system), int(peak), handle.read()
+        return wall, float(user), float(system), int(peak), handle.read()
+
+
+def timed(argv, scratch, cpus, env=None, keep_output=True):
+    """Runs argv under GNU time; returns (wall s, cpu s, peak KiB, stdout or "")."""
+    wall, user, system, peak, out = gnu_time(argv, scratch, cpus, env, keep_output)
+    return wall, user + system, peak, out
 
 
 def ensure_tree(cache, name):
@@ -148,6 +154,35 @@ def median_runs(argv, runs, scratch, cpus, env=None):
     return statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples)
 
 
+def thread_table(tree, args, scratch, cores):
+    """twinsift's median wall, user and system seconds on 1, 2, 4, 8 and all threads (the given
+    binaries in turns, run by run, so that each sees the same machine)."""
+    binaries = [args.twinsift] + args.against
+    counts = sorted({n for n in (1, 2, 4, 8) if n < cores} | {cores})
+    samples = {(b, n): [] for b in binaries for n in counts}
+    for run in range(args.runs + 1):
+        for n in counts:
+            env = dict(os.environ, TWINSIFT_THREADS=str(n))
+            for binary in binaries:
+                wall, user, system, peak, _ = gnu_time([binary, tree], scratch, args.cpus, env, keep_output=False)
+                if run > 0:
+                    samples[(binary, n)].append((wall, user, system, peak))
+    print("twinsift by thread count (median of %d; cpu = user + system)" % args.runs)
+    print("%-28s %7s %8s %8s %8s %8s %9s" % ("binary", "threads", "wall s", "user s", "sys s", "cpu s",
+                                              "peak MiB"))
+    for binary in binaries:
+        label = os.path.relpath(binary, ROOT) if binary.startswith(ROOT) else binary
+        cpu_of = {}
+        for n in counts:
+            runs = samples[(binary, n)]
+            wall, user, system = (statistics.median(s[i] for s in runs) for i in range(3))
+            cpu_of[n] = statistics.median(s[1] + s[2] for s in runs)
+            print("%-28s %7d %8.3f %8.3f %8.3f %8.3f %9.1f" % (label[-28:], n, wall, user, system, cpu_of[n],
+                                                              max(s[3] for s in runs) / 1024))
+        if 2 in cpu_of:
+            print("  cpu on %d threads / cpu on 2: %.2f" % (cores, cpu_of[cores] / cpu_of[2]))
+
+
 def bench_tree(name, args, scratch, twinsift, cores):
     tree, manifest = ensure_tree(args.cache, name)
     print("\n## %s tree: %d files, %.2f GB, %d sharing a size, %d groups (%s)" % (
@@ -156,6 +191,10 @@ def bench_tree(name, args, scratch, twinsift, cores):
     walk = ["find", tree, "-type", "f", "-printf", "%s\\n"]
     cat = ["find", tree, "-type", "f", "-exec", "cat", "{}", "+"]
     timed(cat, scratch, args.cpus, keep_output=False)  # the page cache is hot from here on
+    if args.thread_table:
+        thread_table(tree, args, scratch, cores)
+        if args.thread_table == "only":
+            return
 
     env = dict(os.environ)
     if args.threads:
@@ -220,6 +259,10 @@ def main(argv):
     p.add_argument("--cpus", type=int, default=0, help="pin every run to the first N cores (0: all)")
     p.add_argument("--threads", type=int, default=0, help="TWINSIFT_THREADS for twinsift (0: unset)")
     p.add_argument("--interleave", action="store_true", help="take the tools in turns, run by run")
+    p.add_argument("--thread-table", nargs="?", const="yes", choices=["yes", "only"],
+                   help="also print twinsift's figures on 1, 2, 4, 8 and all threads ('only': just that)")
+    p.add_argument("--against", action="append", default=[], metavar="BIN",
+                   help="another twinsift binary for the thread table, run in turns with the first")
     p.add_argument("--cache", default="/tmp/twinsift-bench-trees", help="where generated trees are kept")
     p.add_argument("--twinsift", default=os.path.join(BUILD, "app", "twinsift"))
     args = p.parse_args(argv)

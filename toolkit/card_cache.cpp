@@ -14,6 +14,24 @@ std::uint64_t packed(const Srgb& c) {
   return std::uint64_t(std::int64_t(c.r) * 65536 + std::int64_t(c.g) * 256 + c.b);
 }
 
+void measure_solid(CachedCard& card) {
+  if (card.height == 0) return;
+  const int middle = card.height / 2;
+  const OpaqueRun run = card.opaque[std::size_t(middle)];
+  if (run.x0 == run.x1) return;
+  const auto spans = [&](int j) {
+    const OpaqueRun& r = card.opaque[std::size_t(j)];
+    return r.x0 <= run.x0 && r.x1 >= run.x1;
+  };
+  int top = middle, bottom = middle + 1;
+  while (top > 0 && spans(top - 1)) --top;
+  while (bottom < card.height && spans(bottom)) ++bottom;
+  card.solid_x0 = run.x0;
+  card.solid_x1 = run.x1;
+  card.solid_y0 = top;
+  card.solid_y1 = bottom;
+}
+
 // The bounding box of the non-transparent pixels and each row's opaque run.
 void measure(CachedCard& card) {
   card.opaque.assign(std::size_t(card.height), OpaqueRun{});
@@ -24,7 +42,8 @@ void measure(CachedCard& card) {
     const std::uint32_t* first = std::find_if(row, row + card.width, visible);
     if (first == row + card.width) continue;
     const std::uint32_t* last = std::find_if(std::make_reverse_iterator(row + card.width),
-                                             std::make_reverse_iterator(first), visible).base();
+                                             std::make_reverse_iterator(first), visible)
+                                    .base();
     x0 = std::min(x0, int(first - row));
     x1 = std::max(x1, int(last - row));
     y0 = std::min(y0, j);
@@ -40,6 +59,7 @@ void measure(CachedCard& card) {
     card.box_x1 = x1;
     card.box_y1 = y1;
   }
+  measure_solid(card);
 }
 
 }  // namespace
@@ -58,11 +78,17 @@ std::size_t CardKeyHash::operator()(const CardKey& key) const {
   const CardSpec& s = key.spec;
   std::uint64_t alpha_bits;
   std::memcpy(&alpha_bits, &s.shadow_alpha, sizeof alpha_bits);
-  const std::uint64_t fields[] = {
-      std::uint64_t(s.w),         std::uint64_t(s.h),         std::uint64_t(s.radius),
-      std::uint64_t(s.border_width), std::uint64_t(s.shadow_dy), std::uint64_t(s.shadow_blur),
-      alpha_bits,                 packed(s.top),              packed(s.bottom),
-      packed(s.border),           packed(s.backdrop)};
+  const std::uint64_t fields[] = {std::uint64_t(s.w),
+                                  std::uint64_t(s.h),
+                                  std::uint64_t(s.radius),
+                                  std::uint64_t(s.border_width),
+                                  std::uint64_t(s.shadow_dy),
+                                  std::uint64_t(s.shadow_blur),
+                                  alpha_bits,
+                                  packed(s.top),
+                                  packed(s.bottom),
+                                  packed(s.border),
+                                  packed(s.backdrop)};
   std::uint64_t h = 0xcbf29ce484222325ull;
   for (std::uint64_t f : fields) {
     h ^= f;

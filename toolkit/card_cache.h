@@ -36,6 +36,9 @@ struct CachedCard {
   // fully transparent; empty (all 0) for an image without one.
   int box_x0 = 0, box_y0 = 0, box_x1 = 0, box_y1 = 0;
   std::vector<OpaqueRun> opaque;  // one per image row
+  // A rectangle of fully opaque pixels, [solid_x0, solid_x1) x [solid_y0, solid_y1): the middle
+  // row's opaque run, over every row around it whose run spans it. Empty (all 0) without one.
+  int solid_x0 = 0, solid_y0 = 0, solid_x1 = 0, solid_y1 = 0;
 };
 
 // Before an insertion the cache is emptied completely when it holds more than kCardCacheEntries

@@ -1,6 +1,7 @@
 // Compositing a cached card onto a window or pixmap over the pixels already there.
 #pragma once
 
+#include "toolkit/card_render.h"
 #include "toolkit/srgb.h"
 #include "winx11/x11_win32.h"
 
@@ -14,6 +15,12 @@ namespace xf {
 // side of 2 pixels or less, a card beyond the renderer's limits, a display that is not 24-bit
 // TrueColor, a drawable whose size cannot be asked, or an image that could not be made or put:
 // the caller then draws flat.
+// The card draw_card puts for a w x h rectangle: the radius cut to min(w, h) / 2, the band and
+// the shadow from the design record, the shadow opacity shadow_scale times the design's, and
+// *backdrop (null: the design's) as the backdrop.
+CardSpec card_spec_for(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border,
+                       double shadow_scale, const Srgb* backdrop);
+
 bool draw_card(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1, int radius,
                Srgb top, Srgb bottom, Srgb border, double shadow_scale, const Srgb* backdrop);
 

@@ -49,7 +49,15 @@ double box_distance(double qx, double qy, double r) {
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
-std::uint32_t channel(double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 255.0))); }
+// std::lround (halves away from zero) without the library call, for |v| < 2^53, which holds for
+// every value here: v - trunc(v) is then exact.
+double round_half_away(double v) {
+  const double t = double((long long)v), f = v - t;
+  return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
+
+// Every packed value is a whole number already; only the range is left to settle.
+std::uint32_t channel(double v) { return std::uint32_t(std::clamp(v, 0.0, 255.0)); }
 
 std::uint32_t pack(double r, double g, double b) {
   return channel(r) << 16 | channel(g) << 8 | channel(b);
@@ -67,13 +75,22 @@ Colour row_colour(const Shape& shape, int y) {
   const double t = h < 2 ? 0.0 : clamp01(y / double(h - 1));
   const Colour top = colour_of(shape.spec.top), bottom = colour_of(shape.spec.bottom);
   Colour out;
-  for (int i = 0; i < 3; ++i) out.c[i] = double(std::lround(top.c[i] + (bottom.c[i] - top.c[i]) * t));
+  for (int i = 0; i < 3; ++i) out.c[i] = round_half_away(top.c[i] + (bottom.c[i] - top.c[i]) * t);
   return out;
 }
 
-bool in_interior(const Shape& shape, int x, int y) {
-  const int w = shape.spec.w, h = shape.spec.h, r = shape.spec.radius, b = shape.spec.border_width;
-  return r < x && x < w - r - 1 && b < y && y < h - b - 1 && b < x && x < w - b - 1;
+// The card columns [x0, x1) of row y that the interior shortcut covers:
+// radius < x < w - radius - 1, border < y < h - border - 1 and border < x < w - border - 1.
+struct Span {
+  int x0 = 0, x1 = 0;
+};
+
+Span interior_span(const CardSpec& spec, int y) {
+  const int b = spec.border_width;
+  if (!(b < y && y < spec.h - b - 1)) return {};
+  const int r = spec.radius;
+  const int x0 = std::max(r, b) + 1, x1 = std::min(spec.w - r - 1, spec.w - b - 1);
+  return x0 < x1 ? Span{x0, x1} : Span{};
 }
 
 // What one pixel outside the interior is made of.
@@ -125,7 +142,7 @@ bool sample(const Shape& shape, const Row& row, int x, Sample& out) {
     const Colour border = colour_of(spec.border);
     for (int i = 0; i < 3; ++i) {
       const double c = out.colour.c[i];
-      out.colour.c[i] = double(std::lround(c + (border.c[i] - c) * k));
+      out.colour.c[i] = round_half_away(c + (border.c[i] - c) * k);
     }
   }
   return true;
@@ -134,19 +151,20 @@ bool sample(const Shape& shape, const Row& row, int x, Sample& out) {
 std::uint32_t alpha_pixel(const Sample& s) {
   const double a = clamp01(s.cov + s.sh * (1 - s.cov));
   if (a <= 0) return 0;
-  const std::uint32_t alpha = std::uint32_t(std::lround(255 * a)) << 24;
+  const std::uint32_t alpha = std::uint32_t(round_half_away(255 * a)) << 24;
   if (s.cov == 0) return alpha;  // pure shadow: black
-  const auto premix = [&](int i) { return double(std::lround(s.colour.c[i] * s.cov / a)); };
+  if (s.cov == 1) return alpha | pack(s.colour.c[0], s.colour.c[1], s.colour.c[2]);  // a = 1
+  const auto premix = [&](int i) { return round_half_away(s.colour.c[i] * s.cov / a); };
   return alpha | pack(premix(0), premix(1), premix(2));
 }
 
 // The backdrop darkened by the shadow, then the card over it by its coverage.
 std::uint32_t opaque_pixel(const Colour& backdrop, const Sample& s) {
   Colour b;
-  for (int i = 0; i < 3; ++i) b.c[i] = double(std::lround(backdrop.c[i] - backdrop.c[i] * s.sh));
+  for (int i = 0; i < 3; ++i) b.c[i] = round_half_away(backdrop.c[i] - backdrop.c[i] * s.sh);
   if (s.cov <= 0) return pack(b.c[0], b.c[1], b.c[2]);
   const auto mix = [&](int i) {
-    return double(std::lround(b.c[i] + (s.colour.c[i] - b.c[i]) * s.cov));
+    return round_half_away(b.c[i] + (s.colour.c[i] - b.c[i]) * s.cov);
   };
   return pack(mix(0), mix(1), mix(2));
 }
@@ -165,13 +183,19 @@ std::vector<std::uint32_t> render(const CardSpec& spec, int& width, int& height,
   std::vector<std::uint32_t> image(std::size_t(width) * std::size_t(height), outside);
   for (int j = 0; j < height; ++j) {
     const Row row = make_row(shape, j - shape.pad);
-    const std::uint32_t interior = interior_alpha | pack(row.colour.c[0], row.colour.c[1], row.colour.c[2]);
+    const std::uint32_t interior =
+        interior_alpha | pack(row.colour.c[0], row.colour.c[1], row.colour.c[2]);
     std::uint32_t* out = image.data() + std::size_t(j) * std::size_t(width);
+    const Span inside = interior_span(shape.spec, row.y);
+    const int i0 = inside.x0 + shape.pad, i1 = inside.x1 + shape.pad;
     Sample s;
     for (int i = 0; i < width; ++i) {
-      const int x = i - shape.pad;
-      if (in_interior(shape, x, row.y)) out[i] = interior;
-      else if (sample(shape, row, x, s)) out[i] = pixel(s);
+      if (i == i0 && i0 < i1) {
+        std::fill(out + i0, out + i1, interior);
+        i = i1 - 1;
+      } else if (sample(shape, row, i - shape.pad, s)) {
+        out[i] = pixel(s);
+      }
     }
   }
   return image;

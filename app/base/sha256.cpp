@@ -122,7 +122,7 @@ void sha256_update(sha256_ctx& ctx, const void* data, size_t size) {
   ctx.pending = size;
 }
 
-void sha256_final(sha256_ctx& ctx, Sha256Digest out) {
+void sha256_final(sha256_ctx& ctx, Digest& out) {
   uint64_t bits = ctx.total * 8;
   ctx.block[ctx.pending++] = 0x80;
   if (ctx.pending > 56) {
@@ -133,15 +133,15 @@ void sha256_final(sha256_ctx& ctx, Sha256Digest out) {
   std::memset(ctx.block + ctx.pending, 0, 56 - ctx.pending);
   for (int i = 0; i < 8; ++i) ctx.block[56 + i] = uint8_t(bits >> (56 - 8 * i));
   g_sha256_blocks(ctx.state, ctx.block, 1);
-  for (int i = 0; i < 8; ++i) store_be32(out + 4 * i, ctx.state[i]);
+  for (int i = 0; i < 8; ++i) store_be32(out.bytes + 4 * i, ctx.state[i]);
 }
 
-std::string sha256_hex(const Sha256Digest digest) {
+std::string digest_hex(const Digest& digest) {
   static const char kDigits[] = "0123456789abcdef";
   std::string hex(64, '0');
   for (int i = 0; i < 32; ++i) {
-    hex[2 * i] = kDigits[digest[i] >> 4];
-    hex[2 * i + 1] = kDigits[digest[i] & 15];
+    hex[2 * i] = kDigits[digest.bytes[i] >> 4];
+    hex[2 * i + 1] = kDigits[digest.bytes[i] & 15];
   }
   return hex;
 }

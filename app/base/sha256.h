@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 struct sha256_ctx {
@@ -12,13 +13,18 @@ struct sha256_ctx {
   uint64_t pending;     // bytes waiting in `block`
 };
 
-using Sha256Digest = uint8_t[32];
+// A digest as its 32 bytes; the hexadecimal text is made only where it is shown.
+struct Digest {
+  uint8_t bytes[32];
+  bool operator==(const Digest& other) const { return std::memcmp(bytes, other.bytes, 32) == 0; }
+  bool operator<(const Digest& other) const { return std::memcmp(bytes, other.bytes, 32) < 0; }
+};
 
 void sha256_init(sha256_ctx& ctx);
 // Compresses one 64-byte block into the chaining words.
 void sha256_block(uint32_t state[8], const uint8_t block[64]);
 void sha256_update(sha256_ctx& ctx, const void* data, size_t size);
-void sha256_final(sha256_ctx& ctx, Sha256Digest out);
+void sha256_final(sha256_ctx& ctx, Digest& out);
 
 // Which block compressor sha256_update uses. The fastest one this processor supports is chosen
 // at start-up; both give the same digests, and tests and benchmarks switch to compare them.
@@ -29,4 +35,4 @@ Sha256Path sha256_active_path();
 const char* sha256_path_name(Sha256Path path);
 
 // 64 lower-case hexadecimal digits.
-std::string sha256_hex(const Sha256Digest digest);
+std::string digest_hex(const Digest& digest);

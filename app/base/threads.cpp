@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,13 +43,26 @@ int thread_count() {
   return cores ? static_cast<int>(cores) : 1;
 }
 
+bool start_thread(std::thread& thread, std::function<void()> body) {
+  try {
+    thread = std::thread(std::move(body));
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
 void parallel_for(size_t count, int threads, const std::function<void(size_t)>& body) {
   WorkPool pool;
   pool.count = count;
   pool.body = &body;
   size_t helpers = threads > 1 ? std::min<size_t>(static_cast<size_t>(threads), count) : 1;
   std::vector<std::thread> workers;
-  for (size_t t = 1; t < helpers; ++t) workers.emplace_back([&pool] { work(pool); });
+  for (size_t t = 1; t < helpers; ++t) {
+    std::thread worker;
+    if (!start_thread(worker, [&pool] { work(pool); })) break;
+    workers.push_back(std::move(worker));
+  }
   work(pool);
   for (std::thread& thread : workers) thread.join();
   // A lent thread may lend another while it runs, so join until none is left.
@@ -66,6 +80,8 @@ void parallel_for(size_t count, int threads, const std::function<void(size_t)>& 
 void parallel_for_lend_thread() {
   WorkPool* pool = t_pool;
   if (!pool || pool->next.load(std::memory_order_relaxed) >= pool->count) return;
+  std::thread lent;
+  if (!start_thread(lent, [pool] { work(*pool); })) return;
   std::lock_guard<std::mutex> lock(pool->mu);
-  pool->lent.emplace_back([pool] { work(*pool); });
+  pool->lent.push_back(std::move(lent));
 }

@@ -3,11 +3,16 @@
 
 #include <cstddef>
 #include <functional>
+#include <thread>
 
 // TWINSIFT_THREADS when it holds a positive number, otherwise the cores this process may run on.
 int thread_count();
 
-// Calls body(i) for every i in [0, count) on `threads` threads (the caller's among them), each
+// Starts `body` on `thread`. False when the system gives no more threads (a pids limit, ulimit
+// -u): the caller then goes on with the threads it has, down to its own alone.
+bool start_thread(std::thread& thread, std::function<void()> body);
+
+// Calls body(i) for every i in [0, count) on up to `threads` threads (the caller's among them), each
 // taking the next index as it becomes free, so long items do not hold up short ones. Returns
 // when every call has returned.
 void parallel_for(size_t count, int threads, const std::function<void(size_t)>& body);

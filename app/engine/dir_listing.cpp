@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "app/base/threads.h"
+
 struct ListingJob {
   enum class State { pending, listing, listed, claimed };
   std::string path;
@@ -44,7 +46,11 @@ bool for_each_entry(const std::string& path, const std::function<bool(ListedEntr
 }
 
 ListingAhead::ListingAhead(int threads) {
-  for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+  for (int t = 0; t < threads; ++t) {
+    std::thread helper;
+    if (!start_thread(helper, [this] { work(); })) break;
+    threads_.push_back(std::move(helper));
+  }
 }
 
 ListingAhead::~ListingAhead() {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/base/sha256.h"
-
 FileTable g_files;
 
 namespace {
@@ -38,8 +36,6 @@ uint32_t device_index(std::vector<uint64_t>& devices, uint64_t device) {
 
 }  // namespace
 
-std::string digest_hex(const Digest& digest) { return sha256_hex(digest.bytes); }
-
 void file_table_clear(FileTable& table) {
   table.files.clear();
   table.devices.clear();
@@ -52,7 +48,8 @@ void file_table_add(FileTable& table, std::string_view path, const struct stat& 
   FileEntry entry{};
   entry.path = arena_store(table.paths, path);
   entry.size = st.st_size;
-  entry.mtime = st.st_mtime;
+  entry.mtime = st.st_mtim.tv_sec;
+  entry.mtime_nsec = static_cast<uint32_t>(st.st_mtim.tv_nsec);
   entry.inode = st.st_ino;
   entry.device = device_index(table.devices, st.st_dev);
   entry.state = HashState::not_hashed;

@@ -10,30 +10,28 @@
 #include <string_view>
 #include <vector>
 
+#include "app/base/sha256.h"
 #include "app/reads/recorded_file.h"
-
-// A SHA-256 digest as its 32 bytes; the hexadecimal text is made only where it is shown.
-struct Digest {
-  uint8_t bytes[32];
-  bool operator==(const Digest& other) const { return std::memcmp(bytes, other.bytes, 32) == 0; }
-  bool operator<(const Digest& other) const { return std::memcmp(bytes, other.bytes, 32) < 0; }
-};
-
-std::string digest_hex(const Digest& digest);
 
 enum class HashState : uint8_t { not_hashed, hashed, failed };
 
+// 72 bytes: the flags, the nanoseconds and the state share one word, and the errno of a failed
+// hash takes the place of the digest it does not have.
 struct FileEntry {
   const char* path;     // in the table's path arena; valid until the next scan
   int64_t size;
   int64_t mtime;        // seconds since the epoch
   uint64_t inode;
-  uint32_t device;      // index into FileTable::devices, which keeps the record small
-  HashState state;
-  bool via_link;        // the path itself is a symbolic link
-  uint16_t hash_errno;  // with state failed: the errno value, or 0 when the file had changed
-  Digest digest;        // with state hashed
+  uint32_t device : 31;       // index into FileTable::devices, which keeps the record small
+  uint32_t via_link : 1;      // reached through a link: the name itself or a directory on the way
+  uint32_t mtime_nsec : 30;   // the nanoseconds of mtime
+  HashState state : 2;
+  union {
+    Digest digest;        // with state hashed
+    uint16_t hash_errno;  // with state failed: the errno value, or 0 when the file had changed
+  };
 };
+static_assert(sizeof(FileEntry) == 72, "a larger record costs the scan's peak memory");
 
 // Paths live back to back in large blocks instead of one heap block each; a stored path never
 // moves, so pointers to it stay valid while the table grows.
@@ -46,6 +44,10 @@ struct PathArena {
 
 struct FileTable {
   std::vector<FileEntry> files;
+  std::string root;  // the walked directory: every path is root + "/" + names
+  // When the walk began, by the clock the system stamps status changes with: a file whose
+  // status changed since may no longer hold what the scan read.
+  struct timespec walk_start {};
   std::vector<uint64_t> devices;  // the distinct devices seen, in order of appearance
   PathArena paths;
 };
@@ -57,6 +59,7 @@ extern FileTable g_files;
 void file_table_clear(FileTable& table);
 
 // Appends a record for the regular file `path` with the status `st`, not yet hashed.
+// `via_link`: the walk reached it through a link.
 void file_table_add(FileTable& table, std::string_view path, const struct stat& st, bool via_link);
 
 FileId file_id(const FileTable& table, const FileEntry& entry);

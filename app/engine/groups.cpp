@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/base/runs.h"
+
 // Why the closed form holds. Take a block of k equal keys m0..m(k-1). The exchange sort only
 // moves a block member when a smaller key, found later in the list, is swapped into its slot;
 // the member then lands where that smaller key was, behind the rest of its block. Each of the
@@ -34,12 +36,9 @@ struct Block {
 
 Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
   std::vector<Block> blocks;
-  for (uint32_t begin = 0; begin < keys.size();) {
-    uint32_t end = begin + 1;
-    while (end < keys.size() && *keys[end] == *keys[begin]) ++end;
-    blocks.push_back({begin, end - begin});
-    begin = end;
-  }
+  for_each_run(
+      keys.size(), [&](size_t a, size_t b) { return *keys[a] == *keys[b]; },
+      [&](size_t begin, size_t end) { blocks.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)}); });
   std::vector<uint32_t> by_key(blocks.size());
   for (uint32_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
   std::sort(by_key.begin(), by_key.end(),
@@ -62,7 +61,7 @@ Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
     if (block.size < 2) continue;
     for (uint32_t i = 0; i < block.size; ++i)
       groups.members.push_back(block.begin + (rotation[b] + i) % block.size);
-    groups.starts.push_back(static_cast<uint32_t>(groups.members.size()));
+    groups.close_set();
   }
   return groups;
 }

@@ -5,14 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/base/index_sets.h"
 #include "app/engine/file_table.h"
 
-// Group g is members[starts[g]] .. members[starts[g + 1] - 1]; starts ends with members.size().
-struct Groups {
-  std::vector<uint32_t> members;
-  std::vector<uint32_t> starts{0};
-  size_t count() const { return starts.size() - 1; }
-};
+// One set per group.
+using Groups = IndexSets;
 
 // Groups the keys (positions into `keys`) as this exchange sort would, then takes every run of
 // two or more equal keys:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/base/index_sets.h"
+#include "app/base/runs.h"
 #include "app/base/scan_counters.h"
 #include "app/engine/class_leaders.h"
 #include "app/engine/small_runs.h"
@@ -24,13 +26,12 @@ namespace {
 
 static_assert(kSmallRunBytes >= 2 * kEndBytes, "a look at the ends must not overlap");
 
-// Records that may be copies of each other: set s is members[starts[s]] .. members[starts[s + 1] - 1].
-struct CandidateSets {
-  std::vector<uint32_t> members;
-  std::vector<uint32_t> starts{0};
-  size_t count() const { return starts.size() - 1; }
-  void close_set() { starts.push_back(static_cast<uint32_t>(members.size())); }
-};
+// Records that may be copies of each other, one set of them each.
+using CandidateSets = IndexSets;
+
+auto same_size(const FileTable& table, const std::vector<uint32_t>& indices) {
+  return [&table, &indices](size_t a, size_t b) { return table.files[indices[a]].size == table.files[indices[b]].size; };
+}
 
 // The records of `indices` (in table order, all larger than kSmallRunBytes) in sets of equal
 // size and key, each in table order. Records whose ends could not be read are marked failed here
@@ -53,19 +54,18 @@ CandidateSets candidate_sets(FileTable& table, const FileReader& reader, const R
 
   CandidateSets sets;
   std::vector<std::pair<uint64_t, uint32_t>> run;  // (key, record) of one size
-  for (size_t begin = 0; begin < indices.size();) {
-    int64_t size = table.files[indices[begin]].size;
-    size_t end = begin;
+  for_each_run(indices.size(), same_size(table, indices), [&](size_t begin, size_t end) {
     run.clear();
-    for (; end < indices.size() && table.files[indices[end]].size == size; ++end)
-      if (read_ok[end]) run.push_back({keys[end], indices[end]});
-    begin = end;
+    for (size_t i = begin; i < end; ++i)
+      if (read_ok[i]) run.push_back({keys[i], indices[i]});
     std::sort(run.begin(), run.end());
-    for (size_t i = 0; i < run.size(); ++i) {
-      sets.members.push_back(run[i].second);
-      if (i + 1 == run.size() || run[i + 1].first != run[i].first) sets.close_set();
-    }
-  }
+    for_each_run(
+        run.size(), [&](size_t a, size_t b) { return run[a].first == run[b].first; },
+        [&](size_t key_begin, size_t key_end) {
+          for (size_t i = key_begin; i < key_end; ++i) sets.members.push_back(run[i].second);
+          sets.close_set();
+        });
+  });
   return sets;
 }
 
@@ -254,10 +254,8 @@ void hash_records(FileTable& table, const FileReader& reader, const std::vector<
   std::vector<ReadTask> tasks;
   std::vector<uint32_t> larger;
   uint64_t bytes = 0;
-  for (size_t begin = 0; begin < indices.size();) {
+  for_each_run(indices.size(), same_size(table, indices), [&](size_t begin, size_t end) {
     int64_t size = table.files[indices[begin]].size;
-    size_t end = begin;
-    while (end < indices.size() && table.files[indices[end]].size == size) ++end;
     bytes += static_cast<uint64_t>(size) * (end - begin);
     if (size <= kSmallRunBytes) {
       tasks.push_back({indices[begin], static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin), Role::run});
@@ -265,8 +263,7 @@ void hash_records(FileTable& table, const FileReader& reader, const std::vector<
       larger.insert(larger.end(), indices.begin() + static_cast<ptrdiff_t>(begin),
                     indices.begin() + static_cast<ptrdiff_t>(end));
     }
-    begin = end;
-  }
+  });
   g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
 
   HashingRun run{table, reader, schedule, indices, {}};

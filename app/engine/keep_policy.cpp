@@ -24,8 +24,13 @@ bool better(const FileEntry& a, const FileEntry& b, KeepPolicy policy) {
 }  // namespace
 
 size_t choose_survivor(const FileTable& table, const uint32_t* members, size_t count, KeepPolicy policy) {
-  size_t kept = 0;
-  for (size_t i = 1; i < count; ++i)
-    if (better(table.files[members[i]], table.files[members[kept]], policy)) kept = i;
+  bool real_member = false;
+  for (size_t i = 0; i < count && !real_member; ++i) real_member = !table.files[members[i]].via_link;
+  size_t kept = count;
+  for (size_t i = 0; i < count; ++i) {
+    const FileEntry& member = table.files[members[i]];
+    if (real_member && member.via_link) continue;
+    if (kept == count || better(member, table.files[members[kept]], policy)) kept = i;
+  }
   return kept;
 }

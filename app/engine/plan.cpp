@@ -11,6 +11,8 @@ PlanFile plan_file(const FileTable& table, uint32_t index) {
 
 Plan build_plan(const FileTable& table, const Groups& groups, KeepPolicy policy) {
   Plan plan;
+  plan.root = table.root;
+  plan.walk_start = table.walk_start;
   plan.files.reserve(groups.members.size());
   plan.groups.reserve(groups.count());
   for (size_t g = 0; g < groups.count(); ++g) {

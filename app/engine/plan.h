@@ -2,7 +2,10 @@
 // The report prints it and the deletion acts on it, re-checking every file against it.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/engine/file_table.h"
@@ -26,6 +29,8 @@ struct PlanGroup {
 };
 
 struct Plan {
+  std::string root;             // the scanned directory: copies are removed only inside it
+  struct timespec walk_start;   // a file whose status changed since is not what the scan saw
   std::vector<PlanFile> files;
   std::vector<PlanGroup> groups;
   uint64_t duplicate_files = 0;  // members of all groups, survivors included

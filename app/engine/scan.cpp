@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/fmt.h"
+#include "app/base/runs.h"
 #include "app/base/scan_counters.h"
 #include "app/engine/hashing.h"
 #include "app/engine/walk.h"
@@ -12,6 +13,10 @@ namespace {
 
 int cmp_path(const FileEntry& a, const FileEntry& b) { return std::strcmp(a.path, b.path); }
 bool path_less(const FileEntry& a, const FileEntry& b) { return cmp_path(a, b) < 0; }
+
+auto same_size(const std::vector<FileEntry>& files) {
+  return [&files](size_t a, size_t b) { return files[a].size == files[b].size; };
+}
 
 // Among records of one file, the one to keep comes first.
 bool alias_order(const FileEntry& a, const FileEntry& b) {
@@ -56,35 +61,30 @@ void sort_by_size(FileTable& table) {
 void merge_aliases(FileTable& table) {
   std::vector<FileEntry>& files = table.files;
   size_t kept = 0;
-  for (size_t begin = 0; begin < files.size();) {
-    size_t end = begin + 1;
-    while (end < files.size() && files[end].size == files[begin].size) ++end;
-    // One file reached by several paths has one size, so its records share a run.
-    if (end - begin > 1) {
-      std::sort(files.begin() + begin, files.begin() + end, alias_order);
-      size_t run_kept = kept;
-      for (size_t i = begin; i < end; ++i)
-        if (i == begin || files[i].device != files[i - 1].device || files[i].inode != files[i - 1].inode)
-          files[kept++] = files[i];
-      std::sort(files.begin() + run_kept, files.begin() + kept, path_less);
-    } else {
+  // One file reached by several paths has one size, so its records share a run. Records are
+  // kept in place: a run's kept records land before its end, where no later run looks.
+  for_each_run(files.size(), same_size(files), [&](size_t begin, size_t end) {
+    if (end - begin == 1) {
       files[kept++] = files[begin];
+      return;
     }
-    begin = end;
-  }
+    std::sort(files.begin() + begin, files.begin() + end, alias_order);
+    size_t run_kept = kept;
+    for (size_t i = begin; i < end; ++i)
+      if (i == begin || files[i].device != files[i - 1].device || files[i].inode != files[i - 1].inode)
+        files[kept++] = files[i];
+    std::sort(files.begin() + run_kept, files.begin() + kept, path_less);
+  });
   files.resize(kept);
 }
 
 std::vector<SizeRun> colliding_runs(const FileTable& table, int64_t min_size) {
   std::vector<SizeRun> runs;
   const std::vector<FileEntry>& files = table.files;
-  for (size_t begin = 0; begin < files.size();) {
-    size_t end = begin + 1;
-    while (end < files.size() && files[end].size == files[begin].size) ++end;
+  for_each_run(files.size(), same_size(files), [&](size_t begin, size_t end) {
     if (end - begin > 1 && files[begin].size >= min_size)
       runs.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
-    begin = end;
-  }
+  });
   return runs;
 }
 

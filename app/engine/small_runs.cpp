@@ -101,7 +101,7 @@ bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* 
       sha256_ctx ctx;
       sha256_init(ctx);
       sha256_update(ctx, bytes, size);
-      sha256_final(ctx, entry.digest.bytes);
+      sha256_final(ctx, entry.digest);
       if (keep) kept += size;
     }
     entry.state = HashState::hashed;

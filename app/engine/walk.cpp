@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <memory>
@@ -19,6 +20,7 @@ namespace {
 struct PendingDir {
   std::string path;
   FileId id;
+  bool via_link;  // a link on the way from the scanned directory
   std::shared_ptr<ListingJob> job;  // its listing, asked for ahead; null when not asked
 };
 
@@ -46,11 +48,12 @@ void list_dir(WalkState& state, const PendingDir& dir) {
     if (path.size() >= PATH_MAX) return true;  // the system could not open it by this path
     const struct stat& st = entry.st;
     if (S_ISDIR(st.st_mode)) {
-      PendingDir sub{path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, nullptr};
+      PendingDir sub{path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                     dir.via_link || entry.via_link, nullptr};
       if (entry.via_link) state.linked_dirs.push(std::move(sub));
       else subdirs.push_back(std::move(sub));
     } else if (S_ISREG(st.st_mode)) {
-      file_table_add(state.table, path, st, entry.via_link);
+      file_table_add(state.table, path, st, dir.via_link || entry.via_link);
       g_scan_counters.files_found.fetch_add(1, std::memory_order_relaxed);
     }
     return true;
@@ -69,6 +72,8 @@ void list_dir(WalkState& state, const PendingDir& dir) {
 }  // namespace
 
 void walk(FileTable& table, const std::string& dir) {
+  table.root = dir;
+  clock_gettime(CLOCK_REALTIME_COARSE, &table.walk_start);
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   // Helpers on up to kMostListers cores; the walk itself mostly waits for their listings.
@@ -76,7 +81,7 @@ void walk(FileTable& table, const std::string& dir) {
   const int threads = thread_count();
   ListingAhead ahead(threads > 1 ? std::min(threads, kMostListers) : 0);
   WalkState state{table, ahead, {}, {}, {}};
-  state.real_dirs.push_back({dir, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, nullptr});
+  state.real_dirs.push_back({dir, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, false, nullptr});
   // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
   while (!state.real_dirs.empty() || !state.linked_dirs.empty()) {
     PendingDir next;

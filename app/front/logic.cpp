@@ -64,11 +64,26 @@ void flush_report(Result& result) {
   result.text.clear();
 }
 
+// Writes out what the run has so far: with a text report the report and the error lines, with
+// JSON only the error lines (the document stays whole for the end). The Result keeps the rest.
+void write_so_far(Result& result, bool json) {
+  if (!json) flush_report(result);
+  for (const std::string& line : result.errors) std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  result.errors.clear();
+}
+
 // Reports every group and, with --delete, removes its copies right after its lines; the one
-// prompt comes after the first group and names every copy of the run.
-void report_and_act(const RunSettings& settings, const Plan& plan, Result& result) {
+// prompt comes after the first group and names every copy of the run. With live output each
+// removal is written out as it happens.
+void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput live, Result& result) {
   ActOutput output = settings.json ? ActOutput::side_channel : ActOutput::report;
   bool confirmed = settings.yes;
+  RemovalReport report = [&](bool removed, const std::string& line) {
+    if (removed && output == ActOutput::report) result.text += line + "\n";
+    else result.errors.push_back(line);
+    if (live == LiveOutput::console) write_so_far(result, settings.json);
+  };
   result.text.reserve(result.text.size() + report_size_hint(plan, settings.keep, settings.remove));
   if (settings.json) report_json_open(result.text, settings.dir);
   for (size_t g = 0; g < plan.groups.size(); ++g) {
@@ -76,16 +91,18 @@ void report_and_act(const RunSettings& settings, const Plan& plan, Result& resul
     if (settings.json) report_json_group(result.text, plan, group, g == 0);
     else report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
     if (!settings.remove) continue;
-    if (!confirmed && output == ActOutput::report) flush_report(result);
-    if (!confirmed && !confirm_deletion(plan.copies(), output)) {
-      // A JSON reader gets no document at all rather than half of one.
-      result.text = settings.json ? "" : "aborted\n";
-      if (settings.json) result.errors.push_back("aborted");
-      result.rc = 1;
-      return;
+    if (!confirmed) {
+      if (output == ActOutput::report) flush_report(result);
+      if (!confirm_deletion(plan.copies(), output)) {
+        // A JSON reader gets no document at all rather than half of one.
+        result.text = settings.json ? "" : "aborted\n";
+        if (settings.json) result.errors.push_back("aborted");
+        result.rc = 1;
+        return;
+      }
+      confirmed = true;
     }
-    confirmed = true;
-    remove_copies(plan, group, result, output);
+    remove_copies(plan, group, report);
   }
   if (settings.json) report_json_close(result.text, plan);
   else report_summary_text(result.text, plan);
@@ -93,7 +110,7 @@ void report_and_act(const RunSettings& settings, const Plan& plan, Result& resul
 
 }  // namespace
 
-Result logic_run(const std::vector<std::string>& args) {
+Result logic_run(const std::vector<std::string>& args, LiveOutput live) {
   Result result;
   std::vector<std::string> working = args;
   if (console_precheck_logic(working, result)) return result;
@@ -112,6 +129,6 @@ Result logic_run(const std::vector<std::string>& args) {
   Groups groups = digest_groups(g_files, settings.min_size);
   Plan plan = build_plan(g_files, groups, parse_keep_policy(settings.keep));
   malloc_trim(0);
-  report_and_act(settings, plan, result);
+  report_and_act(settings, plan, live, result);
   return result;
 }

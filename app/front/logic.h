@@ -6,7 +6,13 @@
 
 #include "app/base/result.h"
 
+// With `console`, a deletion writes each removal out as it happens (and what the run has before
+// it), so that a run stopped part-way has said what it removed; the console prints the Result's
+// rest at the end, and what it prints in all is the same. The window shows the whole Result.
+enum class LiveOutput { off, console };
+
 // Runs what `args` (without the program path) ask for: an answer of the pre-check, the
 // self-test, or a scan with its report and, with --delete, the deletion. Prints nothing but the
-// deletion prompt. rc: 0 success, 1 aborted deletion or failed self-test, 2 usage error.
-Result logic_run(const std::vector<std::string>& args);
+// deletion prompt and, with LiveOutput::console, the removals as they happen. rc: 0 success, 1
+// aborted deletion or failed self-test, 2 usage error.
+Result logic_run(const std::vector<std::string>& args, LiveOutput live = LiveOutput::off);

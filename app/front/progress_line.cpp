@@ -7,6 +7,7 @@
 
 #include "app/base/fmt.h"
 #include "app/base/scan_counters.h"
+#include "app/base/threads.h"
 #include "framework/write_all.h"
 
 namespace {
@@ -22,7 +23,8 @@ std::string gigabytes(uint64_t bytes) { return fmt("%.2f GB", static_cast<double
 }  // namespace
 
 ProgressLine::ProgressLine() {
-  if (isatty(STDERR_FILENO)) thread_ = std::thread(&ProgressLine::run, this);
+  // Without a thread of its own there is just no progress line.
+  if (isatty(STDERR_FILENO)) start_thread(thread_, [this] { run(); });
 }
 
 ProgressLine::~ProgressLine() {

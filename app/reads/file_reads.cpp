@@ -103,7 +103,7 @@ bool digest_of_open(int fd, int64_t size, ReadMode mode, sha256_ctx& ctx, const 
     if (total == size && static_cast<size_t>(got) < want) break;  // a short read at the end
     if (tap && total < size && total % tap->interval == 0) tap->publish(ctx);
   }
-  sha256_final(ctx, out.bytes);
+  sha256_final(ctx, out);
   return true;
 }
 

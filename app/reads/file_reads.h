@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/base/sha256.h"
-#include "app/engine/file_table.h"
 #include "app/reads/recorded_file.h"
 
 // May a read wait for the disk? A cache-only read that would have to fails at once with

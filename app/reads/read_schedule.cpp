@@ -1,8 +1,11 @@
 #include "app/reads/read_schedule.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "app/base/threads.h"
 #include "app/reads/rotational.h"
@@ -10,6 +13,20 @@
 namespace {
 
 std::atomic<SpinningDisks> g_spinning_disks{SpinningDisks::as_reported};
+
+thread_local bool t_own_descriptors = false;
+
+// Every read opens and closes a file, and in a descriptor table shared by all threads each open
+// and close takes the table's one lock: on many cores the workers then spend more time waiting
+// for it than reading. A worker thread therefore reads through a private copy of the table,
+// made before its first read (the reader's directory handle, opened before the workers start,
+// is in the copy). The thread that runs the schedule keeps the process's table, which the rest
+// of the program shares. Where the system refuses the copy, the worker uses the shared table.
+void own_descriptor_table(std::thread::id caller) {
+  if (t_own_descriptors || std::this_thread::get_id() == caller) return;
+  t_own_descriptors = true;
+  unshare(CLONE_FILES);
+}
 
 }  // namespace
 
@@ -28,7 +45,9 @@ void ReadSchedule::run(const std::vector<ReadItem>& items, const std::function<b
 
   std::mutex mu;
   std::vector<std::vector<size_t>> waiting(spinning_.size());
+  const std::thread::id caller = std::this_thread::get_id();
   parallel_for(order.size(), threads_, [&](size_t k) {
+    own_descriptor_table(caller);
     const size_t i = order[k];
     const uint32_t device = items[i].device;
     if (task(i, spinning_[device] ? ReadMode::cache_only : ReadMode::may_wait)) return;
@@ -43,6 +62,7 @@ void ReadSchedule::run(const std::vector<ReadItem>& items, const std::function<b
     disks.push_back(&positions);
   }
   parallel_for(disks.size(), threads_, [&](size_t d) {
+    own_descriptor_table(caller);
     for (size_t i : *disks[d]) task(i, ReadMode::may_wait);
   });
 }

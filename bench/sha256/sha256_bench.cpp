@@ -20,11 +20,11 @@ int main(int argc, char** argv) {
     sha256_init(ctx);
     auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < mib; ++i) sha256_update(ctx, buffer.data(), buffer.size());
-    Sha256Digest digest;
+    Digest digest;
     sha256_final(ctx, digest);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-9s %.3f GB/s  (%zu MiB in %.3f s, %s...)\n", sha256_path_name(path),
-                mib * double(1 << 20) / seconds / 1e9, mib, seconds, sha256_hex(digest).substr(0, 16).c_str());
+                mib * double(1 << 20) / seconds / 1e9, mib, seconds, digest_hex(digest).substr(0, 16).c_str());
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 // extraction that stays inside the destination whatever the archive says.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -18,6 +19,14 @@ using namespace zolvo;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Allocations above 16 MiB fail in the sanitizer build, as they would on a small machine.
+ProgramOptions with_little_memory(const TempDir& t) {
+  ProgramOptions o;
+  o.cwd = t.path();
+  o.env["ASAN_OPTIONS"] = "allocator_may_return_null=1:max_allocation_size_mb=16";
+  return o;
+}
 
 ProgramRun zolvo_run(const TempDir& t, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {zolvo_bin()};
@@ -89,6 +98,27 @@ std::string entry(const std::string& path, EntryType type, const std::string& co
   uint8_t raw[kEntryHeaderBytes];
   encode_entry_header(h, raw);
   return std::string(reinterpret_cast<char*>(raw), sizeof raw) + path + content;
+}
+
+// A deflated entry without parity whose header declares `original` bytes of content.
+std::string deflated_entry(const std::string& path, const std::string& blob, uint64_t original) {
+  EntryHeader h;
+  h.path = path;
+  h.flags = kFlagDeflated;
+  h.original = original;
+  h.blob = h.stored = blob.size();
+  uint8_t raw[kEntryHeaderBytes];
+  encode_entry_header(h, raw);
+  return std::string(reinterpret_cast<char*>(raw), sizeof raw) + path + blob;
+}
+
+std::string deflated(const std::string& content) {
+  uLongf len = compressBound(content.size());
+  std::string out(len, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &len,
+            reinterpret_cast<const Bytef*>(content.data()), content.size(), 9);
+  out.resize(len);
+  return out;
 }
 
 time_t mtime_of(const std::string& path) {
@@ -265,6 +295,41 @@ TEST(Zolvo, DamagedOrTruncatedArchivesFailCleanly) {
     }
     EXPECT_EQ(zolvo_run(t, {"-d", "bad.zolvo", "out"}).status, 1) << c.name;
   }
+}
+
+TEST(Zolvo, DeclaredSizesAllocateNothingAndRunningOutOfMemoryFailsCleanly) {
+  TempDir t;
+  std::string noise = deflated(random_bytes(20000, 5));
+  struct { const char* name; std::string entry; const char* message; } cases[] = {
+      // A header that claims a thousand times what its data yields.
+      {"lying", deflated_entry("f", noise, 1000 * noise.size()), "f: compressed data is corrupt\n"},
+      // Data that really yields 64 MiB.
+      {"bomb", deflated_entry("f", deflated(std::string(64 << 20, '\0')), 64 << 20),
+       "f: out of memory for 33554432 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    t.write("big.zolvo", archive_of({c.entry}));
+    for (const char* mode : {"-t", "-d"}) {
+      std::vector<std::string> argv = {zolvo_bin(), mode, "big.zolvo"};
+      if (mode[1] == 'd') argv.push_back("out");
+      ProgramRun r = run_program(argv, with_little_memory(t));
+      EXPECT_EQ(r.status, 1) << c.name << mode << r.err;
+      EXPECT_NE((r.out + r.err).find(c.message), std::string::npos)
+          << c.name << mode << r.out << r.err;
+    }
+  }
+}
+
+TEST(Zolvo, AFileLargerThanMemoryIsStreamedIntoTheArchive) {
+  TempDir t;
+  ASSERT_EQ(truncate(t.write("src/big", "").c_str(), 256 << 20), 0);
+  t.write("src/small", "x");
+  ProgramRun created = run_program({zolvo_bin(), "-c", "src", "a.zolvo"}, with_little_memory(t));
+  EXPECT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(names_with_prefix(t.path(), "a.zolvo"), std::set<std::string>{"a.zolvo"});
+  ProgramRun tested = zolvo_run(t, {"-t", "a.zolvo"});
+  EXPECT_EQ(tested.status, 0);
+  EXPECT_TRUE(tested.out.ends_with("3 entries: 3 intact, 0 repaired, 0 failed\n")) << tested.out;
 }
 
 TEST(Zolvo, HostilePathsAreRefusedAndNothingLandsOutside) {

@@ -31,9 +31,9 @@ std::string sha256_of(const std::string& data) {
   sha256_ctx ctx;
   sha256_init(ctx);
   sha256_update(ctx, data.data(), data.size());
-  Sha256Digest digest;
+  Digest digest;
   sha256_final(ctx, digest);
-  return sha256_hex(digest);
+  return digest_hex(digest);
 }
 
 // Sizes on both sides of the largest files hashed a size run at a time and of the 64 KiB read
@@ -90,15 +90,20 @@ void build_tree(Tree& tree, uint32_t stream, bool with_unreadable) {
   std::filesystem::create_directory_symlink("..", tree.dir / "d2/loop");
 }
 
-// Runs twinsift without root's rights when the test has them, so unreadable files are.
-ProgramRun run_unprivileged(const std::vector<std::string>& args, const std::string& threads) {
+// Runs twinsift without root's rights when the test has them, so unreadable files are; with
+// `processes`, as a user who may run no more than that many threads and processes in all.
+ProgramRun run_unprivileged(const std::vector<std::string>& args, const std::string& threads,
+                            const std::string& processes = "") {
   std::vector<std::string> argv;
   if (geteuid() == 0) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  if (!processes.empty()) argv.insert(argv.end(), {"prlimit", "--nproc=" + processes});
   argv.push_back(TWINSIFT_BIN);
   argv.insert(argv.end(), args.begin(), args.end());
   ProgramOptions options;
   options.env["TWINSIFT_THREADS"] = threads;
   options.env["DISPLAY"] = std::nullopt;
+  // The leak check at exit needs a thread of its own, which such a limit may refuse.
+  if (!processes.empty()) options.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
   return run_program(argv, options);
 }
 
@@ -337,6 +342,27 @@ TEST(ParallelEngine, TheWalkFindsTheSameTreeWithHelpersListingAhead) {
   std::filesystem::create_directory_symlink(tree.dir / "w/d7", tree.dir / "big/link-to-d7");
   chmod(tree.dir.path().c_str(), 0755);
   expect_same_scan_on_any_threads(tree, {"2", "4", "16"});
+}
+
+// A pids limit or ulimit -u refuses threads: the scan goes on with those it could start, down to
+// none beside its own, and prints what it prints on one thread. The count is the user's, so
+// other processes of that user take from it too; the output may not depend on that either.
+TEST(ParallelEngine, ThreadsTheSystemRefusesLeaveTheOutputAsItIs) {
+  Tree tree;
+  build_tree(tree, 5, false);
+  chmod(tree.dir.path().c_str(), 0755);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--json"}}) {
+    std::vector<std::string> args = {tree.dir.path()};
+    args.insert(args.end(), options.begin(), options.end());
+    ProgramRun single = run_unprivileged(args, "1");
+    ASSERT_EQ(single.status, 0) << single.err;
+    for (const char* processes : {"1", "2", "4"}) {
+      ProgramRun limited = run_unprivileged(args, "16", processes);
+      EXPECT_EQ(limited.status, 0) << processes << " processes: " << limited.err;
+      EXPECT_EQ(limited.out, single.out) << processes << " processes";
+      EXPECT_EQ(limited.err, single.err) << processes << " processes";
+    }
+  }
 }
 
 TEST(ThreadCount, TakesOnlyAPositiveNumberFromTheEnvironment) {

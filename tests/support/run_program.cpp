@@ -68,6 +68,32 @@ void pump(int in_fd, const ProgramOptions& options, int out_fd, int err_fd, Prog
 
 }  // namespace
 
+[[noreturn]] void exec_child(const std::vector<std::string>& argv, const ProgramOptions& options) {
+  for (const auto& [name, value] : options.env) {
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+  if (options.file_size_limit >= 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    _exit(126);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+std::vector<std::string> twinsift_argv(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {TWINSIFT_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 ProgramRun run_program(const std::vector<std::string>& argv, const ProgramOptions& options) {
   ProgramRun run;
   int in[2], out[2], err[2];
@@ -77,23 +103,7 @@ ProgramRun run_program(const std::vector<std::string>& argv, const ProgramOption
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (const auto& [name, value] : options.env) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    if (options.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
-    if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-      _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    exec_child(argv, options);
   }
   close(in[0]);
   close(out[1]);
@@ -109,8 +119,6 @@ ProgramRun run_program(const std::vector<std::string>& argv, const ProgramOption
 }
 
 ProgramRun run_twinsift(const std::vector<std::string>& args, ProgramOptions options) {
-  std::vector<std::string> argv = {TWINSIFT_BIN};
-  argv.insert(argv.end(), args.begin(), args.end());
   options.env.try_emplace("DISPLAY", std::nullopt);
-  return run_program(argv, options);
+  return run_program(twinsift_argv(args), options);
 }

@@ -29,5 +29,12 @@ struct ProgramOptions {
 // Runs argv[0] (searched in PATH when it has no slash) with the given arguments.
 ProgramRun run_program(const std::vector<std::string>& argv, const ProgramOptions& options = {});
 
+// In a forked child: applies the options' environment, directory and limits, then runs argv[0].
+// Never returns (126 when a set-up step fails, 127 when argv[0] cannot be run).
+[[noreturn]] void exec_child(const std::vector<std::string>& argv, const ProgramOptions& options);
+
+// The twinsift binary under test followed by args.
+std::vector<std::string> twinsift_argv(const std::vector<std::string>& args);
+
 // Runs the twinsift binary under test with the given arguments (DISPLAY unset unless given).
 ProgramRun run_twinsift(const std::vector<std::string>& args, ProgramOptions options = {});

@@ -74,6 +74,40 @@ TEST_F(CardCacheTest, pixels_beyond_the_byte_budget_empty_it_before_the_next_ins
   EXPECT_EQ(xf::card_cache().pixel_bytes, bytes);
 }
 
+TEST_F(CardCacheTest, a_shadowed_card_keeps_its_visible_box_and_solid_middle) {
+  // Shadow offset 6 and blur 16: it reaches 7 pixels sideways, 1 above and 13 below the card,
+  // inside a pad of 24.
+  xf::CardSpec s;
+  s.w = 130;
+  s.h = 34;
+  s.radius = 8;
+  s.border_width = 1;
+  s.shadow_dy = 6;
+  s.shadow_blur = 16;
+  s.shadow_alpha = 0.45;
+  const xf::CachedCard* card = xf::cached_card(s);
+  EXPECT_EQ(card->box_x0, 24 - 7);
+  EXPECT_EQ(card->box_x1, 24 + 130 + 7);
+  EXPECT_EQ(card->box_y0, 24 - 1);
+  EXPECT_EQ(card->box_y1, 24 + 34 + 13);
+  EXPECT_EQ(card->solid_x0, 24);
+  EXPECT_EQ(card->solid_x1, 24 + 130);
+  int outside = 0, translucent_solid = 0;
+  for (int j = 0; j < card->height; ++j)
+    for (int i = 0; i < card->width; ++i) {
+      const std::uint32_t alpha = card->pixels[std::size_t(j) * card->width + i] >> 24;
+      const bool in_box =
+          i >= card->box_x0 && i < card->box_x1 && j >= card->box_y0 && j < card->box_y1;
+      const bool in_solid =
+          i >= card->solid_x0 && i < card->solid_x1 && j >= card->solid_y0 && j < card->solid_y1;
+      outside += !in_box && alpha != 0;
+      translucent_solid += in_solid && alpha != 255;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(translucent_solid, 0);
+  EXPECT_GT(card->solid_y1 - card->solid_y0, 34 / 2);
+}
+
 TEST_F(CardCacheTest, declined_cards_are_not_cached) {
   xf::CardSpec huge;
   huge.w = huge.h = 30000;
@@ -86,7 +120,9 @@ TEST_F(CardCacheTest, opacities_that_draw_the_same_make_one_key) {
   struct Case {
     const char* name;
     double a, b;
-  } cases[] = {{"-0.0 and 0.0", -0.0, 0.0}, {"NaN and NaN", nan, nan}, {"NaN and 0", nan, 0.0},
+  } cases[] = {{"-0.0 and 0.0", -0.0, 0.0},
+               {"NaN and NaN", nan, nan},
+               {"NaN and 0", nan, 0.0},
                {"negative and 0", -0.3, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,34 +3,20 @@
 #include "toolkit/card_draw.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <climits>
 #include <cmath>
 
 #include "tests/toolkit/card_reference.h"
-#include "tests/winx11/display_fixture.h"
-#include "toolkit/card_cache.h"
-#include "toolkit/design.h"
+#include "tests/toolkit/pixel_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
 
 const Srgb kTop{90, 140, 200}, kBottom{60, 100, 170}, kBorder{20, 30, 60};
 
-class CardDrawTest : public DisplayTest {
+class CardDrawTest : public ToolkitPixelTest {
  protected:
-  void SetUp() override {
-    setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);
-    DisplayTest::SetUp();
-    xf::design_ref() = xf::Design{};
-    xf::card_cache() = xf::CardCache{};
-  }
-  void TearDown() override {
-    xf::card_cache() = xf::CardCache{};
-    DisplayTest::TearDown();
-  }
-
   // The spec draw_card builds from the design record for a w x h rectangle.
   xf::CardSpec spec_for(int w, int h, int radius, double shadow_scale) {
     const xf::Design& d = xf::design_ref();
@@ -61,7 +47,7 @@ TEST_F(CardDrawTest, card_is_blended_over_white_with_its_shadow_below) {
   const xf::CardSpec s = spec_for(130, 34, 8, 1.0);
   const int pad = card_reference::pad(s);
   EXPECT_EQ(words(p, 200, 120), card_reference::composed(s, 50 - pad, 30 - pad, 200, 120, kWhite));
-  EXPECT_EQ(pixel(p, 115, 30 - 3), kWhite);      // nothing above the card
+  EXPECT_EQ(pixel(p, 115, 30 - 3), kWhite);        // nothing above the card
   EXPECT_LT(pixel(p, 115, 64 + 4) & 0xFF, 0xFFu);  // shadow below it
   // Inside, the gradient's colour for card row 17 of 34: (90, 140, 200) toward (60, 100, 170).
   const double t = 17 / 33.0;
@@ -100,8 +86,10 @@ TEST_F(CardDrawTest, small_degenerate_or_oversized_rectangles_are_declined) {
   struct Case {
     const char* name;
     int x0, y0, x1, y1;
-  } cases[] = {{"2 wide", 10, 10, 12, 30},          {"2 high", 10, 10, 40, 12},
-               {"reversed", 40, 30, 10, 10},         {"30000 square", 0, 0, 30000, 30000},
+  } cases[] = {{"2 wide", 10, 10, 12, 30},
+               {"2 high", 10, 10, 40, 12},
+               {"reversed", 40, 30, 10, 10},
+               {"30000 square", 0, 0, 30000, 30000},
                {"INT_MIN to INT_MAX", INT_MIN, 0, INT_MAX, 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,16 +126,29 @@ TEST_F(CardDrawTest, radius_and_shadow_come_from_the_call_and_the_design) {
   EXPECT_EQ(words(p, 100, 60), card_reference::composed(s, 10 - pad, 10 - pad, 100, 60, kWhite));
 }
 
-TEST_F(CardDrawTest, cached_card_drawn_again_gives_the_same_pixels_on_a_fresh_canvas) {
-  Pixmap first = canvas(150, 80, 0x00334455), second = canvas(150, 80, 0x00334455);
-  ASSERT_TRUE(draw(first, 10, 10, 140, 44, 8, 1.0));
-  ASSERT_TRUE(draw(second, 10, 10, 140, 44, 8, 1.0));
+TEST_F(CardDrawTest, each_pixel_blends_with_the_pixel_under_it) {
+  // A patterned canvas, drawn on twice: the second draw comes from the cache and blends over
+  // the first.
+  const int width = 150, height = 80;
+  Pixmap p = canvas(width, height);
+  std::vector<std::uint32_t> under(std::size_t(width) * height);
+  winx11::DrawableImpl* record = winx11::find_drawable(p);
+  for (std::size_t n = 0; n < under.size(); ++n)
+    record->bits[n] = under[n] = std::uint32_t(n * 2654435761u) & 0xFFFFFF;
+  ASSERT_TRUE(draw(p, 10, 10, 140, 44, 8, 1.0));
+  ASSERT_TRUE(draw(p, 10, 10, 140, 44, 8, 1.0));
   EXPECT_EQ(xf::card_cache().entries.size(), 1u);
-  EXPECT_EQ(words(first, 150, 80), words(second, 150, 80));
   const xf::CardSpec s = spec_for(130, 34, 8, 1.0);
   const int pad = card_reference::pad(s);
-  EXPECT_EQ(words(second, 150, 80),
-            card_reference::composed(s, 10 - pad, 10 - pad, 150, 80, 0x00334455));
+  for (int round = 0; round < 2; ++round)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int i = x - 10 + pad, j = y - 10 + pad;
+        std::uint32_t& px = under[std::size_t(y) * width + x];
+        if (i >= 0 && j >= 0 && i < s.w + 2 * pad && j < s.h + 2 * pad)
+          px = card_reference::over(card_reference::alpha_pixel(s, i, j), px);
+      }
+  EXPECT_EQ(words(p, width, height), under);
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ void write_file_header(uint8_t out[kFileHeaderBytes]) {
   out[4] = kVersion;
 }
 
-uint32_t content_crc(const std::vector<uint8_t>& data) {
+uint32_t content_crc(const uint8_t* data, size_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
-  for (size_t at = 0; at < data.size();) {
-    uInt n = static_cast<uInt>(std::min<size_t>(data.size() - at, 1u << 30));
-    crc = crc32(crc, data.data() + at, n);
+  for (size_t at = 0; at < size;) {
+    uInt n = static_cast<uInt>(std::min<size_t>(size - at, 1u << 30));
+    crc = crc32(crc, data + at, n);
     at += n;
   }
   return static_cast<uint32_t>(crc);

@@ -51,7 +51,7 @@ void encode_entry_header(const EntryHeader& h, uint8_t out[kEntryHeaderBytes]);
 uint64_t read_le(const uint8_t* p, int bytes);
 
 // CRC-32 of an entry's content, for buffers of any size.
-uint32_t content_crc(const std::vector<uint8_t>& data);
+uint32_t content_crc(const uint8_t* data, size_t size);
 uint32_t entry_header_crc(const uint8_t raw[kEntryHeaderBytes], const std::string& path);
 
 // Fills `h` (without its path) from a raw header; false with `err` when fields contradict each

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,15 +14,15 @@
 #include <vector>
 
 #include "tools/zolvo/container.h"
+#include "tools/zolvo/entry_writer.h"
 #include "tools/zolvo/operations.h"
-#include "tools/zolvo/reed_solomon.h"
 
 namespace zolvo {
 
 namespace {
 
 struct Writer {
-  FILE* out = nullptr;
+  ArchiveOut out;
   const CreateOptions* options = nullptr;
   dev_t skip_dev = 0;  // the archive being written, when it lies inside the source tree
   ino_t skip_ino = 0;
@@ -35,69 +34,17 @@ bool fail(Writer& w, const std::string& path, const char* what) {
   return false;
 }
 
-bool read_whole(const std::string& path, std::vector<uint8_t>& data, std::string& err) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    err = std::strerror(errno);
-    return false;
-  }
-  data.clear();
-  uint8_t buffer[1 << 16];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    data.insert(data.end(), buffer, buffer + n);
-  }
-  close(fd);
-  return true;
+bool write_entry(Writer& w, EntryHeader& h, EntrySource& source, const std::string& disk) {
+  return append_entry(w.out, h, source, disk, w.options->level, w.options->ecc, w.error);
 }
 
-bool put_bytes(FILE* out, const void* data, size_t n) {
-  return n == 0 || std::fwrite(data, 1, n, out) == n;
-}
-
-bool write_entry(Writer& w, EntryHeader& h, const std::vector<uint8_t>& content) {
-  const CreateOptions& o = *w.options;
-  if (h.path.size() > 0xffff) return fail(w, h.path, "path too long for the container");
-  h.original = content.size();
-  h.crc = content_crc(content);
-  h.level = h.type == EntryType::directory ? 0 : static_cast<uint8_t>(o.level);
-  std::vector<uint8_t> stored;
-  if (o.level > 0 && !content.empty()) {
-    uLongf len = compressBound(content.size());
-    stored.resize(len);
-    if (compress2(stored.data(), &len, content.data(), content.size(), o.level) != Z_OK) {
-      return fail(w, h.path, "deflate failed");
-    }
-    stored.resize(len);
-    h.flags |= kFlagDeflated;
-  }
-  if (!(h.flags & kFlagDeflated) || stored.size() >= content.size()) {  // stored, or incompressible
-    h.flags &= static_cast<uint8_t>(~kFlagDeflated);
-    stored = content;
-  }
-  h.blob = stored.size();
-  h.ecc = static_cast<uint8_t>(o.ecc);
-  int nsym = parity_symbols(o.ecc);
-  if (nsym > 0) {
-    h.flags |= kFlagParity;
-    stored.resize(h.blob + rs_parity_bytes(h.blob, nsym));
-    rs_protect(stored.data(), h.blob, nsym);
-  }
-  h.stored = stored.size();
-  uint8_t raw[kEntryHeaderBytes];
-  encode_entry_header(h, raw);
-  if (!put_bytes(w.out, raw, sizeof raw) || !put_bytes(w.out, h.path.data(), h.path.size()) ||
-      !put_bytes(w.out, stored.data(), stored.size())) {
-    return fail(w, o.archive, std::strerror(errno));
-  }
-  return true;
+bool add_file(Writer& w, EntryHeader& h, const std::string& disk) {
+  EntrySource source;
+  source.fd = open(disk.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (source.fd < 0) return fail(w, disk, std::strerror(errno));
+  bool ok = write_entry(w, h, source, disk);
+  close(source.fd);
+  return ok;
 }
 
 bool add_tree(Writer& w, const std::string& disk, const std::string& name) {
@@ -108,20 +55,16 @@ bool add_tree(Writer& w, const std::string& disk, const std::string& name) {
   h.path = name;
   h.mode = st.st_mode & 07777;
   h.mtime = st.st_mtime;
-  std::vector<uint8_t> content;
-  std::string err;
-  if (S_ISREG(st.st_mode)) {
-    if (!read_whole(disk, content, err)) return fail(w, disk, err.c_str());
-    return write_entry(w, h, content);
-  }
+  if (S_ISREG(st.st_mode)) return add_file(w, h, disk);
+  EntrySource link;
   if (S_ISLNK(st.st_mode)) {
     char target[PATH_MAX];
     ssize_t n = readlink(disk.c_str(), target, sizeof target);
     if (n < 0) return fail(w, disk, std::strerror(errno));
-    content.assign(target, target + n);
+    link.bytes.assign(target, static_cast<size_t>(n));
     h.type = EntryType::symlink;
     h.flags = kFlagNotFile;
-    return write_entry(w, h, content);
+    return write_entry(w, h, link, disk);
   }
   if (!S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "zolvo: skipping %s (not a file, directory or symbolic link)\n",
@@ -130,7 +73,8 @@ bool add_tree(Writer& w, const std::string& disk, const std::string& name) {
   }
   h.type = EntryType::directory;
   h.flags = kFlagNotFile;
-  if (!name.empty() && !write_entry(w, h, content)) return false;
+  EntrySource nothing;
+  if (!name.empty() && !write_entry(w, h, nothing, disk)) return false;
   DIR* d = opendir(disk.c_str());
   if (!d) return fail(w, disk, std::strerror(errno));
   std::vector<std::string> children;
@@ -215,14 +159,8 @@ int create_archive(const CreateOptions& options) {
   guard_partial(temp, saved);
   Writer w;
   w.options = &options;
-  w.out = fdopen(fd, "wb");
-  if (!w.out) {
-    std::fprintf(stderr, "zolvo: %s: %s\n", temp.c_str(), std::strerror(errno));
-    close(fd);
-    unlink(temp.c_str());
-    unguard_partial(saved);
-    return 1;
-  }
+  w.out.name = options.archive;
+  w.out.fd = fd;
   if (fstat(fd, &st) == 0) {
     w.skip_dev = st.st_dev;
     w.skip_ino = st.st_ino;
@@ -230,11 +168,15 @@ int create_archive(const CreateOptions& options) {
   uint8_t header[kFileHeaderBytes];
   write_file_header(header);
   uint8_t end[kEntryHeaderBytes] = {};
-  bool ok = put_bytes(w.out, header, sizeof header) || fail(w, options.archive, std::strerror(errno));
-  ok = ok && add_tree(w, options.source, top_name(options.source));
-  if (ok && !put_bytes(w.out, end, sizeof end)) ok = fail(w, options.archive, std::strerror(errno));
+  bool ok = append_bytes(w.out, header, sizeof header, w.error) &&
+            add_tree(w, options.source, top_name(options.source)) &&
+            append_bytes(w.out, end, sizeof end, w.error);
+  // An entry stored after all may have left bytes of its deflated attempt beyond the end.
+  if (ok && ftruncate(fd, static_cast<off_t>(w.out.end)) != 0) {
+    ok = fail(w, options.archive, std::strerror(errno));
+  }
   fchmod(fd, 0666 & ~current_umask());
-  if (std::fclose(w.out) != 0 && ok) ok = fail(w, options.archive, std::strerror(errno));
+  if (close(fd) != 0 && ok) ok = fail(w, options.archive, std::strerror(errno));
   if (ok && rename(temp.c_str(), options.archive.c_str()) != 0) {
     ok = fail(w, options.archive, std::strerror(errno));
   }

@@ -88,7 +88,7 @@ bool clear_spot(int dir, const std::string& leaf, EntryType type, bool overwrite
 }
 
 bool write_file(int dir, const std::string& leaf, const EntryHeader& h,
-                const std::vector<uint8_t>& content, std::string& err) {
+                const EntryBytes& content, std::string& err) {
   int fd = openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     err = errno_text(leaf);
@@ -114,7 +114,7 @@ bool write_file(int dir, const std::string& leaf, const EntryHeader& h,
   return true;
 }
 
-bool place_entry(int root, const EntryHeader& h, const std::vector<uint8_t>& content,
+bool place_entry(int root, const EntryHeader& h, const EntryBytes& content,
                  bool overwrite, std::string& err) {
   std::string leaf;
   int dir = open_parent(root, h.path, leaf, err);
@@ -125,7 +125,7 @@ bool place_entry(int root, const EntryHeader& h, const std::vector<uint8_t>& con
   } else if (ok && h.type == EntryType::directory) {
     if (mkdirat(dir, leaf.c_str(), 0700) != 0 && errno != EEXIST) ok = false, err = errno_text(leaf);
   } else if (ok) {
-    std::string target(content.begin(), content.end());
+    std::string target(reinterpret_cast<const char*>(content.data()), content.size());
     if (target.empty() || target.find('\0') != std::string::npos) {
       ok = false, err = "bad symbolic link target";
     } else if (symlinkat(target.c_str(), dir, leaf.c_str()) != 0) {
@@ -172,7 +172,7 @@ int extract_archive(const std::string& archive, const std::string& dest, bool ov
   int rc = 0;
   std::vector<EntryHeader> dirs;
   EntryHeader h;
-  std::vector<uint8_t> stored, content;
+  EntryBytes stored, content;
   for (;;) {
     int got = next_entry(r, h, err);
     if (got == 0) break;

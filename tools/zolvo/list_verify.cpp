@@ -57,7 +57,7 @@ int test_archive(const std::string& archive) {
   if (!open_or_report(archive, r)) return 1;
   int entries = 0, intact = 0, repaired = 0, failed = 0;
   EntryHeader h;
-  std::vector<uint8_t> stored, content;
+  EntryBytes stored, content;
   std::string err;
   for (;;) {
     int got = next_entry(r, h, err);

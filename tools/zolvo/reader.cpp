@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,7 +25,71 @@ std::string at_offset(uint64_t offset, const char* what) {
   return "entry at offset " + std::to_string(offset) + ": " + what;
 }
 
+bool resize_or_fail(EntryBytes& buffer, uint64_t size, std::string& err) {
+  if (size <= SIZE_MAX && buffer.resize(static_cast<size_t>(size))) return true;
+  err = "out of memory for " + std::to_string(size) + " bytes";
+  return false;
+}
+
+// Inflates into a buffer that grows only as far as the data really goes, and at most one byte
+// past the declared size (that byte shows a blob that yields more): a header alone cannot make
+// us allocate anything.
+bool inflate_blob(const uint8_t* blob, uint64_t blob_size, uint64_t declared,
+                  EntryBytes& content, std::string& err) {
+  const uint64_t kChunk = 1u << 30;  // zlib counts in 32 bits
+  z_stream z = {};
+  if (inflateInit(&z) != Z_OK) {
+    err = "cannot start inflating";
+    return false;
+  }
+  content.resize(0);
+  uint64_t fed = 0, produced = 0;
+  int zrc = Z_OK;
+  bool ok = true;
+  for (;;) {
+    if (z.avail_in == 0 && fed < blob_size) {
+      z.next_in = const_cast<Bytef*>(blob + fed);
+      z.avail_in = static_cast<uInt>(std::min(blob_size - fed, kChunk));
+      fed += z.avail_in;
+    }
+    if (produced == content.size()) {
+      if (produced > declared) break;
+      uint64_t grown = std::min(declared + 1, std::max<uint64_t>(produced * 2, 1 << 16));
+      if (!resize_or_fail(content, grown, err)) {
+        ok = false;
+        break;
+      }
+    }
+    z.next_out = content.data() + produced;
+    z.avail_out = static_cast<uInt>(std::min(content.size() - produced, kChunk));
+    uInt room = z.avail_out;
+    zrc = inflate(&z, Z_NO_FLUSH);
+    produced += room - z.avail_out;
+    bool starved = zrc == Z_BUF_ERROR && z.avail_in == 0 && fed == blob_size;
+    if (zrc == Z_STREAM_END || (zrc != Z_OK && zrc != Z_BUF_ERROR) || starved) break;
+  }
+  inflateEnd(&z);
+  if (!ok) return false;
+  if (zrc != Z_STREAM_END || produced != declared) {
+    err = "compressed data is corrupt";
+    return false;
+  }
+  content.resize(static_cast<size_t>(produced));
+  return true;
+}
+
 }  // namespace
+
+bool EntryBytes::resize(size_t size) {
+  if (size > capacity_) {
+    void* grown = std::realloc(data_, size);
+    if (!grown) return false;
+    data_ = static_cast<uint8_t*>(grown);
+    capacity_ = size;
+  }
+  size_ = size;
+  return true;
+}
 
 bool open_archive(const std::string& path, ArchiveReader& r, std::string& err) {
   r = ArchiveReader{};
@@ -93,9 +158,9 @@ int next_entry(ArchiveReader& r, EntryHeader& h, std::string& err) {
   return 1;
 }
 
-bool read_stored(ArchiveReader& r, const EntryHeader& h, std::vector<uint8_t>& stored,
-                 std::string& err) {
-  stored.resize(h.stored);  // next_entry checked it against the file's size
+bool read_stored(ArchiveReader& r, const EntryHeader& h, EntryBytes& stored, std::string& err) {
+  // next_entry checked the size against the file's.
+  if (!resize_or_fail(stored, h.stored, err)) return false;
   if (!read_exact(r, stored.data(), stored.size())) {
     err = "cannot read entry data";
     return false;
@@ -112,8 +177,8 @@ bool skip_stored(ArchiveReader& r, const EntryHeader& h, std::string& err) {
   return true;
 }
 
-bool unpack_entry(const EntryHeader& h, std::vector<uint8_t>& stored,
-                  std::vector<uint8_t>& content, long long& repaired, std::string& err) {
+bool unpack_entry(const EntryHeader& h, EntryBytes& stored, EntryBytes& content,
+                  long long& repaired, std::string& err) {
   repaired = 0;
   if (h.flags & kFlagParity) {
     repaired = rs_repair(stored.data(), h.blob, parity_symbols(h.ecc));
@@ -123,20 +188,12 @@ bool unpack_entry(const EntryHeader& h, std::vector<uint8_t>& stored,
     }
   }
   if (h.flags & kFlagDeflated) {
-    content.resize(h.original);
-    uLongf out_len = static_cast<uLongf>(h.original);
-    uLong in_len = static_cast<uLong>(h.blob);
-    Bytef dummy = 0;  // zlib wants a real buffer even for empty output
-    int zrc = uncompress2(content.empty() ? &dummy : content.data(), &out_len, stored.data(),
-                          &in_len);
-    if (zrc != Z_OK || out_len != h.original) {
-      err = "compressed data is corrupt";
-      return false;
-    }
+    if (!inflate_blob(stored.data(), h.blob, h.original, content, err)) return false;
   } else {
-    content.assign(stored.begin(), stored.begin() + static_cast<ptrdiff_t>(h.blob));
+    if (!resize_or_fail(content, h.blob, err)) return false;
+    if (h.blob > 0) std::memcpy(content.data(), stored.data(), static_cast<size_t>(h.blob));
   }
-  if (content_crc(content) != h.crc) {
+  if (content_crc(content.data(), content.size()) != h.crc) {
     err = "content checksum mismatch";
     return false;
   }

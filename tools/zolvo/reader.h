@@ -3,13 +3,37 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tools/zolvo/container.h"
 
 namespace zolvo {
+
+// An entry's stored data or content. Growing it reports memory running out as false on every
+// build (a sanitizer's operator new aborts instead of throwing), so an entry too large for memory
+// fails like any other bad entry.
+class EntryBytes {
+ public:
+  EntryBytes() = default;
+  ~EntryBytes() { std::free(data_); }
+  EntryBytes(const EntryBytes&) = delete;
+  EntryBytes& operator=(const EntryBytes&) = delete;
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  // Bytes beyond the old size are left unset; false, with nothing changed, when memory runs out.
+  bool resize(size_t size);
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 struct ArchiveReader {
   FILE* f = nullptr;
@@ -25,13 +49,14 @@ void close_archive(ArchiveReader& r);
 // -1: the header is truncated or damaged (`err`), and nothing after it can be trusted.
 int next_entry(ArchiveReader& r, EntryHeader& h, std::string& err);
 
-bool read_stored(ArchiveReader& r, const EntryHeader& h, std::vector<uint8_t>& stored,
-                 std::string& err);
+// False with `err` also when memory runs out.
+bool read_stored(ArchiveReader& r, const EntryHeader& h, EntryBytes& stored, std::string& err);
 bool skip_stored(ArchiveReader& r, const EntryHeader& h, std::string& err);
 
 // Repairs the stored bytes with their parity, inflates the blob and checks the content's size and
-// CRC-32. `repaired` counts the corrected bytes. False with `err` when the content is lost.
-bool unpack_entry(const EntryHeader& h, std::vector<uint8_t>& stored,
-                  std::vector<uint8_t>& content, long long& repaired, std::string& err);
+// CRC-32. `repaired` counts the corrected bytes. False with `err` when the content is lost or
+// memory runs out; the content never takes more memory than the blob really inflates to.
+bool unpack_entry(const EntryHeader& h, EntryBytes& stored, EntryBytes& content,
+                  long long& repaired, std::string& err);
 
 }  // namespace zolvo

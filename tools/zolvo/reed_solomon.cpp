@@ -2,6 +2,7 @@
 // the coefficient of x^(n - 1 - i), so the parity ends up as the low-order coefficients.
 #include "tools/zolvo/reed_solomon.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -117,17 +118,20 @@ std::vector<uint8_t> error_locator(const std::vector<uint8_t>& s) {
   return c;
 }
 
+// One step of the long division of data(x) * x^nsym by g(x): takes the next data byte into the
+// running remainder, which is the parity once every byte is in.
+inline void divide_step(uint8_t* parity, int nsym, const uint8_t* g, uint8_t byte) {
+  const uint8_t* times_coef = field().product[byte ^ parity[0]];
+  for (int j = 0; j + 1 < nsym; ++j) parity[j] = parity[j + 1] ^ times_coef[g[j + 1]];
+  parity[nsym - 1] = times_coef[g[nsym]];
+}
+
 }  // namespace
 
 void rs_encode(const uint8_t* data, size_t k, int nsym, uint8_t* parity) {
-  const std::vector<uint8_t>& g = generator(nsym);
+  const uint8_t* g = generator(nsym).data();
   std::memset(parity, 0, nsym);
-  // Long division of data(x) * x^nsym by g(x); the remainder is the parity.
-  for (size_t i = 0; i < k; ++i) {
-    const uint8_t* times_coef = field().product[data[i] ^ parity[0]];
-    for (int j = 0; j + 1 < nsym; ++j) parity[j] = parity[j + 1] ^ times_coef[g[j + 1]];
-    parity[nsym - 1] = times_coef[g[nsym]];
-  }
+  for (size_t i = 0; i < k; ++i) divide_step(parity, nsym, g, data[i]);
 }
 
 int rs_decode(uint8_t* cw, size_t n, int nsym) {
@@ -201,14 +205,53 @@ size_t gather(uint8_t* stored, uint64_t blob, uint64_t count, uint64_t j, int ns
 
 }  // namespace
 
-void rs_protect(uint8_t* stored, uint64_t blob_bytes, int nsym) {
-  uint64_t count = rs_codewords(blob_bytes, nsym);
-  uint8_t cw[255];
-  for (uint64_t j = 0; j < count; ++j) {
-    size_t k = gather(stored, blob_bytes, count, j, nsym, cw, false);
-    rs_encode(cw, k, nsym, cw + k);
-    gather(stored, blob_bytes, count, j, nsym, cw, true);
+bool rs_protect_streamed(uint64_t blob_bytes, int nsym, const BlobReader& read_blob,
+                         const ParityWriter& write_parity) {
+  const uint64_t count = rs_codewords(blob_bytes, nsym);
+  if (count == 0) return true;
+  const uint8_t* g = generator(nsym).data();
+  const uint64_t shift = blob_bytes % count;  // the parity continues the blob's rotation
+  // Codeword j holds blob bytes j, j + count, j + 2 count, ...: a window of neighbouring
+  // codewords reads one run of bytes per row of the blob, and at most 255 rows.
+  const uint64_t kWindow = 1 << 16;
+  std::vector<uint8_t> remainders(kWindow * nsym), row(kWindow), out(kWindow);
+  for (uint64_t first = 0; first < count; first += kWindow) {
+    const uint64_t width = std::min(kWindow, count - first);
+    std::fill(remainders.begin(), remainders.end(), 0);
+    for (uint64_t start = first; start < blob_bytes; start += count) {
+      size_t n = static_cast<size_t>(std::min(width, blob_bytes - start));
+      if (!read_blob(start, row.data(), n)) return false;
+      for (size_t i = 0; i < n; ++i) divide_step(&remainders[i * nsym], nsym, g, row[i]);
+    }
+    // Parity byte p of codeword j lies at (j - shift) mod count + p * count after the blob: the
+    // window's codewords before `shift` wrap to the end of each parity row.
+    const uint64_t split = std::clamp(shift, first, first + width) - first;
+    for (int p = 0; p < nsym; ++p) {
+      for (uint64_t i = 0; i < width; ++i) out[i] = remainders[i * nsym + p];
+      uint64_t row_at = static_cast<uint64_t>(p) * count;
+      if (split > 0 && !write_parity(row_at + first + count - shift, out.data(), split)) {
+        return false;
+      }
+      if (split < width &&
+          !write_parity(row_at + first + split - shift, out.data() + split, width - split)) {
+        return false;
+      }
+    }
   }
+  return true;
+}
+
+void rs_protect(uint8_t* stored, uint64_t blob_bytes, int nsym) {
+  rs_protect_streamed(
+      blob_bytes, nsym,
+      [stored](uint64_t at, uint8_t* out, size_t n) {
+        std::memcpy(out, stored + at, n);
+        return true;
+      },
+      [parity = stored + blob_bytes](uint64_t at, const uint8_t* in, size_t n) {
+        std::memcpy(parity + at, in, n);
+        return true;
+      });
 }
 
 long long rs_repair(uint8_t* stored, uint64_t blob_bytes, int nsym) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace zolvo {
 
@@ -23,6 +24,14 @@ uint64_t rs_parity_bytes(uint64_t blob_bytes, int nsym);
 
 // Writes the interleaved parity of stored[0..blob) after it; `stored` holds blob + parity bytes.
 void rs_protect(uint8_t* stored, uint64_t blob_bytes, int nsym);
+
+// The same parity for a blob that need not be in memory, in bounded memory whatever its size:
+// `read_blob` fetches n blob bytes from an offset, `write_parity` stores n parity bytes at an
+// offset counted from the end of the blob. A false from either ends the call with false.
+using BlobReader = std::function<bool(uint64_t offset, uint8_t* out, size_t n)>;
+using ParityWriter = std::function<bool(uint64_t offset, const uint8_t* bytes, size_t n)>;
+bool rs_protect_streamed(uint64_t blob_bytes, int nsym, const BlobReader& read_blob,
+                         const ParityWriter& write_parity);
 
 // Repairs stored[0..blob + parity) in place. Returns the bytes corrected, or -1 when a codeword
 // cannot be corrected.

@@ -21,9 +21,9 @@ std::string digest_of(const std::string& data, size_t chunk) {
   sha256_ctx ctx;
   sha256_init(ctx);
   for (size_t i = 0; i < data.size(); i += chunk) sha256_update(ctx, data.data() + i, std::min(chunk, data.size() - i));
-  Sha256Digest d;
+  Digest d;
   sha256_final(ctx, d);
-  return sha256_hex(d);
+  return digest_hex(d);
 }
 
 TEST_P(Sha256Paths, StandardVectorsWhateverTheFeedSize) {

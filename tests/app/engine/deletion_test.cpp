@@ -1,6 +1,10 @@
 // Deleting the copies: the one prompt, its answers, and the checks against the scan.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -116,6 +120,14 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
   set_mtime(dir.write("linked_copy", "eeeeee"), 100);
   set_mtime(dir.write("intact_keep", "fffffff"), 300);
   set_mtime(dir.write("intact_copy", "fffffff"), 100);
+  set_mtime(dir.write("rewritten_keep", "gggggggg"), 300);
+  set_mtime(dir.write("rewritten_copy", "gggggggg"), 100);
+  set_mtime(dir.write("rewound_keep", "hhhhhhhhh"), 300);
+  set_mtime(dir.write("rewound_copy", "hhhhhhhhh"), 100);
+  set_mtime(dir.write("recreated_keep", "iiiiiiiiii"), 300);
+  set_mtime(dir.write("recreated_copy", "iiiiiiiiii"), 100);
+  set_mtime(dir.write("swapped_keep", "jjjjjjjjjjj"), 300);
+  set_mtime(dir.write("swapped/copy", "jjjjjjjjjjj"), 100);
   ProgramOptions options;
   options.input = "y\n";
   options.wait_for = "[y/N] ";
@@ -128,6 +140,16 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
     unlink((dir / "lost_keep").c_str());
     unlink((dir / "linked_copy").c_str());
     ASSERT_EQ(symlink("linked_keep", (dir / "linked_copy").c_str()), 0);
+    // Same size and modification time as scanned, other bytes: as an in-place sync that keeps
+    // times leaves them, or a rewrite within the second. The status-change time still moved.
+    set_mtime(dir.write("rewritten_copy", "GGGGGGGG"), 100);
+    set_mtime(dir.write("rewound_keep", "HHHHHHHHH"), 300);
+    unlink((dir / "recreated_copy").c_str());  // the new file may get the same inode number
+    set_mtime(dir.write("recreated_copy", "IIIIIIIIII"), 100);
+    // The directory becomes a link to where it went: the copy is the file scanned, but now
+    // reached through a link.
+    ASSERT_EQ(rename((dir / "swapped").c_str(), (dir / "swapped.real").c_str()), 0);
+    ASSERT_EQ(symlink("swapped.real", (dir / "swapped").c_str()), 0);
   };
   ProgramRun run = run_twinsift({dir.path(), "--delete"}, options);
   EXPECT_EQ(run.status, 0);
@@ -138,12 +160,17 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
            dir / "removed_copy" + ": No such file or directory",
            dir / "lost_copy" + ": not deleted: the kept file " + dir / "lost_keep" + " is missing or changed",
            dir / "linked_copy" + ": not deleted: not a regular file",
+           dir / "rewritten_copy" + ": not deleted: changed since the scan",
+           dir / "rewound_copy" + ": not deleted: the kept file " + dir / "rewound_keep" + " is missing or changed",
+           dir / "recreated_copy" + ": not deleted: changed since the scan",
+           dir / "swapped/copy" + ": not deleted: reached through a link",
        })
     EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 5);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 9);
   EXPECT_NE(run.out.find("deleted " + dir / "intact_copy\n"), std::string::npos);
   EXPECT_EQ(run.out.find("deleted " + dir / "modified"), std::string::npos);
-  for (const char* name : {"modified_copy", "replaced_copy", "lost_copy", "linked_copy", "linked_keep"})
+  for (const char* name : {"modified_copy", "replaced_copy", "lost_copy", "linked_copy", "linked_keep", "rewritten_copy",
+                           "rewound_copy", "recreated_copy", "swapped.real/copy"})
     EXPECT_TRUE(exists(dir / name)) << name;
   EXPECT_FALSE(exists(dir / "intact_copy"));
 }
@@ -163,15 +190,150 @@ TEST(Delete, AFailedRemovalIsOneErrorLineAndTheRunSucceeds) {
   EXPECT_EQ(run.status, 0);
 }
 
-TEST(Delete, ACopyReachedThroughALinkIsNeverRemoved) {
-  TempDir outside, dir;
-  set_mtime(outside.write("target", "linked bytes"), 100);
-  ASSERT_EQ(symlink((outside / "target").c_str(), (dir / "link").c_str()), 0);
-  set_mtime(dir.write("real", "linked bytes"), 300);
-  ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"});
-  EXPECT_EQ(run.err, dir / "link" + ": not deleted: not a regular file\n");
-  EXPECT_TRUE(exists(dir / "link"));
-  EXPECT_EQ(read_file(outside / "target"), "linked bytes");
+// A copy reached through a link is never removed, whatever the link leads to (a file or a
+// directory outside the tree, the tree's own parent), and never kept while the tree holds a real
+// copy, even when it is the newest: the tree must not end up with only a link to a file it does
+// not own.
+TEST(Delete, LinksAreNeitherRemovedNorKept) {
+  enum class Link { to_file, to_directory, to_parent };
+  struct Case {
+    const char* name;
+    Link link;
+    long long linked_mtime;  // the real copy's is 200
+  } cases[] = {
+      {"older link to a file outside", Link::to_file, 100},
+      {"newer link to a file outside", Link::to_file, 300},
+      {"older file behind a link to a directory outside", Link::to_directory, 100},
+      {"newer file behind a link to a directory outside", Link::to_directory, 300},
+      {"a sibling's file behind up -> ..", Link::to_parent, 300},
+  };
+  for (const Case& c : cases) {
+    TempDir top;  // top/tree is scanned
+    std::string tree = top / "tree", real = top / "tree/real";
+    set_mtime(top.write("tree/real", "linked bytes"), 200);
+    std::string target, link, linked_copy;
+    if (c.link == Link::to_file) {
+      target = top.write("outside/target", "linked bytes");
+      link = linked_copy = tree + "/link";
+      ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    } else if (c.link == Link::to_directory) {
+      target = top.write("outside/copy", "linked bytes");
+      link = tree + "/dlink";
+      linked_copy = link + "/copy";
+      ASSERT_EQ(symlink((top / "outside").c_str(), link.c_str()), 0);
+    } else {
+      target = top.write("sibling/copy", "linked bytes");
+      link = tree + "/up";
+      linked_copy = link + "/sibling/copy";
+      ASSERT_EQ(symlink("..", link.c_str()), 0);
+    }
+    set_mtime(target, c.linked_mtime);
+
+    ProgramRun run = run_twinsift({tree, "--delete", "--yes"});
+    EXPECT_NE(run.out.find("   KEEP (newest): " + real + "\n   DROP " + linked_copy + "\n"), std::string::npos)
+        << c.name << "\n" << run.out;
+    EXPECT_EQ(run.err, linked_copy + ": not deleted: reached through a link\n") << c.name;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(real), "linked bytes") << c.name;
+    EXPECT_EQ(read_file(target), "linked bytes") << c.name;
+    EXPECT_TRUE(exists(link)) << c.name;
+  }
+}
+
+// An overlay mount and its upper directory, both in the tree, show one stored file under two
+// identities. Whichever of them survives, removing the other takes the stored file away with
+// it: its content must be put back, with one error line and no "deleted" line.
+TEST(Delete, OneFileUnderTwoIdentitiesIsNeverLost) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  struct Case {
+    const char* merged;  // names in the tree: the one that sorts first survives
+    const char* upper;
+  } cases[] = {{"a_merged", "b_upper"}, {"b_merged", "a_upper"}};
+  for (const Case& c : cases) {
+    TempDir top;  // top/tree is scanned
+    for (const char* dir : {"lower", "work", "tree"}) std::filesystem::create_directory(top / dir);
+    std::string merged = top / "tree/" + c.merged, upper = top / "tree/" + c.upper;
+    std::filesystem::create_directory(merged);
+    std::filesystem::create_directory(upper);
+    ProgramOptions overlay;
+    overlay.env = {{"LOWER", top / "lower"}, {"UPPER", upper}, {"WORK", top / "work"}, {"MERGED", merged}};
+    // In a mount namespace of its own, gone with the run.
+    const char* script =
+        "mount -t overlay overlay -o \"lowerdir=$LOWER,upperdir=$UPPER,workdir=$WORK\" \"$MERGED\" || exit 77\n"
+        "printf 'the only copy' > \"$MERGED/file\" && exec \"$0\" \"$@\"\n";
+    ProgramRun run = run_program({"unshare", "--mount", "--propagation", "private", "sh", "-c", script, TWINSIFT_BIN,
+                                  top / "tree", "--delete", "--yes"},
+                                 overlay);
+    if (run.status == 77 || run.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << run.err;
+    std::string first = std::string(c.merged) < c.upper ? merged : upper;
+    std::string second = first == merged ? upper : merged;
+    EXPECT_NE(run.out.find("   KEEP (newest): " + first + "/file\n   DROP " + second + "/file\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("deleted"), std::string::npos);
+    EXPECT_EQ(run.err, second + "/file: not deleted: it was the kept file " + first +
+                           "/file under another name; its content was put back\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(upper + "/file"), "the only copy") << c.merged;
+  }
+}
+
+// A run stopped part-way has written "deleted PATH" for exactly the copies that are gone. The
+// stream the lines go to is a pipe of one page that is not read until the run is stopped, so the
+// run stops on the first write that does not fit and SIGTERM finds it there.
+TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
+  struct Case {
+    std::vector<std::string> args;  // after the directory
+    int stream;                     // where the "deleted" lines go
+  } cases[] = {{{"--delete", "--yes"}, 1}, {{"--json", "--delete", "--yes"}, 2}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    constexpr int kGroups = 300;
+    std::vector<std::string> copies;
+    for (int g = 0; g < kGroups; ++g) {
+      std::string content = "group " + std::to_string(1000 + g);  // one size, distinct bytes
+      set_mtime(dir.write("keep" + std::to_string(g), content), 300);
+      copies.push_back(dir.write("copy" + std::to_string(g), content));
+      set_mtime(copies.back(), 100);
+    }
+    int lines[2];
+    ASSERT_EQ(pipe2(lines, O_CLOEXEC), 0);
+    fcntl(lines[1], F_SETPIPE_SZ, 4096);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 3 - c.stream);
+      dup2(lines[1], c.stream);
+      std::vector<std::string> args = {dir.path()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      ProgramOptions no_display;
+      no_display.env["DISPLAY"] = std::nullopt;
+      exec_child(twinsift_argv(args), no_display);
+    }
+    close(lines[1]);
+    // The first bytes come with the first removal; a moment later the pipe is full.
+    for (int waited = 0, queued = 0; queued == 0 && waited < 10000; ++waited) {
+      ioctl(lines[0], FIONREAD, &queued);
+      usleep(1000);
+    }
+    usleep(200000);
+    kill(pid, SIGTERM);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = read(lines[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(got));
+    close(lines[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.args[0];
+    int gone = 0;
+    for (const std::string& copy : copies) {
+      bool said = out.find("deleted " + copy + "\n") != std::string::npos;
+      EXPECT_EQ(said, !exists(copy)) << c.args[0] << ": " << copy;
+      gone += !exists(copy);
+    }
+    EXPECT_GT(gone, 0) << c.args[0];
+    EXPECT_LT(gone, kGroups) << c.args[0] << ": the run was not stopped part-way";
+  }
 }
 
 }  // namespace

@@ -118,9 +118,9 @@ std::string hex_digest_of(const std::string& data) {
   sha256_ctx ctx;
   sha256_init(ctx);
   sha256_update(ctx, data.data(), data.size());
-  Sha256Digest digest;
+  Digest digest;
   sha256_final(ctx, digest);
-  return sha256_hex(digest);
+  return digest_hex(digest);
 }
 
 // Drops the file's pages from `from` to the end out of the page cache (clean pages only, so it

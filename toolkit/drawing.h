@@ -1,0 +1,61 @@
+// The widgets' drawing vocabulary: control backgrounds, outlines, button bodies, small panels,
+// the rounded hit test and text shortened to a width. While the rounded design is on and the
+// style is valid, backgrounds are cards (toolkit/card_draw.h); otherwise, and whenever a card
+// cannot be drawn, the flat look is drawn with plain Xlib requests. Rectangles are given by
+// their edges x0, y0, x1, y1: width = x1 - x0, height = y1 - y0; a flat shape whose width or
+// height comes out negative is not drawn. Main thread only; nothing here reports an error.
+#pragma once
+
+#include <string>
+
+#include "toolkit/card_cache.h"
+#include "toolkit/card_draw.h"
+#include "toolkit/card_render.h"
+#include "toolkit/srgb.h"
+#include "toolkit/style.h"
+#include "winx11/x11_win32.h"
+
+namespace xf {
+
+// The last fill_rounded_rect call: whether it drew a card, and the rectangle it was given.
+struct RoundedFill {
+  bool valid = false;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+RoundedFill& rounded_fill_rect();
+
+// True when the last draw_shell drew a card; the check button reads and clears it.
+bool& shell_rounded_flag();
+
+// A control background: a card with a half-strength shadow, or the flat fill in bg_pixel (with
+// pie corners of style.radius when they fit). Records the call in rounded_fill_rect().
+void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                       int x1, int y1);
+
+// An outline in border_pixel at style.line_width (the GC keeps that width). Skipped when the
+// fill just before drew a card for this rectangle and the line width is below 2, since the card
+// carries its own band. A flat outline covers the right and bottom edges, as X outlines do.
+void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                          int x1, int y1);
+
+// A button body: a card with a full shadow and a small-control radius, else the flat fill and
+// outline.
+void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                           int x1, int y1);
+
+// A small panel in `fill`, which the caller has also set as the GC's foreground. A card when the
+// design is on and use_card is set (with adapt_white, a pure white fill takes the style's
+// background instead), else a plain filled rectangle.
+void draw_shell(Display* display, Drawable d, GC gc, const SStyle& style, Srgb fill, bool use_card,
+                double shadow_scale, int x0, int y0, int x1, int y1, bool adapt_white);
+
+// Whether (x, y) hits the rectangle, edges included, with corners of radius r cut off while the
+// design is on.
+bool rounded_contains(int x, int y, int x0, int y0, int x1, int y1, int r);
+
+// The text, or as much of it as fits in max_width followed by "...", or without the ellipsis
+// when even that does not fit; bytes are dropped from the end. Widths come from the style's font
+// (8 pixels a byte without one).
+std::string fit_text(const SStyle& style, const std::string& text, int max_width);
+
+}  // namespace xf
