@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -42,17 +43,14 @@ ProgramRun probe(const std::vector<std::string>& args, ProgramOptions options = 
 // receives the time from the signal to the end of the run.
 ProgramRun probe_signalled(const std::vector<std::string>& args, int signal_number, int after_ms,
                            long* took_ms = nullptr) {
-  ProgramOptions options = headless();
-  int pid = -1;
-  std::chrono::steady_clock::time_point sent;
-  options.started = [&pid](int child) { pid = child; };
-  options.wait_for = "ready";
-  options.before_input = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
-    sent = std::chrono::steady_clock::now();
-    if (pid > 0) kill(pid, signal_number);
-  };
-  ProgramRun run = probe(args, options);
+  std::vector<std::string> argv = {SAMPLING_PROBE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunningProgram program(argv, headless());
+  EXPECT_TRUE(program.wait_for_output("ready", 10000)) << program.err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+  auto sent = std::chrono::steady_clock::now();
+  program.signal(signal_number);
+  ProgramRun run = program.finish(20000);
   if (took_ms)
     *took_ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - sent)

@@ -108,7 +108,6 @@ ProgramRun run_program(const std::vector<std::string>& argv, const ProgramOption
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  if (pid > 0 && options.started) options.started(pid);
   signal(SIGPIPE, SIG_IGN);
   pump(in[1], options, out[0], err[0], run);
   int status = 0;

@@ -21,7 +21,6 @@ struct ProgramOptions {
   // `before_input` (the moment between a prompt and its answer) and writes the input.
   std::string wait_for;
   std::function<void()> before_input;
-  std::function<void(int pid)> started;  // told the child's pid once it runs (to signal it)
   bool as_nobody = false;        // run with user and group 65534 instead of the caller's
   long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: unchanged
 };
