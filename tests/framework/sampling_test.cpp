@@ -11,10 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/run_outputs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr uint32_t kBackground = 0x808080;  // the probe's window background and frame colours
 constexpr uint32_t kTop = 0x3366CC;
 constexpr uint32_t kBottom = 0xE0A020;
-const std::string kHeader = "timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes";
 
 ProgramOptions headless() {
   ProgramOptions options;
@@ -58,64 +58,8 @@ ProgramRun probe_signalled(const std::vector<std::string>& args, int signal_numb
   return run;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The event field of each line after the header, which must be the one header of the file.
-std::vector<std::string> log_events(const std::string& path) {
-  std::vector<std::string> events;
-  std::vector<std::string> lines = lines_of(read_file(path));
-  EXPECT_FALSE(lines.empty()) << path;
-  if (lines.empty()) return events;
-  EXPECT_EQ(lines[0], kHeader);
-  for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> fields;
-    std::stringstream row(lines[i]);
-    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
-    EXPECT_GE(fields.size(), 3u) << lines[i];
-    if (fields.size() < 3) continue;
-    EXPECT_EQ(fields[1], "twinsift") << lines[i];
-    events.push_back(fields[2]);
-  }
-  return events;
-}
-
-std::vector<std::string> events(size_t samples, size_t shutdowns = 1) {
-  std::vector<std::string> expected(samples, "sample");
-  expected.insert(expected.end(), shutdowns, "shutdown");
-  return expected;
-}
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  }
-};
-
-// Decodes with the suite's independent PNG reader; width 0 when it refuses the file.
-Image decode_png(const std::string& path) {
-  Image image;
-  const std::string raw = path + ".rgb";
-  ProgramRun run =
-      run_program({"python3", TWINSIFT_SOURCE_DIR "/tests/framework/png_decode.py", path, raw});
-  EXPECT_EQ(run.status, 0) << path << ": " << run.err;
-  if (run.status != 0 || std::sscanf(run.out.c_str(), "%dx%d", &image.width, &image.height) != 2)
-    return image;
-  std::string bytes = read_file(raw);
-  image.rgb.assign(bytes.begin(), bytes.end());
-  EXPECT_EQ(image.rgb.size(), size_t(image.width) * image.height * 3);
-  return image;
-}
-
 // Rows of the upper half in kTop and of the lower half in kBottom: a whole frame.
-void expect_complete_frame(const Image& image, int width, int height) {
+void expect_complete_frame(const RgbImage& image, int width, int height) {
   ASSERT_EQ(image.width, width);
   ASSERT_EQ(image.height, height);
   int wrong = 0;
@@ -168,7 +112,7 @@ TEST(SamplingScreenshot, ShowsTheFinishedWindowAndSaysWhereItIs) {
     ProgramRun run = probe(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, c.announced ? "screenshot written to " + shot + "\n" : "");
-    expect_complete_frame(decode_png(shot), 400, 300);
+    expect_complete_frame(read_png(shot), 400, 300);
     EXPECT_TRUE(leftovers(dir / "new/dirs").empty());
   }
 }
@@ -182,7 +126,7 @@ TEST(SamplingScreenshot, WaitsForTheFirstCompleteFrame) {
   ProgramRun run = probe({"--screenshot", shot, "--quiet", "--frame-at=2600"});
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2600));
   EXPECT_EQ(run.status, 0) << run.err;
-  expect_complete_frame(decode_png(shot), 320, 200);
+  expect_complete_frame(read_png(shot), 320, 200);
 }
 
 TEST(SamplingScreenshot, WithoutAnyFrameTakesWhatIsThereAfterTenSeconds) {
@@ -192,7 +136,7 @@ TEST(SamplingScreenshot, WithoutAnyFrameTakesWhatIsThereAfterTenSeconds) {
   ProgramRun run = probe({"--screenshot", shot, "--quiet", "--frame-at=never"});
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(run.status, 0) << run.err;
-  Image image = decode_png(shot);
+  RgbImage image = read_png(shot);
   ASSERT_EQ(image.width, 320);
   EXPECT_EQ(image.at(0, 0), kBackground);
   EXPECT_EQ(image.at(319, 199), kBackground);
@@ -205,7 +149,7 @@ TEST(SamplingScreenshot, UnwritableFileEndsWithStatusOneAndTheLogClosed) {
   ProgramRun run = probe({"--screenshot", blocker + "/shot.png", "--logging", log});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "error: cannot write screenshot " + blocker + "/shot.png\n");
-  EXPECT_EQ(log_events(log), events(1));
+  EXPECT_EQ(log_events(log), sample_events(1));
 }
 
 TEST(SamplingLog, SamplesEveryIntervalUntilTheScreenshot) {
@@ -217,11 +161,11 @@ TEST(SamplingLog, SamplesEveryIntervalUntilTheScreenshot) {
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err, "");
   // Samples at 0, 0.5, 1.0 and 1.5 s; the screenshot at 2.0 ends the run.
-  EXPECT_EQ(log_events(log), events(4));
+  EXPECT_EQ(log_events(log), sample_events(4));
   ProgramRun second = probe(args);
   EXPECT_EQ(second.status, 0) << second.err;
-  std::vector<std::string> both = events(4);
-  for (const std::string& event : events(4)) both.push_back(event);
+  std::vector<std::string> both = sample_events(4);
+  for (const std::string& event : sample_events(4)) both.push_back(event);
   EXPECT_EQ(log_events(log), both);  // appended under the one header
 }
 
@@ -233,7 +177,7 @@ TEST(SamplingLog, ForeignHeaderRefusesBeforeTheWindowIsShown) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "error: logging file " + log +
                          " exists with different header 'timestamp,app,event,cpu', expected '" +
-                         kHeader + "'; refusing to append/truncate\n");
+                         kTwinsiftLogHeader + "'; refusing to append/truncate\n");
   EXPECT_EQ(run.out, "");  // never got to show the window
   EXPECT_EQ(read_file(log), foreign);
 }
@@ -247,7 +191,7 @@ TEST(SamplingStop, SignalsEndTheRunWithOneShutdownLine) {
     EXPECT_EQ(run.err, "");
     std::vector<std::string> got = log_events(log);
     ASSERT_GE(got.size(), 3u) << "signal " << signal_number;
-    EXPECT_EQ(got, events(got.size() - 1)) << "signal " << signal_number;
+    EXPECT_EQ(got, sample_events(got.size() - 1)) << "signal " << signal_number;
   }
 }
 
@@ -259,7 +203,7 @@ TEST(SamplingStop, WithoutThePipeAStopIsSeenWithinASlice) {
   ProgramRun run = probe_signalled({"--logging", log, "--interval", "3600", "--without-pipe"},
                                    SIGTERM, 300, &took_ms);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(log_events(log), events(1));
+  EXPECT_EQ(log_events(log), sample_events(1));
   EXPECT_LT(took_ms, 3000);
 }
 
@@ -294,9 +238,9 @@ TEST(SamplingClose, ClosingAtAnyMomentEndsCleanlyWithOneShutdownLine) {
     EXPECT_EQ(run.err, "");
     std::vector<std::string> got = log_events(log);
     ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(got, events(got.size() - 1));
+    EXPECT_EQ(got, sample_events(got.size() - 1));
     EXPECT_TRUE(leftovers(dir.path()).empty());
-    if (!read_file(shot).empty()) expect_complete_frame(decode_png(shot), 320, 200);
+    if (!read_file(shot).empty()) expect_complete_frame(read_png(shot), 320, 200);
   }
 }
 
