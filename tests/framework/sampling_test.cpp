@@ -169,6 +169,27 @@ TEST(SamplingLog, SamplesEveryIntervalUntilTheScreenshot) {
   EXPECT_EQ(log_events(log), both);  // appended under the one header
 }
 
+// An endless interval waits (and still stops); a vanishing one samples once a millisecond
+// instead of as fast as the thread can write.
+TEST(SamplingLog, ExtremeIntervalsStayOnTheClock) {
+  struct Case {
+    const char* interval;
+    size_t fewest, most;
+  };
+  const Case cases[] = {{"inf", 1, 1}, {"1e300", 1, 1}, {"1e-300", 2, 2000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("--interval ") + c.interval);
+    TempDir dir;
+    const std::string log = dir / "run.csv";
+    ProgramRun run = probe_signalled({"--logging", log, "--interval", c.interval}, SIGTERM, 400);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> got = log_events(log);
+    ASSERT_GE(got.size(), c.fewest + 1);
+    EXPECT_LE(got.size(), c.most + 1);
+    EXPECT_EQ(got, sample_events(got.size() - 1));
+  }
+}
+
 TEST(SamplingLog, ForeignHeaderRefusesBeforeTheWindowIsShown) {
   TempDir dir;
   const std::string foreign = "timestamp,app,event,cpu\n2024-01-01T00:00:00Z,other,sample,3\n";
