@@ -10,14 +10,24 @@
 
 namespace {
 
+constexpr int kStopSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+
+// Leaves the process as it found it: no pipe, no stop, the signal dispositions it had.
 class StopSignal : public ::testing::Test {
  protected:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], nullptr, &saved_[i]);
+  }
   void TearDown() override {
+    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &saved_[i], nullptr);
     if (g_ov_wait.read_end >= 0) close(g_ov_wait.read_end);
     if (g_ov_wait.write_end >= 0) close(g_ov_wait.write_end);
     g_ov_wait = {};
     g_ov_stop.store(0);
   }
+
+ private:
+  struct sigaction saved_[3];
 };
 
 TEST_F(StopSignal, PipeIsNonBlockingAndClosedOnExec) {
@@ -52,19 +62,25 @@ TEST_F(StopSignal, HandlerWithoutPipeOnlySetsTheFlag) {
 }
 
 TEST_F(StopSignal, HandlersForTermIntAndHupRestartCalls) {
-  struct sigaction saved[3];
-  const int signals[3] = {SIGTERM, SIGINT, SIGHUP};
-  for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &saved[i]);
   ov_install_stop_handlers();
-  for (int i = 0; i < 3; ++i) {
+  for (int signal_number : kStopSignals) {
     struct sigaction now {};
-    sigaction(signals[i], nullptr, &now);
-    EXPECT_EQ(now.sa_handler, ov_stop_handler) << signals[i];
-    EXPECT_TRUE(now.sa_flags & SA_RESTART) << signals[i];
+    sigaction(signal_number, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, ov_stop_handler) << signal_number;
+    EXPECT_TRUE(now.sa_flags & SA_RESTART) << signal_number;
   }
   raise(SIGHUP);  // handled, not fatal
   EXPECT_EQ(g_ov_stop.load(), 1);
-  for (int i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
+}
+
+TEST_F(StopSignal, HangUpIgnoredAtStartStaysIgnored) {
+  signal(SIGHUP, SIG_IGN);  // as nohup starts a program
+  ov_install_stop_handlers();
+  struct sigaction hangup {};
+  sigaction(SIGHUP, nullptr, &hangup);
+  EXPECT_EQ(hangup.sa_handler, SIG_IGN);
+  raise(SIGHUP);
+  EXPECT_EQ(g_ov_stop.load(), 0);
 }
 
 }  // namespace
