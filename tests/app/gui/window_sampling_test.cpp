@@ -1,7 +1,6 @@
 // The window's sampling thread end to end: the real binary on a private Xvfb (and on the
 // headless window system), with --screenshot, --logging, stop signals and closing the window.
 #include <signal.h>
-#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -17,27 +16,15 @@
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/winx11/xvfb.h"
+#include "tests/app/gui/window_server.h"
 
 namespace {
 
-constexpr const char* kTitle = "twinsift - util_slatework";
 constexpr int kWidth = 760, kHeight = 560;  // the window's default size
 constexpr uint32_t kNordBackground = 0x2E3440;
 
-class WindowSampling : public testing::Test {
+class WindowSampling : public WindowServer {
  protected:
-  void SetUp() override { ASSERT_FALSE(server.display().empty()) << server.error(); }
-
-  ProgramOptions on_server() const {
-    ProgramOptions options;
-    options.env["DISPLAY"] = server.display();
-    options.env["ORVANE_WINDOW_SYSTEM"] = std::nullopt;
-    options.env["ORVANE_THEME"] = std::nullopt;
-    options.env["ORVANE_RENDER_MODE"] = std::nullopt;
-    return options;
-  }
-
   ProgramRun twinsift(const std::vector<std::string>& args) const {
     return run_program(twinsift_argv(args), on_server());
   }
@@ -48,40 +35,11 @@ class WindowSampling : public testing::Test {
     return program;
   }
 
-  // The id of the mapped window, waiting for it to appear.
-  std::string window_id() const {
-    ProgramRun found = run_program(
-        {"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle}, on_server());
-    return found.out.substr(0, found.out.find('\n'));
-  }
-
-  // Asks the window to close as a window manager does (the window may already be gone).
-  void request_close(const std::string& xid) const {
-    run_program({WM_DELETE_HELPER, xid}, on_server());
-  }
-
-  // The window's pixels as the server holds them.
+  std::string window_id() const { return find_window(); }
   RgbImage server_image(const std::string& xid, int width, int height) const {
-    RgbImage image;
-    xcb_connection_t* conn = xcb_connect(server.display().c_str(), nullptr);
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        conn,
-        xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(std::stoul(xid)), 0, 0,
-                      uint16_t(width), uint16_t(height), ~0u),
-        nullptr);
-    if (reply && xcb_get_image_data_length(reply) == width * height * 4) {
-      const uint8_t* words = xcb_get_image_data(reply);
-      image.width = width;
-      image.height = height;
-      for (int i = 0; i < width * height; ++i)
-        image.rgb.insert(image.rgb.end(), {words[i * 4 + 2], words[i * 4 + 1], words[i * 4]});
-    }
-    std::free(reply);
-    xcb_disconnect(conn);
-    return image;
+    return WindowServer::server_image(xid, 0, 0, width, height);
   }
 
-  Xvfb server;
   TempDir dir;
 };
 

@@ -2,7 +2,6 @@
 // through its console echo, its exit status and the server's pixels.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,11 +14,10 @@
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/winx11/xvfb.h"
+#include "tests/app/gui/window_server.h"
 
 namespace {
 
-constexpr const char* kTitle = "twinsift - util_slatework";
 constexpr int kActionMs = 20000;
 
 bool exists(const std::string& path) {
@@ -35,30 +33,8 @@ void write_tree(const TempDir& dir, const std::string& root) {
   dir.write(root + "/unique", "only one of me");
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public WindowServer {
  protected:
-  void SetUp() override { ASSERT_FALSE(server.display().empty()) << server.error(); }
-
-  ProgramOptions on_server() const {
-    ProgramOptions options;
-    options.env["DISPLAY"] = server.display();
-    options.env["ORVANE_WINDOW_SYSTEM"] = std::nullopt;
-    options.env["ORVANE_THEME"] = std::nullopt;
-    options.env["ORVANE_RENDER_MODE"] = std::nullopt;
-    return options;
-  }
-
-  ProgramRun tool(const std::vector<std::string>& argv) const { return run_program(argv, on_server()); }
-
-  // The window's server id once it is mapped; empty when none shows within ten seconds.
-  std::string find_window() const {
-    for (int tries = 0; tries < 100; ++tries) {
-      ProgramRun found = tool({"xdotool", "search", "--onlyvisible", "--name", kTitle});
-      if (found.status == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
-  }
 
   // Starts the window and waits until it is on the server and has echoed the example report.
   void open(const std::vector<std::string>& args = {}) {
@@ -105,7 +81,7 @@ class WindowTest : public testing::Test {
 
   // Asks the window to close as a window manager does, and waits for the end.
   ProgramRun close() {
-    EXPECT_EQ(tool({WM_DELETE_HELPER, xid}).status, 0);
+    request_close(xid);
     return app->finish(10000);
   }
 
@@ -113,19 +89,8 @@ class WindowTest : public testing::Test {
 
   // The server's pixel at (x, y) of the window, 0x00RRGGBB.
   uint32_t pixel(int x, int y) const {
-    xcb_connection_t* conn = xcb_connect(server.display().c_str(), nullptr);
-    uint32_t value = 0xFFFFFFFF;
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        conn,
-        xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(std::stoul(xid)),
-                      static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
-        nullptr);
-    if (image) {
-      value = *reinterpret_cast<const uint32_t*>(xcb_get_image_data(image)) & 0x00FFFFFF;
-      std::free(image);
-    }
-    xcb_disconnect(conn);
-    return value;
+    RgbImage image = server_image(xid, x, y, 1, 1);
+    return image.width == 1 ? image.at(0, 0) : 0xFFFFFFFFu;
   }
 
   // The window's size on the server, "WxH".
@@ -137,7 +102,6 @@ class WindowTest : public testing::Test {
     return geometry.out.substr(at, geometry.out.find('\n', at) - at);
   }
 
-  Xvfb server;
   std::unique_ptr<RunningProgram> app;
   std::string xid;
   TempDir dir;
