@@ -33,6 +33,7 @@ void WindowServer::request_close(const std::string& xid) const { tool({WM_DELETE
 RgbImage WindowServer::server_image(const std::string& xid, int x, int y, int width,
                                     int height) const {
   RgbImage image;
+  if (xid.empty() || xid.find_first_not_of("0123456789") != std::string::npos) return image;
   xcb_connection_t* conn = xcb_connect(server.display().c_str(), nullptr);
   xcb_get_image_reply_t* reply = xcb_get_image_reply(
       conn,
