@@ -8,6 +8,11 @@
 // TWINSIFT_THREADS when it holds a positive number, otherwise the cores this process may run on.
 int thread_count();
 
+// False when TWINSIFT_SHARED_FD_TABLE is 1: threads that read then keep the process's one
+// descriptor table, as where the system refuses them a private copy, so that path can be run
+// and compared on any machine.
+bool private_descriptor_tables();
+
 // Starts `body` on `thread`. False when the system gives no more threads (a pids limit, ulimit
 // -u): the caller then goes on with the threads it has, down to its own alone.
 bool start_thread(std::thread& thread, std::function<void()> body);

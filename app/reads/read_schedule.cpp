@@ -25,7 +25,7 @@ thread_local bool t_own_descriptors = false;
 void own_descriptor_table(std::thread::id caller) {
   if (t_own_descriptors || std::this_thread::get_id() == caller) return;
   t_own_descriptors = true;
-  unshare(CLONE_FILES);
+  if (private_descriptor_tables()) unshare(CLONE_FILES);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the report, the JSON and the error lines must match byte for byte, and every group must carry
 // the SHA-256 of its members' content.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +13,11 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/base/scan_counters.h"
@@ -22,6 +25,7 @@
 #include "app/base/threads.h"
 #include "app/engine/file_table.h"
 #include "app/engine/scan.h"
+#include "app/reads/read_schedule.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,9 +95,11 @@ void build_tree(Tree& tree, uint32_t stream, bool with_unreadable) {
 }
 
 // Runs twinsift without root's rights when the test has them, so unreadable files are; with
-// `processes`, as a user who may run no more than that many threads and processes in all.
+// `processes`, as a user who may run no more than that many threads and processes in all; with
+// `env` set beside TWINSIFT_THREADS.
 ProgramRun run_unprivileged(const std::vector<std::string>& args, const std::string& threads,
-                            const std::string& processes = "") {
+                            const std::string& processes = "",
+                            const std::map<std::string, std::string>& env = {}) {
   std::vector<std::string> argv;
   if (geteuid() == 0) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   if (!processes.empty()) argv.insert(argv.end(), {"prlimit", "--nproc=" + processes});
@@ -102,6 +108,7 @@ ProgramRun run_unprivileged(const std::vector<std::string>& args, const std::str
   ProgramOptions options;
   options.env["TWINSIFT_THREADS"] = threads;
   options.env["DISPLAY"] = std::nullopt;
+  for (const auto& [name, value] : env) options.env[name] = value;
   // The leak check at exit needs a thread of its own, which such a limit may refuse.
   if (!processes.empty()) options.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
   return run_program(argv, options);
@@ -362,6 +369,57 @@ TEST(ParallelEngine, ThreadsTheSystemRefusesLeaveTheOutputAsItIs) {
       EXPECT_EQ(limited.out, single.out) << processes << " processes";
       EXPECT_EQ(limited.err, single.err) << processes << " processes";
     }
+  }
+}
+
+// A reading thread opens into a descriptor table of its own, so that the opens and closes of
+// many threads do not all take the one lock of the process's table; TWINSIFT_SHARED_FD_TABLE=1
+// keeps them in the shared table, as where the system refuses the copies.
+TEST(ParallelEngine, ReadingThreadsOpenIntoTablesOfTheirOwnUnlessTheSharedOneIsAsked) {
+  bool refused = false;
+  std::thread([&] { refused = unshare(CLONE_FILES) != 0; }).join();
+  if (refused) GTEST_SKIP() << "the system refuses private descriptor tables";
+  const std::vector<uint64_t> devices = {0xffff0001};  // no disk behind it: not spinning
+  const std::vector<ReadItem> items(64, ReadItem{0, 0, 1});
+  setenv("TWINSIFT_THREADS", "4", 1);
+  for (bool shared : {false, true}) {
+    if (shared) setenv("TWINSIFT_SHARED_FD_TABLE", "1", 1);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mu;
+    std::vector<int> opened;  // by the other threads, and left open
+    ReadSchedule(devices).run(items, [&](size_t, ReadMode) {
+      usleep(1000);  // long enough for every thread to take some
+      if (std::this_thread::get_id() == caller) return true;
+      const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      std::lock_guard<std::mutex> lock(mu);
+      opened.push_back(fd);
+      return true;
+    });
+    EXPECT_FALSE(opened.empty());
+    for (int fd : opened) {
+      const bool here = fcntl(fd, F_GETFD) != -1;
+      EXPECT_EQ(here, shared) << "descriptor " << fd << (shared ? ", shared table" : ", private tables");
+      if (here) close(fd);
+    }
+  }
+  unsetenv("TWINSIFT_SHARED_FD_TABLE");
+  unsetenv("TWINSIFT_THREADS");
+}
+
+// Through the shared table, where private ones are refused, the scan prints the same bytes.
+TEST(ParallelEngine, TheSharedDescriptorTablePrintsWhatPrivateTablesPrint) {
+  Tree tree;
+  build_tree(tree, 6, true);
+  chmod(tree.dir.path().c_str(), 0755);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--json"}}) {
+    std::vector<std::string> args = {tree.dir.path()};
+    args.insert(args.end(), options.begin(), options.end());
+    ProgramRun own = run_unprivileged(args, "16");
+    ASSERT_EQ(own.status, 0) << own.err;
+    ProgramRun shared = run_unprivileged(args, "16", "", {{"TWINSIFT_SHARED_FD_TABLE", "1"}});
+    EXPECT_EQ(shared.status, 0) << shared.err;
+    EXPECT_EQ(shared.out, own.out);
+    EXPECT_EQ(shared.err, own.err);
   }
 }
 
