@@ -138,10 +138,18 @@ TEST(ParallelEngine, ReportJsonAndErrorsMatchTheSingleThreadedEngine) {
       args.insert(args.end(), options.begin(), options.end());
       ProgramRun single = run_unprivileged(args, "1");
       ASSERT_EQ(single.status, 0) << single.err;
-      for (const char* threads : {"2", "16"}) {
-        ProgramRun parallel = run_unprivileged(args, threads);
-        EXPECT_EQ(parallel.out, single.out) << "stream " << stream << ", " << threads << " threads";
-        EXPECT_EQ(parallel.err, single.err) << "stream " << stream << ", " << threads << " threads";
+      // The last run reads through the process's one descriptor table, as where the system
+      // refuses the reading threads private copies.
+      const struct Variant {
+        const char* threads;
+        std::map<std::string, std::string> env;
+      } variants[] = {{"2", {}}, {"16", {}}, {"16", {{"TWINSIFT_SHARED_FD_TABLE", "1"}}}};
+      for (const Variant& v : variants) {
+        ProgramRun parallel = run_unprivileged(args, v.threads, "", v.env);
+        const std::string label = "stream " + std::to_string(stream) + ", " + v.threads + " threads" +
+                                  (v.env.empty() ? "" : ", shared descriptor table");
+        EXPECT_EQ(parallel.out, single.out) << label;
+        EXPECT_EQ(parallel.err, single.err) << label;
         EXPECT_EQ(parallel.status, single.status);
       }
     }
@@ -404,23 +412,6 @@ TEST(ParallelEngine, ReadingThreadsOpenIntoTablesOfTheirOwnUnlessTheSharedOneIsA
   }
   unsetenv("TWINSIFT_SHARED_FD_TABLE");
   unsetenv("TWINSIFT_THREADS");
-}
-
-// Through the shared table, where private ones are refused, the scan prints the same bytes.
-TEST(ParallelEngine, TheSharedDescriptorTablePrintsWhatPrivateTablesPrint) {
-  Tree tree;
-  build_tree(tree, 6, true);
-  chmod(tree.dir.path().c_str(), 0755);
-  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--json"}}) {
-    std::vector<std::string> args = {tree.dir.path()};
-    args.insert(args.end(), options.begin(), options.end());
-    ProgramRun own = run_unprivileged(args, "16");
-    ASSERT_EQ(own.status, 0) << own.err;
-    ProgramRun shared = run_unprivileged(args, "16", "", {{"TWINSIFT_SHARED_FD_TABLE", "1"}});
-    EXPECT_EQ(shared.status, 0) << shared.err;
-    EXPECT_EQ(shared.out, own.out);
-    EXPECT_EQ(shared.err, own.err);
-  }
 }
 
 TEST(ThreadCount, TakesOnlyAPositiveNumberFromTheEnvironment) {
