@@ -32,6 +32,20 @@ struct Block {
   size_t rank = 0;
 };
 
+// A block by its key's first eight bytes, read as a number that orders as the bytes do, beside
+// its index: the sort then follows a key into the file table only when those bytes are equal.
+// Following every key there made the sort most of the grouping's time.
+struct LeadingBytes {
+  uint64_t lead;
+  uint32_t block;
+};
+
+uint64_t leading_word(const Digest& digest) {
+  uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) word = word << 8 | digest.bytes[i];
+  return word;
+}
+
 }  // namespace
 
 Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
@@ -39,13 +53,16 @@ Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
   for_each_run(
       keys.size(), [&](size_t a, size_t b) { return *keys[a] == *keys[b]; },
       [&](size_t begin, size_t end) { blocks.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)}); });
-  std::vector<uint32_t> by_key(blocks.size());
-  for (uint32_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
-  std::sort(by_key.begin(), by_key.end(),
-            [&](uint32_t a, uint32_t b) { return *keys[blocks[a].begin] < *keys[blocks[b].begin]; });
+  std::vector<LeadingBytes> by_key(blocks.size());
+  for (uint32_t i = 0; i < by_key.size(); ++i) by_key[i] = {leading_word(*keys[blocks[i].begin]), i};
+  auto key_less = [&](const LeadingBytes& a, const LeadingBytes& b) {
+    if (a.lead != b.lead) return a.lead < b.lead;
+    return *keys[blocks[a.block].begin] < *keys[blocks[b.block].begin];
+  };
+  std::sort(by_key.begin(), by_key.end(), key_less);
   for (size_t i = 0, rank = 0; i < by_key.size(); ++i) {
-    if (i > 0 && *keys[blocks[by_key[i - 1]].begin] < *keys[blocks[by_key[i]].begin]) ++rank;
-    blocks[by_key[i]].rank = rank;
+    if (i > 0 && key_less(by_key[i - 1], by_key[i])) ++rank;
+    blocks[by_key[i].block].rank = rank;
   }
 
   std::vector<uint32_t> rotation(blocks.size(), 0);
@@ -56,11 +73,11 @@ Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
   }
 
   Groups groups;
-  for (uint32_t b : by_key) {
-    const Block& block = blocks[b];
+  for (const LeadingBytes& key : by_key) {
+    const Block& block = blocks[key.block];
     if (block.size < 2) continue;
     for (uint32_t i = 0; i < block.size; ++i)
-      groups.members.push_back(block.begin + (rotation[b] + i) % block.size);
+      groups.members.push_back(block.begin + (rotation[key.block] + i) % block.size);
     groups.close_set();
   }
   return groups;

@@ -8,14 +8,18 @@
 
 namespace {
 
-// One digest per first byte, so keys can be pointers to them.
-const Digest* key(uint8_t value) {
+// One digest per value of its byte `at` (0: the first, 31: the last, the others all equal), so
+// keys can be pointers to them.
+const Digest* key(uint8_t value, int at = 0) {
   static const std::vector<Digest> digests = [] {
-    std::vector<Digest> all(256, Digest{});
-    for (int i = 0; i < 256; ++i) all[i].bytes[0] = static_cast<uint8_t>(i);
+    std::vector<Digest> all(512, Digest{});
+    for (int i = 0; i < 256; ++i) {
+      all[i].bytes[0] = static_cast<uint8_t>(i);
+      all[256 + i].bytes[31] = static_cast<uint8_t>(i);
+    }
     return all;
   }();
-  return &digests[value];
+  return &digests[(at == 0 ? 0 : 256) + value];
 }
 
 // The exchange sort, literally, then every run of two or more equal keys.
@@ -42,9 +46,11 @@ std::vector<std::vector<uint32_t>> as_lists(const Groups& groups) {
   return lists;
 }
 
+// Keys that differ in the first byte, and keys whose first bytes are all equal.
 TEST(ExchangeOrder, MatchesTheLiteralExchangeSortOnRandomCandidateLists) {
   std::mt19937 random(20261222);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 4000; ++round) {
+    const int at = round % 2 == 0 ? 0 : 31;
     // Blocks of equal keys in random order, as candidates stand when equal digests share a run.
     std::vector<uint8_t> values(40);
     for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>(i);
@@ -52,7 +58,7 @@ TEST(ExchangeOrder, MatchesTheLiteralExchangeSortOnRandomCandidateLists) {
     size_t blocks = 1 + random() % 12;
     std::vector<const Digest*> keys;
     for (size_t b = 0; b < blocks; ++b)
-      for (size_t n = 1 + random() % 6; n > 0; --n) keys.push_back(key(values[b]));
+      for (size_t n = 1 + random() % 6; n > 0; --n) keys.push_back(key(values[b], at));
     ASSERT_EQ(as_lists(group_in_exchange_order(keys)), exchange_sort_groups(keys)) << "round " << round;
   }
 }
