@@ -5,6 +5,7 @@
 #include "app/base/fmt.h"
 #include "app/base/runs.h"
 #include "app/base/scan_counters.h"
+#include "app/base/threads.h"
 #include "app/engine/hashing.h"
 #include "app/engine/walk.h"
 #include "app/reads/file_reads.h"
@@ -107,6 +108,7 @@ void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vecto
     FileReader reader(dir);
     hash_records(table, reader, to_hash);
   }
-  for (SizeRun run : runs) sort_run_by_digest(table, run);
+  // Runs are sorted apart from each other, so on the reading threads' cores.
+  parallel_for(runs.size(), thread_count(), [&](size_t r) { sort_run_by_digest(table, runs[r]); });
   report_failures(table, runs, errors);
 }
