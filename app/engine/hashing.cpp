@@ -50,7 +50,7 @@ CandidateSets candidate_sets(FileTable& table, const FileReader& reader, const R
     set_hash_failed(entry, error);
     read_ok[i] = 0;
     return true;
-  });
+  }, [&](size_t i) { return reader.fetch_ends(recorded_file(table, table.files[indices[i]])); });
 
   CandidateSets sets;
   std::vector<std::pair<uint64_t, uint32_t>> run;  // (key, record) of one size
@@ -219,12 +219,23 @@ int64_t read_cost(const FileTable& table, const ReadTask& task) {
   return size;
 }
 
+// Asks for the bytes the task reads when it runs after waiting was refused: a follower then
+// reads only its own file (see run_task).
+int64_t fetch_task(const HashingRun& run, const ReadTask& task) {
+  if (task.role != Role::run) return run.reader.fetch(recorded_file(run.table, run.table.files[task.record]));
+  int64_t bytes = 0;
+  for (uint32_t m = task.first; m < task.first + task.count; ++m)
+    bytes += run.reader.fetch(recorded_file(run.table, run.table.files[run.members[m]]));
+  return bytes;
+}
+
 // Each set's leader costs more than its followers, so it still starts before them.
 void run_tasks(HashingRun& run, std::vector<ReadTask>& tasks) {
   std::vector<ReadItem> items(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i)
     items[i] = {tasks[i].record, run.table.files[tasks[i].record].device, read_cost(run.table, tasks[i])};
-  run.schedule.run(items, [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); });
+  run.schedule.run(items, [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); },
+                   [&](size_t i) { return fetch_task(run, tasks[i]); });
 }
 
 // The tasks of the sets: the first member of a set of several leads it and the others follow;

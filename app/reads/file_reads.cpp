@@ -20,6 +20,9 @@ constexpr size_t kChunk = kDigestChunk;
 // files) are compared in half chunks, so that the workers' stacks keep fewer pages.
 constexpr int64_t kSmallCompareBytes = 1 << 20;
 constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
+// Bytes are asked for ahead in pieces no larger than the system's smallest read-ahead window,
+// since it cuts a larger request short to its window.
+constexpr int64_t kFetchPiece = 128 * 1024;
 // A file checked against bytes in memory is read in small pieces: the caller's stack already
 // holds the bytes.
 constexpr int64_t kHoldsPiece = 16384;
@@ -270,6 +273,26 @@ Comparison FileReader::compare(const RecordedFile& a, const RecordedFile& b, int
   close(fd_a);
   close(fd_b);
   return answer;
+}
+
+int64_t FileReader::fetch(const RecordedFile& file) const {
+  ReadError error;
+  int fd = open_recorded(file, error);
+  if (fd < 0) return 0;
+  for (int64_t offset = 0; offset < file.size; offset += kFetchPiece)
+    posix_fadvise(fd, offset, std::min(kFetchPiece, file.size - offset), POSIX_FADV_WILLNEED);
+  close(fd);
+  return file.size;
+}
+
+int64_t FileReader::fetch_ends(const RecordedFile& file) const {
+  ReadError error;
+  int fd = open_recorded(file, error);
+  if (fd < 0) return 0;
+  posix_fadvise(fd, 0, kEndBytes, POSIX_FADV_WILLNEED);
+  posix_fadvise(fd, file.size - kEndBytes, kEndBytes, POSIX_FADV_WILLNEED);
+  close(fd);
+  return 2 * kEndBytes;
 }
 
 uint64_t sample_key(const uint8_t* bytes, size_t size) {

@@ -74,6 +74,12 @@ class FileReader {
   // more.
   Comparison compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const;
 
+  // Ask the system to bring the file's bytes (or only the ends ends_key reads) into the page
+  // cache, in file order and without waiting for the disk. Return the bytes asked for: none when
+  // the file no longer opens as recorded, which its read will then tell.
+  int64_t fetch(const RecordedFile& file) const;
+  int64_t fetch_ends(const RecordedFile& file) const;
+
  private:
   int open_recorded(const RecordedFile& file, ReadError& error) const;
 

@@ -1,7 +1,10 @@
 // Who reads which file when. Reads are spread over the worker threads, the costliest first, so
 // that no big file starts last. On a spinning disk parallel reads would cost seeks: there the
-// workers read only what the page cache holds, and leave the rest to one reader per disk, which
-// takes them in table order once the rest are done.
+// workers first read only what the page cache holds; once they are done, a few fetchers per disk
+// ask the disk for the rest in table order without waiting for it, a bounded lead ahead, and the
+// workers read and hash each file after it has been asked for, in the same order. So the disk
+// sees one ordered stream of requests, many of them at once, while the hashing of what has
+// arrived goes on beside it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,9 @@ struct ReadItem {
   int64_t cost;
 };
 
+// How many threads ask one spinning disk for files at once.
+constexpr int kDiskFetchers = 4;
+
 // Which disks count as spinning: each as it reports itself, or every one, so that tests run the
 // cache-only reads and the per-disk readers on any machine.
 enum class SpinningDisks { as_reported, all };
@@ -32,8 +38,10 @@ class ReadSchedule {
   // Calls task(i, mode) once or twice for every position i of `items`: on the worker threads in
   // the order of falling cost (equal costs in the given order), cache-only for a file on a
   // spinning disk. A task that answers false would have had to wait for the disk; it is called
-  // again, with waiting allowed, by that disk's one reader. Returns when every task is done.
-  void run(const std::vector<ReadItem>& items, const std::function<bool(size_t, ReadMode)>& task) const;
+  // again, with waiting allowed, after fetch(i) has asked the disk for what it reads (fetch
+  // returns the bytes asked for). Returns when every task is done.
+  void run(const std::vector<ReadItem>& items, const std::function<bool(size_t, ReadMode)>& task,
+           const std::function<int64_t(size_t)>& fetch) const;
 
  private:
   int threads_;

@@ -59,31 +59,32 @@ std::vector<ReadItem> mixed_items() {
   return items;
 }
 
-TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsReadByOneReaderPerDiskInTableOrder) {
+TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsFetchedInTableOrderAndReadOnlyAfterItsFetch) {
   ReadSetting setting("4", SpinningDisks::all);
   const std::vector<ReadItem> items = mixed_items();
   std::mutex mu;
   std::vector<Call> calls;
-  std::atomic<int> waiting_reads[2] = {0, 0};
-  bool overlapped = false;
-  ReadSchedule(kDevices).run(items, [&](size_t i, ReadMode mode) {
-    if (mode == ReadMode::cache_only) {
-      std::lock_guard<std::mutex> lock(mu);
-      calls.push_back({i, mode});
-      return items[i].record % 3 != 0;
-    }
-    const uint32_t device = items[i].device;
-    if (waiting_reads[device].fetch_add(1) != 0) overlapped = true;
-    usleep(2000);  // long enough for a second reader of the same disk to show
-    waiting_reads[device].fetch_sub(1);
-    std::lock_guard<std::mutex> lock(mu);
-    calls.push_back({i, mode});
-    return true;
-  });
-  EXPECT_FALSE(overlapped) << "two readers on one spinning disk";
+  std::vector<size_t> fetched;
+  std::map<uint32_t, std::vector<uint32_t>> fetch_order;  // device -> records, in fetch order
+  ReadSchedule(kDevices).run(
+      items,
+      [&](size_t i, ReadMode mode) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (mode == ReadMode::may_wait) {
+          EXPECT_NE(std::find(fetched.begin(), fetched.end(), i), fetched.end()) << "read before its fetch";
+        }
+        calls.push_back({i, mode});
+        return mode == ReadMode::may_wait || items[i].record % 3 != 0;
+      },
+      [&](size_t i) {
+        std::lock_guard<std::mutex> lock(mu);
+        fetched.push_back(i);
+        fetch_order[items[i].device].push_back(items[i].record);
+        return items[i].cost;
+      });
 
   std::vector<size_t> cache_only;
-  std::map<uint32_t, std::vector<uint32_t>> waited;  // device -> records, in call order
+  std::map<uint32_t, std::vector<uint32_t>> waited;  // device -> records
   for (const Call& call : calls) {
     if (call.mode == ReadMode::cache_only) {
       EXPECT_TRUE(waited.empty()) << "a waiting read before every cache-only read was made";
@@ -94,17 +95,56 @@ TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsReadByOneReaderPerDiskInTableOr
   }
   std::sort(cache_only.begin(), cache_only.end());
   EXPECT_EQ(cache_only, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(waited, (std::map<uint32_t, std::vector<uint32_t>>{{0, {0, 6}}, {1, {3, 9}}}));
+  const std::map<uint32_t, std::vector<uint32_t>> expected{{0, {0, 6}}, {1, {3, 9}}};
+  EXPECT_EQ(fetch_order, expected);
+  for (auto& [device, records] : waited) std::sort(records.begin(), records.end());
+  EXPECT_EQ(waited, expected);
+}
+
+// Fetches that ask for more than the fetchers may hold ahead are not followed by others until
+// their files have been read, so fetched pages cannot crowd each other out of memory; and large
+// files are asked for in table order, so the disk streams them one after another.
+TEST(ReadSchedule, LargeFilesAreFetchedInTableOrderAndABoundedLeadAhead) {
+  ReadSetting setting("4", SpinningDisks::all);
+  std::vector<ReadItem> items;
+  for (uint32_t r : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) items.push_back({r, 0, int64_t{1} << 30});
+  std::mutex mu;
+  int unread = 0;  // fetched and not yet read
+  int most_unread = 0;
+  std::vector<uint32_t> order;
+  ReadSchedule(kDevices).run(
+      items,
+      [&](size_t, ReadMode mode) {
+        if (mode == ReadMode::cache_only) return false;
+        usleep(1000);
+        std::lock_guard<std::mutex> lock(mu);
+        --unread;
+        return true;
+      },
+      [&](size_t i) {
+        std::lock_guard<std::mutex> lock(mu);
+        most_unread = std::max(most_unread, ++unread);
+        order.push_back(items[i].record);
+        return int64_t{1} << 40;
+      });
+  EXPECT_LE(most_unread, kDiskFetchers);
+  EXPECT_EQ(order, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST(ReadSchedule, OtherDisksReadEverythingOnceWaitingAllowedCostliestFirst) {
   ReadSetting setting("1", SpinningDisks::as_reported);
   const std::vector<ReadItem> items = mixed_items();
   std::vector<Call> calls;
-  ReadSchedule(kDevices).run(items, [&](size_t i, ReadMode mode) {
-    calls.push_back({i, mode});
-    return true;
-  });
+  ReadSchedule(kDevices).run(
+      items,
+      [&](size_t i, ReadMode mode) {
+        calls.push_back({i, mode});
+        return true;
+      },
+      [](size_t) -> int64_t {
+        ADD_FAILURE() << "a fetch although nothing waited";
+        return 0;
+      });
   std::vector<size_t> order;
   for (const Call& call : calls) {
     EXPECT_EQ(call.mode, ReadMode::may_wait);
