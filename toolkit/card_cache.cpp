@@ -42,7 +42,8 @@ void measure(CachedCard& card) {
     const std::uint32_t* first = std::find_if(row, row + card.width, visible);
     if (first == row + card.width) continue;
     const std::uint32_t* last = std::find_if(std::make_reverse_iterator(row + card.width),
-                                             std::make_reverse_iterator(first), visible).base();
+                                             std::make_reverse_iterator(first), visible)
+                                    .base();
     x0 = std::min(x0, int(first - row));
     x1 = std::max(x1, int(last - row));
     y0 = std::min(y0, j);
@@ -77,11 +78,17 @@ std::size_t CardKeyHash::operator()(const CardKey& key) const {
   const CardSpec& s = key.spec;
   std::uint64_t alpha_bits;
   std::memcpy(&alpha_bits, &s.shadow_alpha, sizeof alpha_bits);
-  const std::uint64_t fields[] = {
-      std::uint64_t(s.w),         std::uint64_t(s.h),         std::uint64_t(s.radius),
-      std::uint64_t(s.border_width), std::uint64_t(s.shadow_dy), std::uint64_t(s.shadow_blur),
-      alpha_bits,                 packed(s.top),              packed(s.bottom),
-      packed(s.border),           packed(s.backdrop)};
+  const std::uint64_t fields[] = {std::uint64_t(s.w),
+                                  std::uint64_t(s.h),
+                                  std::uint64_t(s.radius),
+                                  std::uint64_t(s.border_width),
+                                  std::uint64_t(s.shadow_dy),
+                                  std::uint64_t(s.shadow_blur),
+                                  alpha_bits,
+                                  packed(s.top),
+                                  packed(s.bottom),
+                                  packed(s.border),
+                                  packed(s.backdrop)};
   std::uint64_t h = 0xcbf29ce484222325ull;
   for (std::uint64_t f : fields) {
     h ^= f;

@@ -78,8 +78,8 @@ std::uint32_t blend(std::uint32_t card, std::uint32_t screen) {
 // words, else pixel by pixel into scratch.
 const std::uint32_t* screen_row(XImage* image, int r, std::uint32_t* scratch) {
   if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst)
-    return reinterpret_cast<const std::uint32_t*>(image->data +
-                                                  std::size_t(r) * std::size_t(image->bytes_per_line));
+    return reinterpret_cast<const std::uint32_t*>(
+        image->data + std::size_t(r) * std::size_t(image->bytes_per_line));
   for (int c = 0; c < image->width; ++c) scratch[c] = XGetPixel(image, c, r);
   return scratch;
 }

@@ -183,7 +183,8 @@ std::vector<std::uint32_t> render(const CardSpec& spec, int& width, int& height,
   std::vector<std::uint32_t> image(std::size_t(width) * std::size_t(height), outside);
   for (int j = 0; j < height; ++j) {
     const Row row = make_row(shape, j - shape.pad);
-    const std::uint32_t interior = interior_alpha | pack(row.colour.c[0], row.colour.c[1], row.colour.c[2]);
+    const std::uint32_t interior =
+        interior_alpha | pack(row.colour.c[0], row.colour.c[1], row.colour.c[2]);
     std::uint32_t* out = image.data() + std::size_t(j) * std::size_t(width);
     const Span inside = interior_span(shape.spec, row.y);
     const int i0 = inside.x0 + shape.pad, i1 = inside.x1 + shape.pad;

@@ -3,6 +3,7 @@
 #include "toolkit/drawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "toolkit/design.h"
@@ -28,6 +29,11 @@ int font_height(const SStyle& style) {
   return style.font ? style.font->ascent + style.font->descent : 0;
 }
 
+// to - from without wrapping: beyond the int range it saturates (the card then declines).
+int extent(int from, int to) {
+  return int(std::clamp<long long>((long long)to - from, INT_MIN, INT_MAX));
+}
+
 bool cards_allowed(const SStyle& style) { return rounded_active() && style.valid; }
 
 // The sizes of a rectangle, or false when one of them is negative: such a shape is not drawn,
@@ -41,7 +47,9 @@ bool flat_size(int x0, int y0, int x1, int y1, unsigned& w, unsigned& h) {
 }
 
 // The flat look draws corners only when two of them fit along the shorter side.
-bool corners_fit(int rr, unsigned w, unsigned h) { return rr > 0 && 2ull * unsigned(rr) < std::min(w, h); }
+bool corners_fit(int rr, unsigned w, unsigned h) {
+  return rr > 0 && 2ull * unsigned(rr) < std::min(w, h);
+}
 
 // The four corner boxes of size 2rr, each with the start angle of its quarter.
 struct Corner {
@@ -121,7 +129,7 @@ void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& style,
                        int x1, int y1) {
   RoundedFill& last = rounded_fill_rect();
   if (cards_allowed(style)) {
-    const int radius = radius_for(x1 - x0, y1 - y0, font_height(style));
+    const int radius = radius_for(extent(x0, x1), extent(y0, y1), font_height(style));
     if (draw_card(display, d, gc, x0, y0, x1, y1, radius, lighten(style.bg_color),
                   darken(style.bg_color, design_ref().darken), style.border_color, 0.5, nullptr)) {
       last = {true, x0, y0, x1, y1};
@@ -132,8 +140,8 @@ void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& style,
   fill_flat(display, d, gc, style, x0, y0, x1, y1);
 }
 
-void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0,
-                          int y0, int x1, int y1) {
+void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                          int x1, int y1) {
   RoundedFill& last = rounded_fill_rect();
   const bool over_card =
       last.valid && last.x0 == x0 && last.y0 == y0 && last.x1 == x1 && last.y1 == y1;
@@ -142,8 +150,8 @@ void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& sty
   outline_flat(display, d, gc, style, x0, y0, x1, y1);
 }
 
-void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& style, int x0,
-                           int y0, int x1, int y1) {
+void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                           int x1, int y1) {
   if (cards_allowed(style)) {
     const Design& design = design_ref();
     const int p = shade(std::min(std::max(design.base_radius, font_height(style)), 40) *
@@ -170,7 +178,7 @@ void draw_shell(Display* display, Drawable d, GC gc, const SStyle& style, Srgb f
   if (adapt_white && use_card && style.valid && white) fill = style.bg_color;
   if (use_card) {
     const Srgb border = style.valid ? style.border_color : darken(fill, 0.22);
-    const int radius = radius_for(x1 - x0, y1 - y0, font_height(style));
+    const int radius = radius_for(extent(x0, x1), extent(y0, y1), font_height(style));
     if (draw_card(display, d, gc, x0, y0, x1, y1, radius, lighten(fill),
                   darken(fill, design_ref().darken), border, shadow_scale, nullptr)) {
       flag = true;

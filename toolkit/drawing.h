@@ -35,13 +35,13 @@ void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& style,
 // An outline in border_pixel at style.line_width (the GC keeps that width). Skipped when the
 // fill just before drew a card for this rectangle and the line width is below 2, since the card
 // carries its own band. A flat outline covers the right and bottom edges, as X outlines do.
-void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0,
-                          int y0, int x1, int y1);
+void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                          int x1, int y1);
 
 // A button body: a card with a full shadow and a small-control radius, else the flat fill and
 // outline.
-void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& style, int x0,
-                           int y0, int x1, int y1);
+void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                           int x1, int y1);
 
 // A small panel in `fill`, which the caller has also set as the GC's foreground. A card when the
 // design is on and use_card is set (with adapt_white, a pure white fill takes the style's

@@ -22,7 +22,9 @@ bool rounded_contains(int x, int y, int x0, int y0, int x1, int y1, int r) {
 
 std::string fit_text(const SStyle& style, const std::string& text, int max_width) {
   if (max_width <= 0) return {};
-  const auto fits = [&](const std::string& s) { return text_width_cached(style.font, s) <= max_width; };
+  const auto fits = [&](const std::string& s) {
+    return text_width_cached(style.font, s) <= max_width;
+  };
   if (fits(text)) return text;
   std::string rest = text;
   if (fits("...")) {

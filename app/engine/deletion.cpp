@@ -39,15 +39,16 @@ constexpr const char* kThroughLink = "not deleted: reached through a link";
 
 // Opens the directory holding `path` from the scanned root one name at a time, following no
 // link, so that whatever was put in the tree since the scan, a removal stays inside it. Returns
-// the handle and the file's own name, or -1 and the reason.
+// the handle and the file's own name, or -1 and the reason. Handles that only name a directory
+// need no right to read it, just as a lookup along the path does.
 int open_parent(const std::string& root, const char* path, std::string& name, std::string& reason) {
   // The walk makes every path root + "/" + names.
   std::string rest = path + root.size() + 1;
-  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) reason = std::strerror(errno);
   for (size_t slash; fd >= 0 && (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1)) {
     std::string dir = rest.substr(0, slash);
-    int sub = openat(fd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int sub = openat(fd, dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub < 0) {
       int error = errno;
       struct stat st;

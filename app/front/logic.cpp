@@ -91,15 +91,17 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
     if (settings.json) report_json_group(result.text, plan, group, g == 0);
     else report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
     if (!settings.remove) continue;
-    if (!confirmed && output == ActOutput::report) flush_report(result);
-    if (!confirmed && !confirm_deletion(plan.copies(), output)) {
-      // A JSON reader gets no document at all rather than half of one.
-      result.text = settings.json ? "" : "aborted\n";
-      if (settings.json) result.errors.push_back("aborted");
-      result.rc = 1;
-      return;
+    if (!confirmed) {
+      if (output == ActOutput::report) flush_report(result);
+      if (!confirm_deletion(plan.copies(), output)) {
+        // A JSON reader gets no document at all rather than half of one.
+        result.text = settings.json ? "" : "aborted\n";
+        if (settings.json) result.errors.push_back("aborted");
+        result.rc = 1;
+        return;
+      }
+      confirmed = true;
     }
-    confirmed = true;
     remove_copies(plan, group, report);
   }
   if (settings.json) report_json_close(result.text, plan);

@@ -1,5 +1,6 @@
 // twinsift's entry: common options first, then exactly one route for what is left.
 #include <malloc.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "app/front/app_info.h"
 #include "app/front/logic.h"
 #include "app/front/selftest.h"
+#include "app/gui/gui_state.h"
+#include "app/gui/gui_window.h"
 #include "archive/commands.h"
 #include "framework/options.h"
 #include "framework/themes.h"
@@ -19,12 +22,6 @@
 const OvTheme* g_theme = nullptr;
 
 namespace {
-
-// A route whose subsystem has not been built into this program says so instead of pretending.
-int not_available(const char* what) {
-  std::fprintf(stderr, "twinsift: %s is not available in this build\n", what);
-  return 1;
-}
 
 int unknown_logic_command() {
   std::fputs("twinsift: unknown logic command\n", stderr);
@@ -58,16 +55,25 @@ int run_logic(const std::vector<const char*>& ov_rest) {
   return unknown_logic_command();
 }
 
-// The window itself is not built yet; the display is still opened first, so that a missing
-// server gets its own message.
+// An empty DISPLAY names no server: the window fails to open as any X client would, instead of
+// running on the headless window system where nobody can see it. That one is used only when
+// ORVANE_WINDOW_SYSTEM asks for it.
+bool display_named() {
+  const char* chosen = std::getenv("ORVANE_WINDOW_SYSTEM");
+  if (chosen && std::strcmp(chosen, "headless") == 0) return true;
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
 int run_gui() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
+  g_display = display_named() ? XOpenDisplay(nullptr) : nullptr;
+  if (!g_display) {
     std::fputs("twinsift: cannot open display\n", stderr);
     return 1;
   }
-  XCloseDisplay(display);
-  return not_available("the GUI window");
+  // A console echo into a closed pipe must not end the window; the echo is best effort.
+  signal(SIGPIPE, SIG_IGN);
+  return gui_main();
 }
 
 int run_route(const std::vector<const char*>& ov_rest) {

@@ -38,13 +38,17 @@ void literal_composite(Display* dpy, Drawable d, const xf::CachedCard& card, int
   XImage* screen = XGetImage(dpy, d, dx0, dy0, w, h, AllPlanes, ZPixmap);
   auto* out = static_cast<std::uint32_t*>(std::malloc(std::size_t(w) * h * 4));
   for (int y = 0; y < h; ++y) {
-    const auto* under = reinterpret_cast<const std::uint32_t*>(screen->data + y * screen->bytes_per_line);
-    const std::uint32_t* src = card.pixels.data() + std::size_t(dy0 - oy + y) * card.width + (dx0 - ox);
+    const auto* under =
+        reinterpret_cast<const std::uint32_t*>(screen->data + y * screen->bytes_per_line);
+    const std::uint32_t* src =
+        card.pixels.data() + std::size_t(dy0 - oy + y) * card.width + (dx0 - ox);
     for (int x = 0; x < w; ++x) {
       const std::uint32_t c = src[x], s = under[x], a = c >> 24;
       std::uint32_t o = 0;
-      if (a == 255) o = c & 0xFFFFFF;
-      else if (a == 0) o = s;
+      if (a == 255)
+        o = c & 0xFFFFFF;
+      else if (a == 0)
+        o = s;
       else
         for (int shift = 0; shift <= 16; shift += 8)
           o |= ((((c >> shift) & 255) * a + ((s >> shift) & 255) * (255 - a)) / 255) << shift;
@@ -73,7 +77,8 @@ void draw_case(Display* dpy, Pixmap p, const char* name, int w, int h, double ta
                   nullptr);
   };
   const double ours = microseconds_per_call(iterations, draw);
-  const xf::CachedCard* card = xf::cached_card(xf::card_spec_for(w, h, radius, kTop, kBottom, kBorder, 1.0, nullptr));
+  const xf::CachedCard* card =
+      xf::cached_card(xf::card_spec_for(w, h, radius, kTop, kBottom, kBorder, 1.0, nullptr));
   const double literal =
       microseconds_per_call(iterations, [&](int) { literal_composite(dpy, p, *card, x0, y0); });
   std::printf("cached draw_card %-9s %9.2f us  (target <= %.0f us)   literal %9.2f us  (%.1fx)\n",
@@ -96,28 +101,30 @@ int main() {
   XSetForeground(dpy, gc, 0x282a36);
   XFillRectangle(dpy, p, gc, 0, 0, kWidth, kHeight);
 
-  draw_case(dpy, p, "130x34", 130, 34, 10, 20000);
-  draw_case(dpy, p, "720x316", 720, 316, 150, 1000);
-
-  const xf::CardSpec view = xf::card_spec_for(720, 316, xf::radius_for(720, 316, 0), kTop, kBottom,
-                                              kBorder, 1.0, nullptr);
-  int width = 0, height = 0;
-  const double render = microseconds_per_call(50, [&](int) { xf::render_card_rgba(view, width, height); });
-  std::printf("render_card_rgba %dx%d  %9.2f us  (target <= 1000 us)\n", width, height, render);
-
-  xf::card_cache() = xf::CardCache{};
+  // First, so that the baseline holds nothing of the other cases.
   const long before = max_rss_kib();
   for (int n = 0; n < 1100; ++n) {
     const Srgb top{n % 256, n / 256, 90};
     xf::draw_card(dpy, p, nullptr, 30, 30, 750, 346, 18, top, kBottom, kBorder, 1.0, nullptr);
   }
   const double extra_mb = (max_rss_kib() - before) * 1024.0 / 1e6;
-  const double card_mb = double(width) * height * 4 / 1e6;
+  const double card_mb = 768.0 * 364 * 4 / 1e6;
   std::printf(
       "1100 distinct 720x316 cards: %zu cached, extra peak memory %.1f MB  (target <= %.1f MB: "
       "budget %.1f + 10)   literal cache %.0f MB (1025 x %.2f MB, not allocated)\n",
       xf::card_cache().entries.size(), extra_mb, xf::kCardCacheBytes / 1e6 + 10,
       xf::kCardCacheBytes / 1e6, 1025 * card_mb, card_mb);
+  xf::card_cache() = xf::CardCache{};
+  draw_case(dpy, p, "130x34", 130, 34, 10, 20000);
+  draw_case(dpy, p, "720x316", 720, 316, 150, 1000);
+
+  const xf::CardSpec view = xf::card_spec_for(720, 316, xf::radius_for(720, 316, 0), kTop, kBottom,
+                                              kBorder, 1.0, nullptr);
+  int width = 0, height = 0;
+  const double render =
+      microseconds_per_call(50, [&](int) { xf::render_card_rgba(view, width, height); });
+  std::printf("render_card_rgba %dx%d  %9.2f us  (target <= 1000 us)\n", width, height, render);
+
   XCloseDisplay(dpy);
   return 0;
 }

@@ -24,7 +24,14 @@ class Convert : public testing::Test {
     std::filesystem::create_directories(t_ / "tree/nothing-inside");
     std::filesystem::create_symlink("readme.txt", t_ / "tree/link");
   }
-  void TearDown() override { EXPECT_EQ(convert_temp_dirs(), before_) << "temporary directory left"; }
+  // Only new names count: /tmp is shared, and other runs' directories may come and go meanwhile.
+  void TearDown() override {
+    std::set<std::string> left;
+    for (const std::string& name : convert_temp_dirs()) {
+      if (!before_.count(name)) left.insert(name);
+    }
+    EXPECT_EQ(left, std::set<std::string>{}) << "temporary directory left";
+  }
 
   ProgramRun convert(const std::string& in, const std::string& out, const std::string& cwd = "") {
     return run_twinsift({"--zolvo", "convert", in, out}, with_zolvo(cwd.empty() ? t_.path() : cwd));
@@ -189,8 +196,8 @@ TEST_F(Convert, AStopSignalEndsTheRunAndLeavesNoPartialFile) {
   ASSERT_EQ(run({"tar", "-cSf", "big.tar", "-C", "tree", "."}).status, 0);
   std::filesystem::remove(big);
   for (int signal : {SIGINT, SIGTERM}) {
-    int status = signal_when_name_appears({TWINSIFT_BIN, "--zolvo", "convert", "big.tar", "big.zolvo"},
-                                          t_.path(), "big.zolvo", signal);
+    std::vector<std::string> argv = {TWINSIFT_BIN, "--zolvo", "convert", "big.tar", "big.zolvo"};
+    int status = signal_when_name_appears(argv, t_.path(), "big.zolvo", signal);
     EXPECT_EQ(status, 128 + signal);
     EXPECT_EQ(names_with_prefix(t_.path(), "big.zolvo"), std::set<std::string>{});
   }

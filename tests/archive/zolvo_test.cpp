@@ -314,7 +314,8 @@ TEST(Zolvo, DeclaredSizesAllocateNothingAndRunningOutOfMemoryFailsCleanly) {
       if (mode[1] == 'd') argv.push_back("out");
       ProgramRun r = run_program(argv, with_little_memory(t));
       EXPECT_EQ(r.status, 1) << c.name << mode << r.err;
-      EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.name << mode << r.out << r.err;
+      EXPECT_NE((r.out + r.err).find(c.message), std::string::npos)
+          << c.name << mode << r.out << r.err;
     }
   }
 }

@@ -96,9 +96,10 @@ TEST_F(CardCacheTest, a_shadowed_card_keeps_its_visible_box_and_solid_middle) {
   for (int j = 0; j < card->height; ++j)
     for (int i = 0; i < card->width; ++i) {
       const std::uint32_t alpha = card->pixels[std::size_t(j) * card->width + i] >> 24;
-      const bool in_box = i >= card->box_x0 && i < card->box_x1 && j >= card->box_y0 && j < card->box_y1;
-      const bool in_solid = i >= card->solid_x0 && i < card->solid_x1 && j >= card->solid_y0 &&
-                            j < card->solid_y1;
+      const bool in_box =
+          i >= card->box_x0 && i < card->box_x1 && j >= card->box_y0 && j < card->box_y1;
+      const bool in_solid =
+          i >= card->solid_x0 && i < card->solid_x1 && j >= card->solid_y0 && j < card->solid_y1;
       outside += !in_box && alpha != 0;
       translucent_solid += in_solid && alpha != 255;
     }
@@ -119,7 +120,9 @@ TEST_F(CardCacheTest, opacities_that_draw_the_same_make_one_key) {
   struct Case {
     const char* name;
     double a, b;
-  } cases[] = {{"-0.0 and 0.0", -0.0, 0.0}, {"NaN and NaN", nan, nan}, {"NaN and 0", nan, 0.0},
+  } cases[] = {{"-0.0 and 0.0", -0.0, 0.0},
+               {"NaN and NaN", nan, nan},
+               {"NaN and 0", nan, 0.0},
                {"negative and 0", -0.3, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -47,7 +47,7 @@ TEST_F(CardDrawTest, card_is_blended_over_white_with_its_shadow_below) {
   const xf::CardSpec s = spec_for(130, 34, 8, 1.0);
   const int pad = card_reference::pad(s);
   EXPECT_EQ(words(p, 200, 120), card_reference::composed(s, 50 - pad, 30 - pad, 200, 120, kWhite));
-  EXPECT_EQ(pixel(p, 115, 30 - 3), kWhite);      // nothing above the card
+  EXPECT_EQ(pixel(p, 115, 30 - 3), kWhite);        // nothing above the card
   EXPECT_LT(pixel(p, 115, 64 + 4) & 0xFF, 0xFFu);  // shadow below it
   // Inside, the gradient's colour for card row 17 of 34: (90, 140, 200) toward (60, 100, 170).
   const double t = 17 / 33.0;
@@ -86,8 +86,10 @@ TEST_F(CardDrawTest, small_degenerate_or_oversized_rectangles_are_declined) {
   struct Case {
     const char* name;
     int x0, y0, x1, y1;
-  } cases[] = {{"2 wide", 10, 10, 12, 30},          {"2 high", 10, 10, 40, 12},
-               {"reversed", 40, 30, 10, 10},         {"30000 square", 0, 0, 30000, 30000},
+  } cases[] = {{"2 wide", 10, 10, 12, 30},
+               {"2 high", 10, 10, 40, 12},
+               {"reversed", 40, 30, 10, 10},
+               {"30000 square", 0, 0, 30000, 30000},
                {"INT_MIN to INT_MAX", INT_MIN, 0, INT_MAX, 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

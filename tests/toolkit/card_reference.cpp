@@ -100,8 +100,8 @@ std::uint32_t over(std::uint32_t card, std::uint32_t under) {
   return out;
 }
 
-std::vector<std::uint32_t> composed(const xf::CardSpec& spec, int ox, int oy, int width,
-                                    int height, std::uint32_t under) {
+std::vector<std::uint32_t> composed(const xf::CardSpec& spec, int ox, int oy, int width, int height,
+                                    std::uint32_t under) {
   std::vector<std::uint32_t> out(std::size_t(width) * height, under);
   const int size_x = spec.w + 2 * pad(spec), size_y = spec.h + 2 * pad(spec);
   for (int y = 0; y < height; ++y)

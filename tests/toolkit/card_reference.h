@@ -20,7 +20,7 @@ std::uint32_t over(std::uint32_t card, std::uint32_t under);
 
 // A width x height drawable filled with `under` after a card of `spec` was put with its image's
 // top-left corner at (ox, oy).
-std::vector<std::uint32_t> composed(const xf::CardSpec& spec, int ox, int oy, int width,
-                                    int height, std::uint32_t under);
+std::vector<std::uint32_t> composed(const xf::CardSpec& spec, int ox, int oy, int width, int height,
+                                    std::uint32_t under);
 
 }  // namespace card_reference

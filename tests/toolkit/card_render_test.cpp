@@ -76,8 +76,8 @@ TEST(CardRender, every_pixel_follows_the_distance_rules) {
   CardSpec thin_band = shadowed(130, 34, 8);
   thin_band.shadow_dy = -4;
   thin_band.shadow_blur = 0;
-  const CardSpec cases[] = {plain(40, 30, 8), shadowed(40, 30, 8), odd, plain(20, 20, 10),
-                            shadowed(130, 34, 8), thin_band, flat_top};
+  const CardSpec cases[] = {plain(40, 30, 8),     shadowed(40, 30, 8), odd,     plain(20, 20, 10),
+                            shadowed(130, 34, 8), thin_band,           flat_top};
   for (const CardSpec& s : cases) {
     SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h << " r" << s.radius);
     CardSpec in_range = xf::normalised(s);
@@ -117,9 +117,9 @@ TEST(CardRender, outline_band_meets_the_border_colour_halfway_on_the_edge_pixel)
   s.top = s.bottom = {200, 100, 50};
   s.border = {0, 0, 0};
   Image im = rgba(s);
-  EXPECT_EQ(im.at(2 + 20, 2), 0xFF643219u);          // (100, 50, 25) after rounding
-  EXPECT_EQ(im.at(2 + 20, 2 + 29), 0xFF643219u);     // bottom edge alike
-  EXPECT_EQ(im.at(2 + 20, 2 + 1), 0xFFC86432u);      // one row in: the fill
+  EXPECT_EQ(im.at(2 + 20, 2), 0xFF643219u);       // (100, 50, 25) after rounding
+  EXPECT_EQ(im.at(2 + 20, 2 + 29), 0xFF643219u);  // bottom edge alike
+  EXPECT_EQ(im.at(2 + 20, 2 + 1), 0xFFC86432u);   // one row in: the fill
 }
 
 TEST(CardRender, cards_are_mirror_symmetric) {
@@ -141,8 +141,8 @@ TEST(CardRender, cards_are_mirror_symmetric) {
 TEST(CardRender, shadow_lies_below_the_card) {
   Image im = rgba(shadowed(40, 30, 8));
   const int mid = 24 + 20;
-  EXPECT_EQ(im.at(mid, 24 - 3), 0u);           // above: nothing
-  EXPECT_GT(im.at(mid, 24 + 30 + 4) >> 24, 0u);  // below: shadow
+  EXPECT_EQ(im.at(mid, 24 - 3), 0u);                  // above: nothing
+  EXPECT_GT(im.at(mid, 24 + 30 + 4) >> 24, 0u);       // below: shadow
   EXPECT_EQ(im.at(mid, 24 + 30 + 4) & 0xFFFFFF, 0u);  // and black
 }
 
@@ -172,12 +172,10 @@ TEST(CardRender, out_of_range_measures_count_as_their_limits) {
   CardSpec nan_shadow = shadowed(30, 20, 4), no_shadow = shadowed(30, 20, 4);
   nan_shadow.shadow_alpha = std::numeric_limits<double>::quiet_NaN();
   no_shadow.shadow_alpha = 0;
-  const Case cases[] = {{"negative width", neg_w, zero_w},
-                        {"negative blur", neg_blur, zero_blur},
-                        {"negative border", neg_border, no_border},
-                        {"negative radius", neg_radius, square},
-                        {"opacity above 1", strong, full},
-                        {"NaN opacity", nan_shadow, no_shadow}};
+  const Case cases[] = {
+      {"negative width", neg_w, zero_w},          {"negative blur", neg_blur, zero_blur},
+      {"negative border", neg_border, no_border}, {"negative radius", neg_radius, square},
+      {"opacity above 1", strong, full},          {"NaN opacity", nan_shadow, no_shadow}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Image given = rgba(c.given), same_as = rgba(c.same_as);
@@ -212,9 +210,12 @@ TEST(CardRender, oversized_or_overflowing_cards_are_declined) {
   CardSpec far_shadow = shadowed(40, 30, 8), long_blur = shadowed(40, 30, 8);
   far_shadow.shadow_dy = INT_MIN;
   long_blur.shadow_blur = INT_MAX;
-  const Case cases[] = {{"16384 wide", wide, true},       {"16385 wide", wider, false},
-                        {"30000 x 30000", huge, false},    {"over 16 Mi pixels", many, false},
-                        {"offset INT_MIN", far_shadow, false}, {"blur INT_MAX", long_blur, false}};
+  const Case cases[] = {{"16384 wide", wide, true},
+                        {"16385 wide", wider, false},
+                        {"30000 x 30000", huge, false},
+                        {"over 16 Mi pixels", many, false},
+                        {"offset INT_MIN", far_shadow, false},
+                        {"blur INT_MAX", long_blur, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int width = -1, height = -1;

@@ -74,7 +74,10 @@ class DrawingTest : public ToolkitPixelTest {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const std::uint32_t v = w[std::size_t(y) * width + x];
-        rows[y][x] = v == kWhite ? '.' : v == pixel_of(kBg) ? 'b' : v == pixel_of(kBorder) ? 'o' : '?';
+        rows[y][x] = v == kWhite              ? '.'
+                     : v == pixel_of(kBg)     ? 'b'
+                     : v == pixel_of(kBorder) ? 'o'
+                                              : '?';
       }
     return rows;
   }
@@ -136,11 +139,11 @@ TEST_F(DrawingTest, flat_button_has_pie_corners_and_its_outline_covers_the_far_e
   Pixmap p = canvas(kW, kH);
   GC gc = make_gc();
   xf::draw_polished_control(dpy, p, gc, style_of(6, 1), 20, 30, 150, 64);
-  EXPECT_EQ(pixel(p, 20, 30), kWhite);               // the corner is cut
-  EXPECT_EQ(pixel(p, 26, 30), pixel_of(kBorder));    // the top line starts rr in
-  EXPECT_EQ(pixel(p, 85, 47), pixel_of(kBg));        // the middle is filled
-  EXPECT_EQ(pixel(p, 150, 47), pixel_of(kBorder));   // right edge x1 is outlined
-  EXPECT_EQ(pixel(p, 85, 64), pixel_of(kBorder));    // bottom edge y1 too
+  EXPECT_EQ(pixel(p, 20, 30), kWhite);              // the corner is cut
+  EXPECT_EQ(pixel(p, 26, 30), pixel_of(kBorder));   // the top line starts rr in
+  EXPECT_EQ(pixel(p, 85, 47), pixel_of(kBg));       // the middle is filled
+  EXPECT_EQ(pixel(p, 150, 47), pixel_of(kBorder));  // right edge x1 is outlined
+  EXPECT_EQ(pixel(p, 85, 64), pixel_of(kBorder));   // bottom edge y1 too
   EXPECT_EQ(pixel(p, 151, 47), kWhite);
 }
 
@@ -173,6 +176,22 @@ TEST_F(DrawingTest, reversed_rectangles_draw_nothing_flat) {
   xf::draw_shell(dpy, p, gc, style, kFill, true, 1.0, 30, 30, 10, 10, false);
   xf::draw_polished_control(dpy, p, gc, style, INT_MAX, 0, INT_MIN, 20);
   EXPECT_EQ(words(p, 40, 40), std::vector<std::uint32_t>(40 * 40, kWhite));
+}
+
+TEST_F(DrawingTest, rectangles_wider_than_int_fall_back_to_the_flat_look_without_wrapping) {
+  design_on();
+  Pixmap p = canvas(40, 40);
+  GC gc = make_gc();
+  const SStyle style = style_of(0, 1);
+  xf::fill_rounded_rect(dpy, p, gc, style, INT_MIN, 0, INT_MAX, 10);
+  EXPECT_FALSE(xf::rounded_fill_rect().valid);
+  XSetForeground(dpy, gc, pixel_of(kFill));  // the shell's caller sets its fill colour
+  xf::draw_shell(dpy, p, gc, style, kFill, true, 1.0, INT_MIN, 20, INT_MAX, 30, false);
+  EXPECT_FALSE(xf::shell_rounded_flag());
+  std::vector<std::string> expected(40, std::string(40, '.'));
+  for (int y = 0; y < 10; ++y) expected[y] = std::string(40, 'b');
+  for (int y = 20; y < 30; ++y) expected[y] = std::string(40, '?');  // kFill
+  EXPECT_EQ(looks(p, 40, 40), expected);
 }
 
 TEST_F(DrawingTest, card_fill_is_recorded_and_carries_its_own_outline) {
@@ -229,14 +248,24 @@ TEST_F(DrawingTest, polished_control_under_the_design_is_a_card_without_an_extra
   EXPECT_NE(pixel(p, 85, 30), pixel_of(kBorder));  // not even with a thick line
 }
 
-TEST_F(DrawingTest, invalid_style_draws_flat_even_under_the_design) {
+TEST_F(DrawingTest, an_invalid_style_or_rounding_switched_off_draws_flat_under_the_design) {
   design_on();
-  Pixmap drawn = canvas(kW, kH), by_hand = canvas(kW, kH);
-  SStyle style = style_of(6, 1);
-  style.valid = false;
-  xf::draw_polished_control(dpy, drawn, make_gc(), style, 20, 30, 150, 64);
-  flat_by_hand(by_hand, make_gc(), 20, 30, 150, 64, 6, 1);
-  EXPECT_EQ(words(drawn, kW, kH), words(by_hand, kW, kH));
+  SStyle invalid = style_of(6, 1);
+  invalid.valid = false;
+  struct Case {
+    const char* name;
+    SStyle style;
+    const char* rounded;  // ORVANE_ROUNDED, null: unset
+  } cases[] = {{"invalid style", invalid, nullptr}, {"ORVANE_ROUNDED=off", style_of(6, 1), "off"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.rounded) setenv("ORVANE_ROUNDED", c.rounded, 1);
+    Pixmap drawn = canvas(kW, kH), by_hand = canvas(kW, kH);
+    xf::draw_polished_control(dpy, drawn, make_gc(), c.style, 20, 30, 150, 64);
+    flat_by_hand(by_hand, make_gc(), 20, 30, 150, 64, 6, 1);
+    EXPECT_EQ(words(drawn, kW, kH), words(by_hand, kW, kH));
+    unsetenv("ORVANE_ROUNDED");
+  }
 }
 
 TEST_F(DrawingTest, shells_are_cards_under_the_design_and_plain_fills_otherwise) {
@@ -271,9 +300,9 @@ TEST_F(DrawingTest, shells_are_cards_under_the_design_and_plain_fills_otherwise)
     std::vector<std::uint32_t> expected(kW * kH, kWhite);
     if (c.flag) {
       // radius_for(20, 20, 0) = 8.
-      expected = card_on_white(card(20, 20, 8, lighten(c.card_colour),
-                                    darken(c.card_colour, 0.05), c.card_border, 0.8),
-                               20, 30);
+      expected = card_on_white(
+          card(20, 20, 8, lighten(c.card_colour), darken(c.card_colour, 0.05), c.card_border, 0.8),
+          20, 30);
     } else {
       for (int y = 30; y < 50; ++y)
         for (int x = 20; x < 40; ++x) expected[std::size_t(y) * kW + x] = pixel_of(c.fill);
@@ -288,9 +317,12 @@ TEST_F(DrawingTest, rounded_hit_test_cuts_the_corners_only_under_the_design) {
     int x, y;
     bool flat, rounded;
   } cases[] = {
-      {"corner pixel", 10, 20, true, false},     {"top middle", 25, 20, true, true},
-      {"bottom middle", 25, 40, true, true},      {"left middle", 10, 30, true, true},
-      {"right middle", 40, 30, true, true},       {"far corner", 40, 40, true, false},
+      {"corner pixel", 10, 20, true, false},
+      {"top middle", 25, 20, true, true},
+      {"bottom middle", 25, 40, true, true},
+      {"left middle", 10, 30, true, true},
+      {"right middle", 40, 30, true, true},
+      {"far corner", 40, 40, true, false},
       {"inside the corner's arc", 13, 23, true, true},
       {"just beyond the right edge", 41, 30, false, false},
       {"above", 25, 19, false, false},
@@ -316,9 +348,15 @@ TEST_F(DrawingTest, fit_text_shortens_by_bytes_and_adds_an_ellipsis_when_it_fits
   struct Case {
     int width;
     const char* expected;
-  } cases[] = {{104, "Delete copies"}, {500, "Delete copies"}, {103, "Delete co..."},
-               {40, "De..."},          {24, "..."},           {23, "De"},
-               {10, "D"},              {7, ""},               {0, ""},
+  } cases[] = {{104, "Delete copies"},
+               {500, "Delete copies"},
+               {103, "Delete co..."},
+               {40, "De..."},
+               {24, "..."},
+               {23, "De"},
+               {10, "D"},
+               {7, ""},
+               {0, ""},
                {-5, ""}};
   for (const Case& c : cases)
     EXPECT_EQ(xf::fit_text(no_font, "Delete copies", c.width), c.expected) << c.width;

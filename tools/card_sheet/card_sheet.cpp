@@ -6,14 +6,13 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "framework/screenshot_png.h"
 #include "framework/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
 #include "toolkit/drawing.h"
 #include "toolkit/style.h"
+#include "tools/drawable_png/drawable_png.h"
 #include "winx11/x11_win32.h"
 
 namespace {
@@ -34,8 +33,8 @@ void add_styles(SStyle_Manager& styles, const OvTheme* theme) {
     styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
                         srgb(theme->fg), 6, 1, kFont);
   else
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6, 1,
-                        kFont);
+    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
+                        1, kFont);
   styles.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
                       kFont);
 }
@@ -143,18 +142,10 @@ int main(int argc, char** argv) {
                         {"dracula", ov_theme_find("dracula")}};
   for (int i = 0; i < 3; ++i) draw_column(display, sheet, gc, looks[i], i * kColumn);
 
-  XImage* image = XGetImage(display, sheet, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-  std::vector<uint8_t> rgb;
-  rgb.reserve(std::size_t(kWidth) * kHeight * 3);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const std::uint32_t p = XGetPixel(image, x, y);
-      rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    }
-  XDestroyImage(image);
-  XCloseDisplay(display);
   std::string error;
-  if (!ov_write_png_rgb(argv[1], kWidth, kHeight, rgb, error)) {
+  const bool written = write_drawable_png(display, sheet, kWidth, kHeight, argv[1], error);
+  XCloseDisplay(display);
+  if (!written) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }

@@ -139,7 +139,8 @@ bool append_entry(ArchiveOut& out, EntryHeader& h, EntrySource& source,
   h.ecc = static_cast<uint8_t>(ecc);
   uint8_t raw[kEntryHeaderBytes] = {};  // written again once the sizes are known
   const uint64_t header_at = out.end;
-  if (!append_bytes(out, raw, sizeof raw, err) || !append_bytes(out, h.path.data(), h.path.size(), err)) {
+  if (!append_bytes(out, raw, sizeof raw, err) ||
+      !append_bytes(out, h.path.data(), h.path.size(), err)) {
     return false;
   }
   const uint64_t data_at = out.end;

@@ -229,7 +229,9 @@ bool rs_protect_streamed(uint64_t blob_bytes, int nsym, const BlobReader& read_b
     for (int p = 0; p < nsym; ++p) {
       for (uint64_t i = 0; i < width; ++i) out[i] = remainders[i * nsym + p];
       uint64_t row_at = static_cast<uint64_t>(p) * count;
-      if (split > 0 && !write_parity(row_at + first + count - shift, out.data(), split)) return false;
+      if (split > 0 && !write_parity(row_at + first + count - shift, out.data(), split)) {
+        return false;
+      }
       if (split < width &&
           !write_parity(row_at + first + split - shift, out.data() + split, width - split)) {
         return false;

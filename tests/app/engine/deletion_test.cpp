@@ -255,15 +255,15 @@ TEST(Delete, OneFileUnderTwoIdentitiesIsNeverLost) {
     std::string merged = top / "tree/" + c.merged, upper = top / "tree/" + c.upper;
     std::filesystem::create_directory(merged);
     std::filesystem::create_directory(upper);
-    ProgramOptions mount;
-    mount.env = {{"LOWER", top / "lower"}, {"UPPER", upper}, {"WORK", top / "work"}, {"MERGED", merged}};
+    ProgramOptions overlay;
+    overlay.env = {{"LOWER", top / "lower"}, {"UPPER", upper}, {"WORK", top / "work"}, {"MERGED", merged}};
     // In a mount namespace of its own, gone with the run.
     const char* script =
         "mount -t overlay overlay -o \"lowerdir=$LOWER,upperdir=$UPPER,workdir=$WORK\" \"$MERGED\" || exit 77\n"
         "printf 'the only copy' > \"$MERGED/file\" && exec \"$0\" \"$@\"\n";
     ProgramRun run = run_program({"unshare", "--mount", "--propagation", "private", "sh", "-c", script, TWINSIFT_BIN,
                                   top / "tree", "--delete", "--yes"},
-                                 mount);
+                                 overlay);
     if (run.status == 77 || run.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << run.err;
     std::string first = std::string(c.merged) < c.upper ? merged : upper;
     std::string second = first == merged ? upper : merged;
@@ -282,9 +282,9 @@ TEST(Delete, OneFileUnderTwoIdentitiesIsNeverLost) {
 // run stops on the first write that does not fit and SIGTERM finds it there.
 TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
   struct Case {
-    const char* option;
-    int stream;  // where the "deleted" lines go
-  } cases[] = {{"--plan", 1}, {"--json", 2}};
+    std::vector<std::string> args;  // after the directory
+    int stream;                     // where the "deleted" lines go
+  } cases[] = {{{"--delete", "--yes"}, 1}, {{"--json", "--delete", "--yes"}, 2}};
   for (const Case& c : cases) {
     TempDir dir;
     constexpr int kGroups = 300;
@@ -304,9 +304,11 @@ TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
       dup2(null, 0);
       dup2(null, 3 - c.stream);
       dup2(lines[1], c.stream);
-      unsetenv("DISPLAY");
-      execl(TWINSIFT_BIN, TWINSIFT_BIN, dir.path().c_str(), c.option, "--delete", "--yes", nullptr);
-      _exit(127);
+      std::vector<std::string> args = {dir.path()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      ProgramOptions no_display;
+      no_display.env["DISPLAY"] = std::nullopt;
+      exec_child(twinsift_argv(args), no_display);
     }
     close(lines[1]);
     // The first bytes come with the first removal; a moment later the pipe is full.
@@ -322,15 +324,15 @@ TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
     close(lines[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.option;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.args[0];
     int gone = 0;
     for (const std::string& copy : copies) {
       bool said = out.find("deleted " + copy + "\n") != std::string::npos;
-      EXPECT_EQ(said, !exists(copy)) << c.option << ": " << copy;
+      EXPECT_EQ(said, !exists(copy)) << c.args[0] << ": " << copy;
       gone += !exists(copy);
     }
-    EXPECT_GT(gone, 0) << c.option;
-    EXPECT_LT(gone, kGroups) << c.option << ": the run was not stopped part-way";
+    EXPECT_GT(gone, 0) << c.args[0];
+    EXPECT_LT(gone, kGroups) << c.args[0] << ": the run was not stopped part-way";
   }
 }
 

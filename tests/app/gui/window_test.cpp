@@ -1,0 +1,318 @@
+// The window as a person uses it: the real binary on a private Xvfb, driven by xdotool, checked
+// through its console echo, its exit status and the server's pixels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/running_program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/winx11/xvfb.h"
+
+namespace {
+
+constexpr const char* kTitle = "twinsift - util_slatework";
+constexpr int kActionMs = 20000;
+
+bool exists(const std::string& path) {
+  return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+// Two groups and a unique file; the newest of each group survives.
+void write_tree(const TempDir& dir, const std::string& root) {
+  set_mtime(dir.write(root + "/a_keep", "same text one"), 300);
+  set_mtime(dir.write(root + "/a_copy", "same text one"), 100);
+  set_mtime(dir.write(root + "/sub/b_keep", "other & text"), 300);
+  set_mtime(dir.write(root + "/sub/b_copy", "other & text"), 100);
+  dir.write(root + "/unique", "only one of me");
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(server.display().empty()) << server.error(); }
+
+  ProgramOptions on_server() const {
+    ProgramOptions options;
+    options.env["DISPLAY"] = server.display();
+    options.env["ORVANE_WINDOW_SYSTEM"] = std::nullopt;
+    options.env["ORVANE_THEME"] = std::nullopt;
+    options.env["ORVANE_RENDER_MODE"] = std::nullopt;
+    return options;
+  }
+
+  ProgramRun tool(const std::vector<std::string>& argv) const { return run_program(argv, on_server()); }
+
+  // Starts the window and waits until it is on the server and has echoed the example report.
+  void open(const std::vector<std::string>& args = {}) {
+    app = std::make_unique<RunningProgram>(twinsift_argv(args), on_server());
+    ASSERT_TRUE(app->started());
+    ProgramRun found = tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle});
+    xid = found.out.substr(0, found.out.find('\n'));
+    ASSERT_FALSE(xid.empty()) << app->err();
+    ASSERT_TRUE(app->wait_for_output(mock_echo(), 10000)) << app->out();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  // The layer turns a second press within half a second into a double click.
+  void click(int x, int y, int button = 1) {
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, std::to_string(x),
+                    std::to_string(y), "click", std::to_string(button)})
+                  .status,
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  }
+  void press_at(int x, int y) {
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, std::to_string(x),
+                    std::to_string(y), "mousedown", "1"})
+                  .status,
+              0);
+  }
+  void release_at(int x, int y) {
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, std::to_string(x),
+                    std::to_string(y), "mouseup", "1"})
+                  .status,
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  }
+  void type(const std::string& text) {
+    ASSERT_EQ(tool({"xdotool", "type", "--delay", "5", "--", text}).status, 0);
+  }
+  void key(const std::string& name) { ASSERT_EQ(tool({"xdotool", "key", name}).status, 0); }
+  // Selects the whole entry under (x, y) and types over it.
+  void replace_entry(int x, int y, const std::string& text) {
+    click(x, y);
+    key("End");
+    for (int i = 0; i < 30; ++i) key("BackSpace");
+    type(text);
+  }
+
+  // Asks the window to close as a window manager does, and waits for the end.
+  ProgramRun close() {
+    EXPECT_EQ(tool({WM_DELETE_HELPER, xid}).status, 0);
+    return app->finish(10000);
+  }
+
+  static std::string mock_echo() { return run_twinsift({"--logic", "mock"}).out; }
+
+  // The server's pixel at (x, y) of the window, 0x00RRGGBB.
+  uint32_t pixel(int x, int y) const {
+    xcb_connection_t* conn = xcb_connect(server.display().c_str(), nullptr);
+    uint32_t value = 0xFFFFFFFF;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        conn,
+        xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(std::stoul(xid)),
+                      static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
+        nullptr);
+    if (image) {
+      value = *reinterpret_cast<const uint32_t*>(xcb_get_image_data(image)) & 0x00FFFFFF;
+      std::free(image);
+    }
+    xcb_disconnect(conn);
+    return value;
+  }
+
+  // The window's size on the server, "WxH".
+  std::string size() const {
+    ProgramRun geometry = tool({"xdotool", "getwindowgeometry", xid});
+    size_t at = geometry.out.find("Geometry: ");
+    if (at == std::string::npos) return "";
+    at += 10;
+    return geometry.out.substr(at, geometry.out.find('\n', at) - at);
+  }
+
+  Xvfb server;
+  std::unique_ptr<RunningProgram> app;
+  std::string xid;
+  TempDir dir;
+};
+
+TEST_F(WindowTest, StartsWithTheExampleAndClosesWithZero) {
+  open();
+  EXPECT_EQ(size(), "760x560");
+  EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);  // no theme: a white background
+  ProgramRun run = close();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, mock_echo());
+  EXPECT_EQ(run.err, run_twinsift({"--logic", "mock"}).err);
+}
+
+// Return in any entry scans; the echo is the console's report for the same arguments.
+TEST_F(WindowTest, ReturnInAnEntryEchoesTheConsoleReport) {
+  write_tree(dir, "tree");
+  std::string expected = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest"}).out;
+  open();
+  click(300, 28);  // the directory entry
+  type(dir / "tree");
+  key("Return");
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
+  click(200, 68);  // the minimum-size entry scans the same way
+  key("Return");
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + expected + expected, kActionMs)) << app->out();
+  ProgramRun run = close();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, mock_echo() + expected + expected);
+}
+
+TEST_F(WindowTest, JsonPlanAndCheckBoxReleasedOutside) {
+  write_tree(dir, "tree");
+  std::string plan = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "oldest", "--plan"}).out;
+  std::string json = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "oldest", "--plan", "--json"}).out;
+  open();
+  click(300, 28);
+  type(dir / "tree");
+  replace_entry(500, 68, "oldest");
+  // Pressed on the box and released outside: still unchecked.
+  press_at(620, 68);
+  release_at(700, 140);
+  click(210, 141);  // Plan
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + plan, kActionMs)) << app->out();
+  click(620, 68);  // now checked
+  click(210, 141);
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + plan + json, kActionMs)) << app->out();
+  ProgramRun run = close();
+  EXPECT_EQ(run.out, mock_echo() + plan + json);
+}
+
+TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
+  write_tree(dir, "gui");
+  write_tree(dir, "console");
+  ProgramRun console = run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"});
+  open();
+  click(300, 28);
+  type(dir / "gui");
+  click(360, 141);  // Delete copies: no prompt, the button is the confirmation
+  std::string expected = console.out;
+  for (size_t at = expected.find(dir / "console"); at != std::string::npos;
+       at = expected.find(dir / "console", at))
+    expected.replace(at, (dir / "console").size(), dir / "gui");
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
+  ProgramRun run = close();
+  EXPECT_EQ(run.status, 0);
+  for (const char* name : {"a_keep", "a_copy", "sub/b_keep", "sub/b_copy", "unique"})
+    EXPECT_EQ(exists(dir / (std::string("gui/") + name)), exists(dir / (std::string("console/") + name)))
+        << name;
+  EXPECT_FALSE(exists(dir / "gui/a_copy"));
+  EXPECT_TRUE(exists(dir / "gui/a_keep"));
+}
+
+// Each refusal shows its error line and runs nothing; the echo goes to standard error.
+TEST_F(WindowTest, RefusedEntriesRunNothing) {
+  write_tree(dir, "tree");
+  open();
+  click(80, 141);  // Scan with no directory
+  ASSERT_TRUE(app->wait_for_output("twinsift: type a directory (nothing scanned or deleted)\n", kActionMs));
+  click(300, 28);
+  type("-x");
+  click(360, 141);  // Delete copies on a dash directory
+  ASSERT_TRUE(app->wait_for_output("twinsift: GUI directory must not start with '-'\n", kActionMs));
+  replace_entry(300, 28, dir / "tree");
+  replace_entry(200, 68, "1000000001");
+  click(360, 141);
+  ASSERT_TRUE(app->wait_for_output("twinsift: GUI min-size is capped at 1000000000\n", kActionMs));
+  ProgramRun run = close();
+  EXPECT_EQ(run.out, mock_echo());
+  EXPECT_TRUE(exists(dir / "tree/a_copy"));
+}
+
+TEST_F(WindowTest, SelftestAndMockButtonsEcho) {
+  std::string selftest = run_twinsift({"--selftest"}).out;
+  open();
+  click(520, 141);
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + selftest, kActionMs)) << app->out();
+  click(670, 141);
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + selftest + mock_echo(), kActionMs));
+  EXPECT_EQ(close().status, 0);
+}
+
+// A press between two entries moves no focus: typing still goes to the directory entry.
+TEST_F(WindowTest, ClickBetweenEntriesKeepsTheFocus) {
+  write_tree(dir, "tree");
+  std::string expected = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest"}).out;
+  open();
+  click(300, 28);
+  click(335, 68);  // between the minimum-size entry and the keep label
+  type(dir / "tree");
+  key("Return");
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
+  close();
+}
+
+// A click made while a scan blocks the window lands on the old frame: it must not run afterwards.
+TEST_F(WindowTest, ClicksMadeWhileAnActionRunsAreDropped) {
+  // Two large sparse twins keep the scan busy for a few seconds.
+  for (const char* name : {"big/a", "big/b"}) {
+    std::string path = dir.write(name, "");
+    ASSERT_EQ(truncate(path.c_str(), 384L << 20), 0);
+  }
+  std::string scan = run_twinsift({dir / "big", "--min-size", "1", "--keep", "newest"}).out;
+  open();
+  click(300, 28);
+  type(dir / "big");
+  click(80, 141);    // Scan
+  click(360, 141);   // Delete copies, while the scan still runs
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + scan, 60000)) << app->out();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ProgramRun run = close();
+  EXPECT_EQ(run.out, mock_echo() + scan);
+  EXPECT_TRUE(exists(dir / "big/a"));
+  EXPECT_TRUE(exists(dir / "big/b"));
+}
+
+// One focus owner: pressing another widget takes the focus from a button, so Return typed
+// later cannot click "Delete copies" again.
+TEST_F(WindowTest, PressingAnotherWidgetTakesTheFocusFromAButton) {
+  write_tree(dir, "tree");
+  open();
+  click(300, 28);
+  type(dir / "tree");
+  click(360, 141);  // Delete copies: removes the copies and keeps the focus
+  ASSERT_TRUE(app->wait_for_output("deleted ", kActionMs)) << app->out();
+  std::string after_delete = app->out();
+  write_tree(dir, "tree");
+  click(380, 400);  // the text view takes the press
+  key("Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ProgramRun run = close();
+  EXPECT_EQ(run.out, after_delete);
+  EXPECT_TRUE(exists(dir / "tree/a_copy"));
+}
+
+TEST_F(WindowTest, GeometryFullscreenAndTheme) {
+  open({"--geometry", "200x150"});
+  EXPECT_EQ(size(), "200x150");
+  close();
+  open({"--fullscreen"});
+  ProgramRun screen = tool({"xdotool", "getdisplaygeometry"});
+  int width = std::stoi(screen.out);
+  int height = std::stoi(screen.out.substr(screen.out.find(' ') + 1));
+  EXPECT_EQ(size(), std::to_string(width - 2) + "x" + std::to_string(height - 2));
+  close();
+  open({"--theme", "nord"});
+  EXPECT_EQ(pixel(5, 5), 0x2E3440u);  // the theme's background
+  // The text view is a card of the theme's panel colour, shaded from top to bottom.
+  uint32_t view = pixel(380, 354);
+  const int panel[] = {0x3B, 0x42, 0x52};
+  for (int channel = 0; channel < 3; ++channel)
+    EXPECT_NEAR(static_cast<int>((view >> (16 - 8 * channel)) & 0xFF), panel[channel], 10) << std::hex << view;
+  close();
+}
+
+TEST(WindowDisplay, EmptyDisplayCannotOpen) {
+  ProgramOptions options;
+  options.env["DISPLAY"] = "";
+  options.env["ORVANE_WINDOW_SYSTEM"] = std::nullopt;
+  ProgramRun run = run_twinsift({}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "twinsift: cannot open display\n");
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace

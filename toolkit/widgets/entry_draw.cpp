@@ -1,0 +1,98 @@
+// Drawing the entry: box, outline, selection, the bytes in view, placeholder and cursor.
+#include <algorithm>
+
+#include "toolkit/cache.h"
+#include "toolkit/drawing.h"
+#include "toolkit/widgets/entry.h"
+
+namespace {
+
+std::uint32_t pixel_of(const WidgetCore& widget, Srgb c) {
+  return xf::alloc_color_cached(widget.display, widget.screen, c.r, c.g, c.b);
+}
+
+}  // namespace
+
+// Each byte is drawn on its own at its left edge (an asterisk in its place in password mode),
+// and only where some of it falls inside the band of x0 + 3 to x1 - 3.
+void GtkEntry::draw_text(const SStyle& style, const std::vector<int>& widths, int ox,
+                         int baseline) {
+  const long long band_left = (long long)x0 + 3 - ox + scroll;  // in prefix-width terms
+  const long long band_right = (long long)x1 - 3 - ox + scroll;
+  const std::size_t length = text.size();
+  std::size_t first = 0;
+  if (prefixes_.ascending) {
+    first = std::size_t(std::upper_bound(widths.begin() + 1, widths.end(), band_left,
+                                         [](long long value, int w) { return value < w; }) -
+                        (widths.begin() + 1));
+  }
+  XSetFont(display, gc, style.font->fid);
+  XSetForeground(display, gc, enabled ? style.text_pixel : pixel_of(*this, disabled_text));
+  const bool masked = password && !reveal;
+  for (std::size_t i = first; i < length; ++i) {
+    if (widths[i] >= band_right) {
+      if (prefixes_.ascending) break;
+      continue;
+    }
+    if (widths[i + 1] <= band_left) continue;
+    const char* glyph = masked ? "*" : text.data() + i;
+    XDrawString(display, window, gc, int(ox + (long long)widths[i] - scroll), baseline, glyph, 1);
+  }
+}
+
+void GtkEntry::draw() {
+  if (!visible) return;
+  clamp_offsets();
+  const SStyle s = widget_style(*this);
+  const std::vector<int>& widths = prefixes(s).widths;
+  const int ox = origin(widths);
+
+  SStyle base = s;
+  base.bg_color = enabled ? base_color : disabled_base;
+  base.bg_pixel = pixel_of(*this, base.bg_color);
+  base.valid = true;
+  xf::fill_rounded_rect(display, window, gc, base, x0, y0, x1, y1);
+  if (has_focus) {
+    SStyle ring = s;
+    ring.border_color = focus_color;
+    ring.border_pixel = pixel_of(*this, focus_color);
+    ring.valid = true;
+    ring.line_width = 2;
+    xf::draw_rounded_outline(display, window, gc, ring, x0, y0, x1, y1);
+  } else {
+    xf::draw_rounded_outline(display, window, gc, s, x0, y0, x1, y1);
+  }
+
+  // The selection stays inside the band the text is drawn in, and an entry too low for it
+  // shows none.
+  const int selection_height = (y1 - y0) - 8;
+  if (anchor != cursor && (has_focus || !selection_needs_focus) && selection_height > 0) {
+    const long long from = (long long)ox + widths[std::size_t(std::min(cursor, anchor))] - scroll;
+    const long long to = (long long)ox + widths[std::size_t(std::max(cursor, anchor))] - scroll;
+    const long long left = std::max<long long>(from, x0 + 3);
+    const long long right = std::min<long long>(to, x1 - 3);
+    if (right > left) {
+      XSetForeground(display, gc, pixel_of(*this, selection_color));
+      XFillRectangle(display, window, gc, int(left), y0 + 4, unsigned(right - left),
+                     unsigned(selection_height));
+    }
+  }
+
+  if (s.font) {
+    const int baseline = y0 + ((y1 - y0) + s.font->ascent - s.font->descent) / 2;
+    if (!text.empty()) {
+      draw_text(s, widths, ox, baseline);
+    } else if (!placeholder.empty()) {
+      XSetFont(display, gc, s.font->fid);
+      XSetForeground(display, gc, pixel_of(*this, placeholder_color));
+      XDrawString(display, window, gc, ox, baseline, placeholder.data(), int(placeholder.size()));
+    }
+  }
+
+  if (has_focus && enabled && cursor_shown) {
+    const int x = int(ox + (long long)widths[std::size_t(cursor)] - scroll);
+    XSetForeground(display, gc, pixel_of(*this, cursor_color));
+    XDrawLine(display, window, gc, x, y0 + 5, x, y1 - 5);
+  }
+  XFlush(display);
+}

@@ -1,0 +1,95 @@
+#include "toolkit/widgets/text_rows.h"
+
+#include <algorithm>
+
+namespace xf {
+namespace {
+
+// Whether text[s, end) fits, given a walk from s that has already gone past the first prefix too
+// wide. Completed units only add width, so once they alone are too wide the rest is too.
+bool rest_fits(FontAdvances& advances, PieceWidths& piece, std::size_t end, int avail) {
+  while (piece.end() < end) {
+    if (advances.widths_grow && piece.completed() > avail) return false;
+    piece.extend();
+  }
+  return saturate_width(piece.width()) <= avail;
+}
+
+// The rows of the logical line text[begin, end) with wrapping on.
+void wrap_line(FontAdvances& advances, const std::string& text, std::size_t begin,
+               std::size_t end, int avail, std::vector<TextRow>& rows) {
+  std::size_t s = begin;
+  while (true) {
+    const std::size_t n = end - s;
+    if (n == 0) {
+      rows.emplace_back(int(s), 0);
+      return;
+    }
+    // The row is the longest prefix that fits when grown one byte at a time from one byte; the
+    // first too wide prefix of two or more bytes ends the growth.
+    PieceWidths piece(advances, text, s);
+    piece.extend();
+    std::size_t too_wide = 0;
+    while (piece.end() < end) {
+      piece.extend();
+      if (saturate_width(piece.width()) > avail) {
+        too_wide = piece.end() - s;
+        break;
+      }
+    }
+    const bool whole = too_wide == 0 ? saturate_width(piece.width()) <= avail
+                                     : rest_fits(advances, piece, end, avail);
+    if (whole) {
+      rows.emplace_back(int(s), int(n));
+      return;
+    }
+    const std::size_t fitting = too_wide == 0 ? n : too_wide - 1;
+    std::size_t length = fitting;
+    for (std::size_t k = fitting; k > 0; --k) {
+      if (text[s + k - 1] == ' ') {
+        length = k;
+        break;
+      }
+    }
+    rows.emplace_back(int(s), int(length));
+    s += length;
+    if (s >= end) return;
+  }
+}
+
+}  // namespace
+
+void build_text_rows(FontAdvances& advances, const std::string& text, int avail, bool wrap,
+                     std::vector<TextRow>& rows) {
+  rows.clear();
+  const bool wrapping = wrap && avail > 10;
+  std::size_t begin = 0;
+  while (true) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    if (wrapping) {
+      wrap_line(advances, text, begin, end, avail, rows);
+    } else {
+      rows.emplace_back(int(begin), int(end - begin));
+    }
+    if (end == text.size()) break;
+    begin = end + 1;
+  }
+}
+
+int row_of_offset(const std::vector<TextRow>& rows, int offset) {
+  // Rows follow each other in the text, so the last one starting at or before the offset is the
+  // candidate, unless the row before it ends right there.
+  auto after = std::upper_bound(rows.begin(), rows.end(), offset,
+                                [](int value, const TextRow& row) { return value < row.first; });
+  if (after == rows.begin()) return int(rows.size()) - 1;
+  int index = int(after - rows.begin()) - 1;
+  const auto holds = [&](int i) {
+    return rows[i].first <= offset && offset <= rows[i].first + rows[i].second;
+  };
+  if (index > 0 && holds(index - 1)) return index - 1;
+  if (holds(index)) return index;
+  return int(rows.size()) - 1;
+}
+
+}  // namespace xf

@@ -1,0 +1,36 @@
+#include "toolkit/widgets/widget_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/cache.h"
+#include "toolkit/design.h"
+
+Srgb theme_colour_or(OvRgb OvTheme::*field, Srgb fallback) {
+  const OvTheme* theme = ov_theme_active_ref();
+  if (theme == nullptr) return fallback;
+  const OvRgb& c = theme->*field;
+  return Srgb{c.r, c.g, c.b};
+}
+
+void use_text_colour(SStyle& style, const WidgetCore& widget, Srgb colour) {
+  style.text_pixel =
+      xf::alloc_color_cached(widget.display, widget.screen, colour.r, colour.g, colour.b);
+  style.text_color = colour;
+  style.valid = true;
+}
+
+int font_height(const SStyle& style) {
+  return style.font ? style.font->ascent + style.font->descent : 0;
+}
+
+int text_width(const SStyle& style, const std::string& text) {
+  return xf::text_width_cached(style.font, text);
+}
+
+int text_padding(const SStyle& style) {
+  if (!xf::rounded_active()) return 2;
+  const xf::Design& d = xf::design_ref();
+  const int base = std::min(std::max(d.base_radius, font_height(style)), 40);
+  return std::max(2, static_cast<int>(std::lround(base * d.pad_scale)));
+}

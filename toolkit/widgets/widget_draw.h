@@ -1,0 +1,29 @@
+// What the widget classes share when they draw: the theme colours their constructors start
+// from, the private style of a widget with its own text colour, text measures and the text
+// padding of the button and the label.
+#pragma once
+
+#include <string>
+
+#include "framework/themes.h"
+#include "toolkit/srgb.h"
+#include "toolkit/style.h"
+#include "toolkit/widgets/widget_core.h"
+
+// The active theme's colour `field`, or `fallback` while no theme is chosen.
+Srgb theme_colour_or(OvRgb OvTheme::*field, Srgb fallback);
+
+// Makes the widget's private style copy draw its text in `colour` (a disabled widget's grey):
+// the pixel comes from the colour cache on the widget's display and screen.
+void use_text_colour(SStyle& style, const WidgetCore& widget, Srgb colour);
+
+// The style font's ascent + descent; 0 without a font.
+int font_height(const SStyle& style);
+
+// The text's width in the style font, 8 pixels a byte without one.
+int text_width(const SStyle& style, const std::string& text);
+
+// Space kept between a widget's edge and its text: 2 in the flat look; under the rounded
+// design the padding that follows the design radius (or the font, when it is taller).
+int text_padding(const SStyle& style);
+
