@@ -214,6 +214,8 @@ def cold_tree(name, args, scratch, twinsift):
         return ["xargs", "-0", "-a", listing, "-P", str(readers), "-n", "256", "cat"]
 
     commands = {"twinsift": [twinsift, tree]}
+    for n, binary in enumerate(args.against, 1):
+        commands["twinsift (%d)" % n] = [binary, tree]
     if shutil.which("jdupes"):
         commands["jdupes"] = ["jdupes", "-r", "-q", tree]
     commands["cat, one reader"] = cat(1)
@@ -226,7 +228,7 @@ def cold_tree(name, args, scratch, twinsift):
     for _ in range(args.runs):
         for label, argv in commands.items():
             drop_caches()
-            wall, cpu, peak, _ = timed(argv, scratch, args.cpus, env if label == "twinsift" else None,
+            wall, cpu, peak, _ = timed(argv, scratch, args.cpus, env if label.startswith("twinsift") else None,
                                        keep_output=False)
             samples[label].append((wall, cpu, peak))
     base = statistics.median(s[0] for s in samples["twinsift"])
@@ -238,6 +240,8 @@ def cold_tree(name, args, scratch, twinsift):
                                                         statistics.median(walls) / base))
     print("the references read the %d files that share a size (%.2f GB); ratios are to twinsift's wall time"
           % (len(paths), must_read / 1e9))
+    for n, binary in enumerate(args.against, 1):
+        print("twinsift (%d): %s" % (n, binary))
     def of(label):
         return base / statistics.median(s[0] for s in samples[label])
     line = "twinsift / cat one reader %.2f; / cat 16 readers %.2f" % (of("cat, one reader"), of("cat, 16 readers"))
@@ -327,7 +331,7 @@ def main(argv):
     p.add_argument("--thread-table", nargs="?", const="yes", choices=["yes", "only"],
                    help="also print twinsift's figures on 1, 2, 4, 8 and all threads ('only': just that)")
     p.add_argument("--against", action="append", default=[], metavar="BIN",
-                   help="another twinsift binary for the thread table, run in turns with the first")
+                   help="another twinsift binary for the thread table and the cold runs, run in turns with the first")
     p.add_argument("--cache", default="/tmp/twinsift-bench-trees", help="where generated trees are kept")
     p.add_argument("--twinsift", default=os.path.join(BUILD, "app", "twinsift"))
     args = p.parse_args(argv)
