@@ -46,8 +46,8 @@ ThreadArgs g_thread_args;
 double seconds_since(const timespec& start) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  int64_t ms = (int64_t(now.tv_sec) - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-  return double(ms) / 1000.0;
+  int64_t ns = (int64_t(now.tv_sec) - start.tv_sec) * 1000000000 + (now.tv_nsec - start.tv_nsec);
+  return double(ns / 1000000) / 1000.0;  // whole milliseconds
 }
 
 void sample() {
@@ -63,7 +63,8 @@ void sample() {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     end_now(1);
   }
-  if (g_opts.verbosity >= 0) std::fprintf(stderr, "screenshot written to %s\n", g_opts.screenshot.c_str());
+  if (g_opts.verbosity >= 0)
+    std::fprintf(stderr, "screenshot written to %s\n", g_opts.screenshot.c_str());
   end_now(0);
 }
 

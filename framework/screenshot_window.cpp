@@ -67,7 +67,8 @@ bool ov_screenshot_window(Display* display, Window window, int width, int height
       error = "XGetImage failed";
       return false;
     }
-    if (!solid_black(shot.rgb)) return ov_write_png_rgb(path, shot.width, shot.height, shot.rgb, error);
+    if (!solid_black(shot.rgb))
+      return ov_write_png_rgb(path, shot.width, shot.height, shot.rgb, error);
   }
   error = "screenshot is solid black after retries";
   return false;

@@ -25,5 +25,5 @@ bool ov_open_wait_pipe();
 void ov_stop_handler(int signal_number);
 
 // Installs ov_stop_handler for SIGTERM, SIGINT and SIGHUP (a closed terminal), restarting
-// interrupted system calls.
+// interrupted system calls. A SIGHUP ignored at start (nohup) stays ignored.
 void ov_install_stop_handlers();

@@ -1,7 +1,12 @@
 #include "framework/screenshot_png.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -186,6 +191,33 @@ TEST(PngWriter, WriteFailuresAreReported) {
   error.clear();
   EXPECT_FALSE(ov_write_png_rgb("/dev/full", 1, 1, {1, 2, 3}, error));
   EXPECT_EQ(error, "cannot write screenshot /dev/full: No space left on device");
+}
+
+// A write cut short (here by the file size limit, as a full disk would) must leave the old
+// screenshot whole and no partial file beside it.
+TEST(PngWriter, FailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
+  TempDir dir;
+  const std::string path = dir.write("shot.png", "old contents");
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  bool written = ov_write_png_rgb(path, 20, 20, pattern(20, 20), error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "cannot write screenshot " + path + ": File too large");
+  EXPECT_EQ(read_file(path), "old contents");
+  std::vector<std::string> names;
+  DIR* listing = opendir(dir.path().c_str());
+  ASSERT_NE(listing, nullptr);
+  while (dirent* entry = readdir(listing)) names.push_back(entry->d_name);
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "shot.png"}));
 }
 
 }  // namespace

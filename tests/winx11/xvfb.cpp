@@ -18,7 +18,10 @@ Xvfb::Xvfb() {
   }
   // -displayfd lets the server pick a free display number and write it once it accepts clients.
   std::string fd = std::to_string(ready[1]);
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+  // -noreset: a server that resets when its last client leaves refuses the next test program
+  // for a moment.
+  std::vector<std::string> argv = {"Xvfb",       "-displayfd", fd,    "-screen",  "0",
+                                   "800x600x24", "-nolisten",  "tcp", "-noreset"};
   pid_ = fork();
   if (pid_ == 0) {
     fcntl(ready[1], F_SETFD, 0);  // the server must inherit the write end

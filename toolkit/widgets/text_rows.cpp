@@ -57,13 +57,11 @@ void wrap_line(FontAdvances& advances, const std::string& text, std::size_t begi
   }
 }
 
-}  // namespace
-
-void build_text_rows(FontAdvances& advances, const std::string& text, int avail, bool wrap,
-                     std::vector<TextRow>& rows) {
-  rows.clear();
+// Appends the rows of the logical lines from begin (a line start) up to the one that ends at
+// last_end (a newline or the text's end).
+void append_rows(FontAdvances& advances, const std::string& text, std::size_t begin,
+                 std::size_t last_end, int avail, bool wrap, std::vector<TextRow>& rows) {
   const bool wrapping = wrap && avail > 10;
-  std::size_t begin = 0;
   while (true) {
     std::size_t end = text.find('\n', begin);
     if (end == std::string::npos) end = text.size();
@@ -72,9 +70,56 @@ void build_text_rows(FontAdvances& advances, const std::string& text, int avail,
     } else {
       rows.emplace_back(int(begin), int(end - begin));
     }
-    if (end == text.size()) break;
+    if (end >= last_end) return;
     begin = end + 1;
   }
+}
+
+}  // namespace
+
+void build_text_rows(FontAdvances& advances, const std::string& text, int avail, bool wrap,
+                     std::vector<TextRow>& rows) {
+  rows.clear();
+  append_rows(advances, text, 0, text.size(), avail, wrap, rows);
+}
+
+void update_text_rows(FontAdvances& advances, const std::string& old_text,
+                      const std::string& new_text, int avail, bool wrap,
+                      std::vector<TextRow>& rows) {
+  const std::size_t old_size = old_text.size(), new_size = new_text.size();
+  const std::size_t shorter = std::min(old_size, new_size);
+  const std::size_t prefix =
+      std::size_t(std::mismatch(old_text.begin(), old_text.begin() + shorter, new_text.begin())
+                      .first -
+                  old_text.begin());
+  if (prefix == old_size && prefix == new_size) return;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix &&
+         old_text[old_size - 1 - suffix] == new_text[new_size - 1 - suffix])
+    ++suffix;
+
+  // From the start of the first changed line to the end of the last one, in the new text.
+  const std::size_t newline_before = prefix == 0 ? std::string::npos : new_text.rfind('\n', prefix - 1);
+  const std::size_t begin = newline_before == std::string::npos ? 0 : newline_before + 1;
+  const std::size_t newline_after = new_text.find('\n', new_size - suffix);
+  const std::size_t end = newline_after == std::string::npos ? new_size : newline_after;
+
+  const auto by_start = [](const TextRow& row, std::size_t value) {
+    return std::size_t(row.first) < value;
+  };
+  const auto kept_before = std::lower_bound(rows.begin(), rows.end(), begin, by_start);
+  std::vector<TextRow> tail;
+  if (newline_after != std::string::npos) {
+    // The same newline in the old text; the rows of the lines after it only move.
+    const std::size_t old_newline = newline_after - new_size + old_size;
+    const long long shift = (long long)new_size - (long long)old_size;
+    for (auto it = std::lower_bound(kept_before, rows.end(), old_newline + 1, by_start);
+         it != rows.end(); ++it)
+      tail.emplace_back(int(it->first + shift), it->second);
+  }
+  rows.erase(kept_before, rows.end());
+  append_rows(advances, new_text, begin, end, avail, wrap, rows);
+  rows.insert(rows.end(), tail.begin(), tail.end());
 }
 
 int row_of_offset(const std::vector<TextRow>& rows, int offset) {

@@ -21,6 +21,13 @@ using TextRow = std::pair<int, int>;
 void build_text_rows(FontAdvances& advances, const std::string& text, int avail, bool wrap,
                      std::vector<TextRow>& rows);
 
+// Turns rows, built for old_text with the same advances, width and wrap flag, into the rows of
+// new_text, building again only the logical lines between the first and the last byte that
+// differ; the rows after them keep their shape and move by the change in length.
+void update_text_rows(FontAdvances& advances, const std::string& old_text,
+                      const std::string& new_text, int avail, bool wrap,
+                      std::vector<TextRow>& rows);
+
 // The first row with start <= offset <= start + length (at a break, the end of the earlier row);
 // the last row when none holds it. Rows as build_text_rows makes them, never empty.
 int row_of_offset(const std::vector<TextRow>& rows, int offset);

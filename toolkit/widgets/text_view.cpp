@@ -47,9 +47,14 @@ const std::vector<xf::TextRow>& GtkTextView::rows_for(const SStyle& style) {
   const Font fid = style.font ? style.font->fid : 0;
   const int font_width = style.font ? style.font->max_bounds.width : 0;
   RowCache& c = cache_;
-  const bool same = c.built && c.avail == avail && c.font == style.font && c.fid == fid &&
-                    c.font_width == font_width && c.wrap == wrap && c.text == text;
-  if (!same) {
+  const bool same_layout = c.built && c.avail == avail && c.font == style.font && c.fid == fid &&
+                           c.font_width == font_width && c.wrap == wrap;
+  if (same_layout && c.text == text) return c.rows;
+  // An edit changes a few lines: only those are built again.
+  if (same_layout) {
+    xf::update_text_rows(xf::font_advances(style.font), c.text, text, avail, wrap, c.rows);
+    c.text = text;
+  } else {
     xf::build_text_rows(xf::font_advances(style.font), text, avail, wrap, c.rows);
     c.built = true;
     c.text = text;

@@ -2,7 +2,6 @@
 // through its console echo, its exit status and the server's pixels.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,11 +14,10 @@
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/winx11/xvfb.h"
+#include "tests/app/gui/window_server.h"
 
 namespace {
 
-constexpr const char* kTitle = "twinsift - util_slatework";
 constexpr int kActionMs = 20000;
 
 bool exists(const std::string& path) {
@@ -35,27 +33,14 @@ void write_tree(const TempDir& dir, const std::string& root) {
   dir.write(root + "/unique", "only one of me");
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public WindowServer {
  protected:
-  void SetUp() override { ASSERT_FALSE(server.display().empty()) << server.error(); }
-
-  ProgramOptions on_server() const {
-    ProgramOptions options;
-    options.env["DISPLAY"] = server.display();
-    options.env["ORVANE_WINDOW_SYSTEM"] = std::nullopt;
-    options.env["ORVANE_THEME"] = std::nullopt;
-    options.env["ORVANE_RENDER_MODE"] = std::nullopt;
-    return options;
-  }
-
-  ProgramRun tool(const std::vector<std::string>& argv) const { return run_program(argv, on_server()); }
 
   // Starts the window and waits until it is on the server and has echoed the example report.
   void open(const std::vector<std::string>& args = {}) {
     app = std::make_unique<RunningProgram>(twinsift_argv(args), on_server());
     ASSERT_TRUE(app->started());
-    ProgramRun found = tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle});
-    xid = found.out.substr(0, found.out.find('\n'));
+    xid = find_window();
     ASSERT_FALSE(xid.empty()) << app->err();
     ASSERT_TRUE(app->wait_for_output(mock_echo(), 10000)) << app->out();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -96,7 +81,7 @@ class WindowTest : public testing::Test {
 
   // Asks the window to close as a window manager does, and waits for the end.
   ProgramRun close() {
-    EXPECT_EQ(tool({WM_DELETE_HELPER, xid}).status, 0);
+    request_close(xid);
     return app->finish(10000);
   }
 
@@ -104,19 +89,8 @@ class WindowTest : public testing::Test {
 
   // The server's pixel at (x, y) of the window, 0x00RRGGBB.
   uint32_t pixel(int x, int y) const {
-    xcb_connection_t* conn = xcb_connect(server.display().c_str(), nullptr);
-    uint32_t value = 0xFFFFFFFF;
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        conn,
-        xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(std::stoul(xid)),
-                      static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
-        nullptr);
-    if (image) {
-      value = *reinterpret_cast<const uint32_t*>(xcb_get_image_data(image)) & 0x00FFFFFF;
-      std::free(image);
-    }
-    xcb_disconnect(conn);
-    return value;
+    RgbImage image = server_image(xid, x, y, 1, 1);
+    return image.width == 1 ? image.at(0, 0) : 0xFFFFFFFFu;
   }
 
   // The window's size on the server, "WxH".
@@ -128,7 +102,6 @@ class WindowTest : public testing::Test {
     return geometry.out.substr(at, geometry.out.find('\n', at) - at);
   }
 
-  Xvfb server;
   std::unique_ptr<RunningProgram> app;
   std::string xid;
   TempDir dir;
@@ -153,12 +126,16 @@ TEST_F(WindowTest, ReturnInAnEntryEchoesTheConsoleReport) {
   type(dir / "tree");
   key("Return");
   ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
-  click(200, 68);  // the minimum-size entry scans the same way
+  click(200, 68);  // the minimum-size and keep entries scan the same way
   key("Return");
   ASSERT_TRUE(app->wait_for_output(mock_echo() + expected + expected, kActionMs)) << app->out();
+  click(500, 68);
+  key("KP_Enter");
+  std::string three = mock_echo() + expected + expected + expected;
+  ASSERT_TRUE(app->wait_for_output(three, kActionMs)) << app->out();
   ProgramRun run = close();
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, mock_echo() + expected + expected);
+  EXPECT_EQ(run.out, three);
 }
 
 TEST_F(WindowTest, JsonPlanAndCheckBoxReleasedOutside) {
@@ -303,6 +280,18 @@ TEST_F(WindowTest, GeometryFullscreenAndTheme) {
   for (int channel = 0; channel < 3; ++channel)
     EXPECT_NEAR(static_cast<int>((view >> (16 - 8 * channel)) & 0xFF), panel[channel], 10) << std::hex << view;
   close();
+}
+
+// The echo is best effort: a reader that went away must not take the window with it.
+TEST_F(WindowTest, EchoIntoAClosedPipeKeepsTheWindow) {
+  app = std::make_unique<RunningProgram>(
+      std::vector<std::string>{"bash", "-c", "\"$0\" | true; exit ${PIPESTATUS[0]}", TWINSIFT_BIN},
+      on_server());
+  xid = find_window();
+  ASSERT_FALSE(xid.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  click(670, 141);  // Show mock echoes again into the closed pipe
+  EXPECT_EQ(close().status, 0);
 }
 
 TEST(WindowDisplay, EmptyDisplayCannotOpen) {

@@ -58,6 +58,18 @@ TEST_F(EntryTest, a_click_lands_on_the_nearest_boundary_the_left_one_on_a_tie) {
   }
 }
 
+// Under the rounded design the text starts at the design padding, 14 pixels in.
+TEST_F(EntryTest, the_rounded_design_pads_the_text_by_the_design_padding) {
+  apply_design();
+  GtkEntry e = make("abcdef");
+  EXPECT_TRUE(e.on_button_press(14 + 13, 12, 1));
+  EXPECT_EQ(e.cursor, 2);
+  EXPECT_FALSE(e.on_button_press(0, 0, 1)) << "the cut corner";
+  GtkEntry typed = make();
+  for (int i = 0; i < 20; ++i) typed.on_key('a', "a");
+  EXPECT_EQ(typed.scroll, 160 - 72);
+}
+
 TEST_F(EntryTest, presses_it_does_not_take) {
   struct Case {
     const char* name;

@@ -52,7 +52,9 @@ class TextRowsTest : public ToolkitDisplayTest {
     XFontStruct* font;
   };
   std::vector<Font> fonts() {
-    return {{"no font", nullptr}, {"the window's font", xf::load_font_cached(dpy, kUiFont)},
+    return {{"no font", nullptr},
+            {"the window's font", xf::load_font_cached(dpy, kUiFont)},
+            {"the proportional fallback", xf::load_font_cached(dpy, "helvetica")},
             {"a font the layer does not know", &unknown}};
   }
   XFontStruct unknown = unknown_font();
@@ -98,6 +100,32 @@ TEST_F(TextRowsTest, rows_and_cursor_rows_equal_the_plain_build_on_random_texts)
   }
 }
 
+// Rows updated after an edit equal rows built afresh: insertions, deletions and replacements of
+// blanks, words and newlines anywhere, including at both ends and across lines.
+TEST_F(TextRowsTest, rows_updated_after_an_edit_equal_rows_built_afresh) {
+  std::mt19937 rng(13);
+  for (const Font& f : fonts()) {
+    SCOPED_TRACE(f.name);
+    xf::FontAdvances& advances = xf::font_advances(f.font);
+    for (int round = 0; round < 300; ++round) {
+      const std::string before = random_text(rng, 1 + rng() % 25, f.font != nullptr);
+      const int avail = round % 5 == 0 ? 10 : 11 + int(rng() % 120);
+      const bool wrap = round % 6 != 0;
+      std::vector<xf::TextRow> rows;
+      xf::build_text_rows(advances, before, avail, wrap, rows);
+      std::string after = before;
+      const std::size_t at = rng() % (after.size() + 1);
+      const std::size_t removed = std::min<std::size_t>(rng() % 12, after.size() - at);
+      after.replace(at, removed, rng() % 3 == 0 ? "" : random_text(rng, 1 + rng() % 3, false));
+      xf::update_text_rows(advances, before, after, avail, wrap, rows);
+      std::vector<xf::TextRow> fresh;
+      xf::build_text_rows(advances, after, avail, wrap, fresh);
+      ASSERT_EQ(rows, fresh) << testing::PrintToString(before) << " -> "
+                             << testing::PrintToString(after) << " in " << avail;
+    }
+  }
+}
+
 TEST_F(TextRowsTest, rows_at_eight_pixels_a_byte) {
   struct Case {
     const char* name;
@@ -131,6 +159,8 @@ TEST_F(TextRowsTest, widths_beyond_the_int_range_saturate) {
   XFontStruct wide = unknown_font();
   wide.max_bounds.width = 1 << 20;
   const std::string text(4096, 'm');
+  // Its probe already saturates, so its widths count as not adding up: pieces are measured whole.
+  EXPECT_FALSE(xf::font_advances(&wide).additive);
   EXPECT_EQ(xf::saturate_width(xf::piece_width(xf::font_advances(&wide), text, 0, text.size())),
             INT_MAX);
   EXPECT_EQ(xf::text_width_cached(&wide, text), INT_MAX);

@@ -1,0 +1,268 @@
+// The sampling thread end to end, through sampling_probe, a window stand-in on the headless
+// window system: samples, screenshots, stop signals and the window's close path.
+#include "framework/sampling.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/statvfs.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run_outputs.h"
+#include "tests/support/run_program.h"
+#include "tests/support/running_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0x808080;  // the probe's window background and frame colours
+constexpr uint32_t kTop = 0x3366CC;
+constexpr uint32_t kBottom = 0xE0A020;
+
+ProgramOptions headless() {
+  ProgramOptions options;
+  options.env["ORVANE_WINDOW_SYSTEM"] = "headless";
+  options.env["DISPLAY"] = std::nullopt;
+  return options;
+}
+
+ProgramRun probe(const std::vector<std::string>& args, ProgramOptions options = headless()) {
+  std::vector<std::string> argv = {SAMPLING_PROBE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, options);
+}
+
+// Runs the probe and sends it `signal_number` `after_ms` after it said it is ready. `took_ms`
+// receives the time from the signal to the end of the run.
+ProgramRun probe_signalled(const std::vector<std::string>& args, int signal_number, int after_ms,
+                           long* took_ms = nullptr) {
+  std::vector<std::string> argv = {SAMPLING_PROBE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunningProgram program(argv, headless());
+  EXPECT_TRUE(program.wait_for_output("ready", 10000)) << program.err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+  auto sent = std::chrono::steady_clock::now();
+  program.signal(signal_number);
+  ProgramRun run = program.finish(20000);
+  if (took_ms)
+    *took_ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - sent)
+                        .count());
+  return run;
+}
+
+// Rows of the upper half in kTop and of the lower half in kBottom: a whole frame.
+void expect_complete_frame(const RgbImage& image, int width, int height) {
+  ASSERT_EQ(image.width, width);
+  ASSERT_EQ(image.height, height);
+  int wrong = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) wrong += image.at(x, y) != (y < height / 2 ? kTop : kBottom);
+  EXPECT_EQ(wrong, 0) << "pixels outside the finished frame";
+}
+
+std::vector<std::string> leftovers(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(d))
+      if (std::string(entry->d_name).find(".tmp-") != std::string::npos)
+        names.push_back(entry->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+TEST(LogValues, AreTheRootFileSystemsFreeAndUsedBytes) {
+  // Another process may change the figures between two queries: compare with a statvfs taken
+  // just before and one just after, until the two agree.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    struct statvfs before {}, after {};
+    ASSERT_EQ(statvfs("/", &before), 0);
+    std::vector<std::string> values = ov_log_values();
+    ASSERT_EQ(statvfs("/", &after), 0);
+    if (before.f_bavail != after.f_bavail || before.f_bfree != after.f_bfree) continue;
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], std::to_string(uint64_t(before.f_bavail) * before.f_frsize));
+    EXPECT_EQ(values[1],
+              std::to_string((uint64_t(before.f_blocks) - before.f_bfree) * before.f_frsize));
+    return;
+  }
+  FAIL() << "the root file system never held still";
+}
+
+TEST(SamplingScreenshot, ShowsTheFinishedWindowAndSaysWhereItIs) {
+  struct Case {
+    std::vector<std::string> options;
+    bool announced;
+  };
+  const Case cases[] = {{{"--geometry", "400x300"}, true},
+                        {{"--geometry=400x300", "--quiet"}, false}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string shot = dir / "new/dirs/shot.png";
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--screenshot", shot});
+    ProgramRun run = probe(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.announced ? "screenshot written to " + shot + "\n" : "");
+    expect_complete_frame(read_png(shot), 400, 300);
+    EXPECT_TRUE(leftovers(dir / "new/dirs").empty());
+  }
+}
+
+// The window is mapped and drawing before the two seconds pass: the capture waits for the
+// first complete frame, and for at most ten seconds when none comes.
+TEST(SamplingScreenshot, WaitsForTheFirstCompleteFrame) {
+  TempDir dir;
+  const std::string shot = dir / "late.png";
+  auto start = std::chrono::steady_clock::now();
+  ProgramRun run = probe({"--screenshot", shot, "--quiet", "--frame-at=2600"});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2600));
+  EXPECT_EQ(run.status, 0) << run.err;
+  expect_complete_frame(read_png(shot), 320, 200);
+}
+
+TEST(SamplingScreenshot, WithoutAnyFrameTakesWhatIsThereAfterTenSeconds) {
+  TempDir dir;
+  const std::string shot = dir / "never.png";
+  auto start = std::chrono::steady_clock::now();
+  ProgramRun run = probe({"--screenshot", shot, "--quiet", "--frame-at=never"});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(run.status, 0) << run.err;
+  RgbImage image = read_png(shot);
+  ASSERT_EQ(image.width, 320);
+  EXPECT_EQ(image.at(0, 0), kBackground);
+  EXPECT_EQ(image.at(319, 199), kBackground);
+}
+
+TEST(SamplingScreenshot, UnwritableFileEndsWithStatusOneAndTheLogClosed) {
+  TempDir dir;
+  const std::string blocker = dir.write("plain-file", "x");
+  const std::string log = dir / "run.csv";
+  ProgramRun run = probe({"--screenshot", blocker + "/shot.png", "--logging", log});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "error: cannot write screenshot " + blocker + "/shot.png\n");
+  EXPECT_EQ(log_events(log), sample_events(1));
+}
+
+TEST(SamplingLog, SamplesEveryIntervalUntilTheScreenshot) {
+  TempDir dir;
+  const std::string log = dir / "logs/run.csv";
+  const std::vector<std::string> args = {"--logging", log, "--interval", "0.5",
+                                         "--screenshot", dir / "shot.png", "--quiet"};
+  ProgramRun first = probe(args);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  // Samples at 0, 0.5, 1.0 and 1.5 s; the screenshot at 2.0 ends the run.
+  EXPECT_EQ(log_events(log), sample_events(4));
+  ProgramRun second = probe(args);
+  EXPECT_EQ(second.status, 0) << second.err;
+  std::vector<std::string> both = sample_events(4);
+  for (const std::string& event : sample_events(4)) both.push_back(event);
+  EXPECT_EQ(log_events(log), both);  // appended under the one header
+}
+
+// An endless interval waits (and still stops); a vanishing one samples once a millisecond
+// instead of as fast as the thread can write.
+TEST(SamplingLog, ExtremeIntervalsStayOnTheClock) {
+  struct Case {
+    const char* interval;
+    size_t fewest, most;
+  };
+  const Case cases[] = {{"inf", 1, 1}, {"1e300", 1, 1}, {"1e-300", 2, 2000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("--interval ") + c.interval);
+    TempDir dir;
+    const std::string log = dir / "run.csv";
+    ProgramRun run = probe_signalled({"--logging", log, "--interval", c.interval}, SIGTERM, 400);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> got = log_events(log);
+    ASSERT_GE(got.size(), c.fewest + 1);
+    EXPECT_LE(got.size(), c.most + 1);
+    EXPECT_EQ(got, sample_events(got.size() - 1));
+  }
+}
+
+TEST(SamplingLog, ForeignHeaderRefusesBeforeTheWindowIsShown) {
+  TempDir dir;
+  const std::string foreign = "timestamp,app,event,cpu\n2024-01-01T00:00:00Z,other,sample,3\n";
+  const std::string log = dir.write("run.csv", foreign);
+  ProgramRun run = probe({"--logging", log, "--screenshot", dir / "shot.png"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "error: logging file " + log +
+                         " exists with different header 'timestamp,app,event,cpu', expected '" +
+                         kTwinsiftLogHeader + "'; refusing to append/truncate\n");
+  EXPECT_EQ(run.out, "");  // never got to show the window
+  EXPECT_EQ(read_file(log), foreign);
+}
+
+TEST(SamplingStop, SignalsEndTheRunWithOneShutdownLine) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir dir;
+    const std::string log = dir / "run.csv";
+    ProgramRun run = probe_signalled({"--logging", log, "--interval", "0.2"}, signal_number, 500);
+    EXPECT_EQ(run.status, 0) << "signal " << signal_number << ": " << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> got = log_events(log);
+    ASSERT_GE(got.size(), 3u) << "signal " << signal_number;
+    EXPECT_EQ(got, sample_events(got.size() - 1)) << "signal " << signal_number;
+  }
+}
+
+// With no descriptor left for the wake-up pipe, an hour's interval must not hide a stop.
+TEST(SamplingStop, WithoutThePipeAStopIsSeenWithinASlice) {
+  TempDir dir;
+  const std::string log = dir / "run.csv";
+  long took_ms = 0;
+  ProgramRun run = probe_signalled({"--logging", log, "--interval", "3600", "--without-pipe"},
+                                   SIGTERM, 300, &took_ms);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(log_events(log), sample_events(1));
+  EXPECT_LT(took_ms, 3000);
+}
+
+TEST(SamplingStop, ThreadThatCannotStartEndsWithStatusTwo) {
+  TempDir dir;
+  ProgramOptions options = headless();
+  options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak check needs a thread of its own
+  ProgramRun run = probe({"--screenshot", dir / "shot.png", "--without-threads"}, options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "error: cannot start the sampling thread\n");
+  EXPECT_EQ(run.out, "");
+}
+
+// Closing the window races the thread's own endings: a sample in progress, a screenshot
+// falling due (at 2 s), being captured (from 2.3 s) or written. Every run must end cleanly
+// with one "shutdown" line, whichever wins. Runs one after another: forking from several
+// threads at once is not safe under the sanitizers.
+TEST(SamplingClose, ClosingAtAnyMomentEndsCleanlyWithOneShutdownLine) {
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> moment(1950, 2450);
+  std::vector<std::pair<int, bool>> closes = {{300, false}};  // logging only
+  for (int i = 0; i < 10; ++i) closes.push_back({moment(random), true});
+  for (const auto& [close_after, screenshot] : closes) {
+    SCOPED_TRACE("closed after " + std::to_string(close_after) + " ms");
+    TempDir dir;
+    const std::string log = dir / "run.csv", shot = dir / "shot.png";
+    std::vector<std::string> args = {"--logging", log, "--interval", "0.02",
+                                     "--close-after=" + std::to_string(close_after)};
+    if (screenshot) args.insert(args.end(), {"--screenshot", shot, "--quiet"});
+    ProgramRun run = probe(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> got = log_events(log);
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got, sample_events(got.size() - 1));
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+    if (!read_file(shot).empty()) expect_complete_frame(read_png(shot), 320, 200);
+  }
+}
+
+}  // namespace

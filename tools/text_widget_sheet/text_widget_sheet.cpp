@@ -1,0 +1,117 @@
+// Draws entries (the placeholder, typed text with a selection, a password) and a text view with
+// a long wrapped report, in the flat look and under a light theme, off-screen, and writes the
+// picture to a PNG: a look at what the entry and the text view make.
+//
+//   text_widget_sheet OUT.png
+#include <string>
+
+#include "framework/themes.h"
+#include "toolkit/cache.h"
+#include "toolkit/design.h"
+#include "toolkit/style.h"
+#include "toolkit/widgets/entry.h"
+#include "toolkit/widgets/text_view.h"
+#include "tools/drawable_png/drawable_png.h"
+#include "winx11/x11_win32.h"
+
+namespace {
+
+constexpr int kColumn = 400, kWidth = 2 * kColumn, kHeight = 420;
+constexpr char kFont[] = "-misc-fixed-medium-r-normal--13-*";
+
+Srgb srgb(const OvRgb& c) { return {c.r, c.g, c.b}; }
+
+struct Surface {
+  Display* display;
+  Drawable drawable;
+  GC gc;
+  SStyle_Manager* styles;
+};
+
+void place(WidgetCore& w, const Surface& s, int x0, int y0, int x1, int y1) {
+  w.display = s.display;
+  w.window = s.drawable;
+  w.gc = s.gc;
+  w.styles = s.styles;
+  w.x0 = x0;
+  w.y0 = y0;
+  w.x1 = x1;
+  w.y1 = y1;
+}
+
+const char kReport[] =
+    "Scanning /home/user/photos/2026 with the keep policy newest\n"
+    "== 3 files x 2417152 bytes  sha256 9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15\n"
+    "   KEEP (newest): /home/user/photos/2026/holidays/beach/IMG_0042.jpg\n"
+    "   DROP: /home/user/photos/2026/holidays/beach/copies of the copies/IMG_0042 (1).jpg\n"
+    "   DROP: /home/user/photos/backup/IMG_0042.jpg\n"
+    "== 2 files x 1024 bytes  sha256 60303ae22b998861bce3b28f33eec1be758a213c86c93c076dbe9f55\n"
+    "   KEEP (newest): /home/user/notes.txt\n"
+    "   DROP: /home/user/old/notes.txt\n"
+    "\n"
+    "2 duplicate groups, 3 duplicate files, 4835328 bytes wasted (4.61 MiB)\n";
+
+void draw_column(const Surface& s, const OvTheme* theme, int left, const char* title) {
+  xf::design_ref() = xf::Design{};
+  ov_theme_active_ref() = theme;
+  ov_apply_design(theme);
+  SStyle_Manager styles;
+  styles.display = s.display;
+  if (theme)
+    styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
+                        srgb(theme->fg), 6, 1, kFont);
+  else
+    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20},
+                        6, 1, kFont);
+  if (styles.items.empty()) return;
+  const Surface here{s.display, s.drawable, s.gc, &styles};
+  const SStyle style = styles.resolve("");
+
+  const Srgb bg = theme ? srgb(theme->bg) : Srgb{240, 240, 240};
+  xf::design_ref().backdrop = bg;
+  XSetForeground(s.display, s.gc, xf::alloc_color_cached(s.display, 0, bg.r, bg.g, bg.b));
+  XFillRectangle(s.display, s.drawable, s.gc, left, 0, kColumn, kHeight);
+  XSetFont(s.display, s.gc, style.font->fid);
+  XSetForeground(s.display, s.gc, style.text_pixel);
+  XDrawString(s.display, s.drawable, s.gc, left + 20, 24, title, int(std::string(title).size()));
+
+  const int x = left + 20, right = left + kColumn - 20;
+  GtkEntry empty;
+  place(empty, here, x, 40, right, 68);
+  empty.placeholder = "Directory to scan";
+  empty.draw();
+
+  GtkEntry typed;
+  place(typed, here, x, 80, right, 108);
+  typed.has_focus = true;
+  typed.set_text("/home/user/photos/2026/holidays/beach/copies of the copies");
+  typed.anchor = 18;
+  typed.cursor = 31;
+  typed.ensure_cursor_visible();
+  typed.draw();
+
+  GtkEntry secret;
+  place(secret, here, x, 120, right, 148);
+  secret.password = true;
+  secret.set_text("hunter2 and more");
+  secret.draw();
+
+  GtkTextView view;
+  place(view, here, x, 164, right, 400);
+  view.editable = false;
+  view.has_focus = true;
+  view.set_text(kReport);
+  view.cursor = 150;
+  view.draw();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return picture_tool_main(argc, argv, "text_widget_sheet", kWidth, kHeight, 32,
+                           [](Display* display, Pixmap sheet, GC gc) {
+                             const Surface surface{display, sheet, gc, nullptr};
+                             draw_column(surface, nullptr, 0, "flat");
+                             draw_column(surface, ov_theme_find("github-light"), kColumn, "github-light");
+                           });
+}
