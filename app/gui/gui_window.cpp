@@ -72,15 +72,7 @@ void register_styles(SStyle_Manager& styles) {
 template <typename Widget>
 Widget* make_widget(int screen, int x0, int y0, int x1, int y1) {
   Widget* widget = new Widget();
-  widget->display = g_display;
-  widget->screen = screen;
-  widget->window = g_window;
-  widget->gc = g_gc;
-  widget->styles = g_styles;
-  widget->x0 = x0;
-  widget->y0 = y0;
-  widget->x1 = x1;
-  widget->y1 = y1;
+  place_widget(*widget, {g_display, screen, g_window, g_gc, g_styles}, x0, y0, x1, y1);
   return widget;
 }
 
