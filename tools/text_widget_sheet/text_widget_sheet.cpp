@@ -29,14 +29,7 @@ struct Surface {
 };
 
 void place(WidgetCore& w, const Surface& s, int x0, int y0, int x1, int y1) {
-  w.display = s.display;
-  w.window = s.drawable;
-  w.gc = s.gc;
-  w.styles = s.styles;
-  w.x0 = x0;
-  w.y0 = y0;
-  w.x1 = x1;
-  w.y1 = y1;
+  place_widget(w, {s.display, 0, s.drawable, s.gc, s.styles}, x0, y0, x1, y1);
 }
 
 const char kReport[] =

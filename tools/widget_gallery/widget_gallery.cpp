@@ -27,14 +27,7 @@ struct Canvas {
   int top;  // of the panel being drawn
 
   void place(WidgetCore& w, int x0, int y0, int x1, int y1, const char* text) const {
-    w.display = display;
-    w.window = pixmap;
-    w.gc = gc;
-    w.styles = styles;
-    w.x0 = x0;
-    w.y0 = top + y0;
-    w.x1 = x1;
-    w.y1 = top + y1;
+    place_widget(w, {display, 0, pixmap, gc, styles}, x0, top + y0, x1, top + y1);
     w.text = text;
   }
 };
