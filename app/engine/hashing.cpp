@@ -241,7 +241,9 @@ void run_tasks(HashingRun& run, std::vector<ReadTask>& tasks) {
   ReadCalls calls;
   calls.task = [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); };
   calls.fetch = [&](size_t i, int64_t piece) { return fetch_task(run, tasks[i], piece); };
-  calls.probe = [&](size_t i) { return run.reader.read_past_cache(recorded_file(run.table, run.table.files[tasks[i].record])); };
+  calls.probe = [&](size_t i) {
+    return run.reader.read_past_cache(recorded_file(run.table, run.table.files[tasks[i].record]));
+  };
   run.schedule.run(items, calls);
 }
 

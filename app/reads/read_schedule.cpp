@@ -157,7 +157,10 @@ bool probe_finds_parallel_reads(const std::vector<size_t>& positions, const std:
 void set_spinning_disks(SpinningDisks which) { g_spinning_disks.store(which); }
 
 ReadSchedule::ReadSchedule(const std::vector<uint64_t>& devices)
-    : threads_(thread_count()), spinning_(devices.size()), read_window_(devices.size()), probed_(devices.size(), kNotProbed) {
+    : threads_(thread_count()),
+      spinning_(devices.size()),
+      read_window_(devices.size()),
+      probed_(devices.size(), kNotProbed) {
   const bool all = g_spinning_disks.load() != SpinningDisks::as_reported;
   for (size_t d = 0; d < devices.size(); ++d) {
     spinning_[d] = all || device_is_rotational(devices[d]);
