@@ -9,7 +9,7 @@ never into the tree. Beside the table come the reference points (bare walk and s
 find, cat of every file, one core's SHA-256 rate) and the SHA-256 bound of the targets.
 
 Usage: run_bench.py [--trees small,large] [--runs N] [--cpus N] [--threads N] [--interleave]
-                    [--thread-table [only]] [--against BIN]... [--cache DIR] [--twinsift BIN]
+                    [--thread-table [only]] [--against BIN]... [--cold] [--cache DIR] [--twinsift BIN]
 """
 import argparse
 import hashlib
@@ -183,6 +183,73 @@ def thread_table(tree, args, scratch, cores):
             print("  cpu on %d threads / cpu on 2: %.2f" % (cores, cpu_of[cores] / cpu_of[2]))
 
 
+def drop_caches():
+    subprocess.run(["sync"], check=True)
+    with open("/proc/sys/vm/drop_caches", "w") as handle:
+        handle.write("3\n")
+
+
+def files_sharing_a_size(tree):
+    """The paths of the files whose size another file has: the bytes a duplicate finder must read."""
+    by_size = {}
+    for top, _, names in os.walk(tree):
+        for name in names:
+            path = os.path.join(top, name)
+            by_size.setdefault(os.lstat(path).st_size, []).append(path)
+    return [path for paths in by_size.values() if len(paths) > 1 for path in paths]
+
+
+def cold_tree(name, args, scratch, twinsift):
+    """Every run after the page cache is dropped: twinsift, jdupes and the read references, in
+    turns, run by run."""
+    tree, manifest = ensure_tree(args.cache, name)
+    print("\n## %s tree, cold: %d files, %.2f GB (%s)" % (name, manifest["files"], manifest["bytes"] / 1e9, tree))
+    listing = os.path.join(scratch, "must-read.txt")
+    paths = files_sharing_a_size(tree)
+    with open(listing, "wb") as handle:
+        handle.write(b"\0".join(os.fsencode(p) for p in paths) + b"\0")
+    must_read = sum(os.lstat(p).st_size for p in paths)
+
+    def cat(readers):
+        return ["xargs", "-0", "-a", listing, "-P", str(readers), "-n", "256", "cat"]
+
+    commands = {"twinsift": [twinsift, tree]}
+    for n, binary in enumerate(args.against, 1):
+        commands["twinsift (%d)" % n] = [binary, tree]
+    if shutil.which("jdupes"):
+        commands["jdupes"] = ["jdupes", "-r", "-q", tree]
+    commands["cat, one reader"] = cat(1)
+    commands["cat, 16 readers"] = cat(16)
+    commands["find -printf %s"] = ["find", tree, "-type", "f", "-printf", "%s\n"]
+    env = dict(os.environ)
+    if args.threads:
+        env["TWINSIFT_THREADS"] = str(args.threads)
+    samples = {label: [] for label in commands}
+    for _ in range(args.runs):
+        for label, argv in commands.items():
+            drop_caches()
+            wall, cpu, peak, _ = timed(argv, scratch, args.cpus, env if label.startswith("twinsift") else None,
+                                       keep_output=False)
+            samples[label].append((wall, cpu, peak))
+    base = statistics.median(s[0] for s in samples["twinsift"])
+    print("%-16s %9s %9s %9s %10s %9s" % ("command", "wall s", "min s", "max s", "peak MiB", "ratio"))
+    for label, runs in samples.items():
+        walls = [s[0] for s in runs]
+        print("%-16s %9.3f %9.3f %9.3f %10.1f %8.2fx" % (label, statistics.median(walls), min(walls), max(walls),
+                                                        max(s[2] for s in runs) / 1024,
+                                                        statistics.median(walls) / base))
+    print("the references read the %d files that share a size (%.2f GB); ratios are to twinsift's wall time"
+          % (len(paths), must_read / 1e9))
+    for n, binary in enumerate(args.against, 1):
+        print("twinsift (%d): %s" % (n, binary))
+    def of(label):
+        return base / statistics.median(s[0] for s in samples[label])
+    line = "twinsift / cat one reader %.2f; / cat 16 readers %.2f" % (of("cat, one reader"), of("cat, 16 readers"))
+    if "jdupes" in samples:
+        line += "; / jdupes %.2f" % of("jdupes")
+    print(line)
+
+
 def bench_tree(name, args, scratch, twinsift, cores):
     tree, manifest = ensure_tree(args.cache, name)
     print("\n## %s tree: %d files, %.2f GB, %d sharing a size, %d groups (%s)" % (
@@ -259,19 +326,27 @@ def main(argv):
     p.add_argument("--cpus", type=int, default=0, help="pin every run to the first N cores (0: all)")
     p.add_argument("--threads", type=int, default=0, help="TWINSIFT_THREADS for twinsift (0: unset)")
     p.add_argument("--interleave", action="store_true", help="take the tools in turns, run by run")
+    p.add_argument("--cold", action="store_true",
+                   help="drop the page cache before every run (root only): twinsift, jdupes and read references")
     p.add_argument("--thread-table", nargs="?", const="yes", choices=["yes", "only"],
                    help="also print twinsift's figures on 1, 2, 4, 8 and all threads ('only': just that)")
     p.add_argument("--against", action="append", default=[], metavar="BIN",
-                   help="another twinsift binary for the thread table, run in turns with the first")
+                   help="another twinsift binary for the thread table and the cold runs, run in turns with the first")
     p.add_argument("--cache", default="/tmp/twinsift-bench-trees", help="where generated trees are kept")
     p.add_argument("--twinsift", default=os.path.join(BUILD, "app", "twinsift"))
     args = p.parse_args(argv)
     cores = args.cpus or len(os.sched_getaffinity(0))
     print("machine: %d cores in use, %s" % (cores, platform_line()))
     os.makedirs(args.cache, exist_ok=True)
+    if args.cold and os.geteuid() != 0:
+        print("cold mode drops the page cache before every run, which needs root: skipped")
+        return
     with tempfile.TemporaryDirectory(prefix="twinsift-bench-") as scratch:
         for name in args.trees.split(","):
-            bench_tree(name, args, scratch, args.twinsift, cores)
+            if args.cold:
+                cold_tree(name, args, scratch, args.twinsift)
+            else:
+                bench_tree(name, args, scratch, args.twinsift, cores)
 
 
 def platform_line():

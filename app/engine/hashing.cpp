@@ -36,21 +36,25 @@ auto same_size(const FileTable& table, const std::vector<uint32_t>& indices) {
 // The records of `indices` (in table order, all larger than kSmallRunBytes) in sets of equal
 // size and key, each in table order. Records whose ends could not be read are marked failed here
 // and join no set.
-CandidateSets candidate_sets(FileTable& table, const FileReader& reader, const ReadSchedule& schedule,
+CandidateSets candidate_sets(FileTable& table, const FileReader& reader, ReadSchedule& schedule,
                              const std::vector<uint32_t>& indices) {
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
   std::vector<ReadItem> items(indices.size());
   for (size_t i = 0; i < indices.size(); ++i) items[i] = {indices[i], table.files[indices[i]].device, 2 * kEndBytes};
-  schedule.run(items, [&](size_t i, ReadMode mode) {
-    FileEntry& entry = table.files[indices[i]];
+  auto file = [&](size_t i) { return recorded_file(table, table.files[indices[i]]); };
+  ReadCalls calls;
+  calls.task = [&](size_t i, ReadMode mode) {
     ReadError error;
-    if (reader.ends_key(recorded_file(table, entry), mode, keys[i], error)) return true;
+    if (reader.ends_key(file(i), mode, keys[i], error)) return true;
     if (error.kind == ReadError::Kind::would_block) return false;
-    set_hash_failed(entry, error);
+    set_hash_failed(table.files[indices[i]], error);
     read_ok[i] = 0;
     return true;
-  });
+  };
+  calls.fetch = [&](size_t i, int64_t) { return reader.fetch_ends(file(i)); };
+  calls.probe = [&](size_t i) { return reader.read_past_cache(file(i)); };
+  schedule.run(items, calls);
 
   CandidateSets sets;
   std::vector<std::pair<uint64_t, uint32_t>> run;  // (key, record) of one size
@@ -108,7 +112,7 @@ bool hash_again(const ReadTask& task, const FileEntry& entry) {
 struct HashingRun {
   FileTable& table;
   const FileReader& reader;
-  const ReadSchedule& schedule;
+  ReadSchedule& schedule;
   const std::vector<uint32_t>& members;  // the listed records, for the tasks of small runs
   LeaderRegistry leaders;
 };
@@ -219,12 +223,28 @@ int64_t read_cost(const FileTable& table, const ReadTask& task) {
   return size;
 }
 
+// Asks for the bytes the task reads when it runs after waiting was refused: a follower then
+// reads only its own file (see run_task).
+int64_t fetch_task(const HashingRun& run, const ReadTask& task, int64_t piece) {
+  if (task.role != Role::run) return run.reader.fetch(recorded_file(run.table, run.table.files[task.record]), piece);
+  int64_t bytes = 0;
+  for (uint32_t m = task.first; m < task.first + task.count; ++m)
+    bytes += run.reader.fetch(recorded_file(run.table, run.table.files[run.members[m]]), piece);
+  return bytes;
+}
+
 // Each set's leader costs more than its followers, so it still starts before them.
 void run_tasks(HashingRun& run, std::vector<ReadTask>& tasks) {
   std::vector<ReadItem> items(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i)
     items[i] = {tasks[i].record, run.table.files[tasks[i].record].device, read_cost(run.table, tasks[i])};
-  run.schedule.run(items, [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); });
+  ReadCalls calls;
+  calls.task = [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); };
+  calls.fetch = [&](size_t i, int64_t piece) { return fetch_task(run, tasks[i], piece); };
+  calls.probe = [&](size_t i) {
+    return run.reader.read_past_cache(recorded_file(run.table, run.table.files[tasks[i].record]));
+  };
+  run.schedule.run(items, calls);
 }
 
 // The tasks of the sets: the first member of a set of several leads it and the others follow;
@@ -250,7 +270,7 @@ bool hash_file(const RecordedFile& file, Digest& out, ReadError& error) {
 }
 
 void hash_records(FileTable& table, const FileReader& reader, const std::vector<uint32_t>& indices) {
-  const ReadSchedule schedule(table.devices);
+  ReadSchedule schedule(table.devices);
   std::vector<ReadTask> tasks;
   std::vector<uint32_t> larger;
   uint64_t bytes = 0;

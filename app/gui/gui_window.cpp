@@ -72,15 +72,7 @@ void register_styles(SStyle_Manager& styles) {
 template <typename Widget>
 Widget* make_widget(int screen, int x0, int y0, int x1, int y1) {
   Widget* widget = new Widget();
-  widget->display = g_display;
-  widget->screen = screen;
-  widget->window = g_window;
-  widget->gc = g_gc;
-  widget->styles = g_styles;
-  widget->x0 = x0;
-  widget->y0 = y0;
-  widget->x1 = x1;
-  widget->y1 = y1;
+  place_widget(*widget, {g_display, screen, g_window, g_gc, g_styles}, x0, y0, x1, y1);
   return widget;
 }
 
@@ -201,7 +193,7 @@ void draw_all() {
   ov_frame_drawn();
 }
 
-int gui_main() {
+bool gui_open() {
   int screen = OVXDefaultScreen(g_display);
   Geometry geometry = window_geometry(screen);
   g_window = XCreateSimpleWindow(g_display, OVXRootWindow(g_display, screen), geometry.x,
@@ -210,8 +202,7 @@ int gui_main() {
                                  OVXBlackPixel(g_display, screen), background_pixel(screen));
   if (g_window == 0) {
     std::fputs("twinsift: cannot create window\n", stderr);
-    XCloseDisplay(g_display);
-    return 1;
+    return false;
   }
   ov_start_common(g_display, g_window);
   XStoreName(g_display, g_window, kTitle);
@@ -221,21 +212,27 @@ int gui_main() {
   XMapWindow(g_display, g_window);
   g_gc = OVXDefaultGC(g_display, screen);
 
-  SStyle_Manager styles;
-  styles.display = g_display;
-  styles.window = g_window;
-  styles.screen = screen;
-  styles.gc = g_gc;
-  g_styles = &styles;
-  register_styles(styles);
+  g_styles = new SStyle_Manager();
+  g_styles->display = g_display;
+  g_styles->window = g_window;
+  g_styles->screen = screen;
+  g_styles->gc = g_gc;
+  register_styles(*g_styles);
 
   create_widgets(screen);
   apply_theme_colours();
   install_callbacks();
   show_mock("mock data (launch)");
   draw_all();
+  return true;
+}
 
-  event_loop(wm_delete_window);
+int gui_main() {
+  if (!gui_open()) {
+    XCloseDisplay(g_display);
+    return 1;
+  }
+  event_loop(XInternAtom(g_display, "WM_DELETE_WINDOW", False));
   // The sampling thread may be about to take a screenshot or stop the process: the end lock
   // comes before the display closes, and the process ends without static destructors.
   ov_lock_end();

@@ -1,7 +1,11 @@
 // The application window: start-up, the whole-window redraw and the event loop.
 #pragma once
 
-// Builds the window on g_display (already open) and runs its event loop until the window
+// Builds the window on g_display (already open), shows the example report and draws the first
+// frame. False, after "twinsift: cannot create window", when the layer could not make the window.
+bool gui_open();
+
+// Opens the window as gui_open does and runs its event loop until the window
 // manager asks it to close; the process then ends with status 0 and this does not return.
 // Returns 1 with "twinsift: cannot create window" when the layer could not make the window.
 int gui_main();

@@ -20,6 +20,8 @@ constexpr size_t kChunk = kDigestChunk;
 // files) are compared in half chunks, so that the workers' stacks keep fewer pages.
 constexpr int64_t kSmallCompareBytes = 1 << 20;
 constexpr int64_t kSequentialAdviceBytes = 128 * 1024;
+// The block a read past the page cache reads: aligned as such reads must be on any common disk.
+constexpr int64_t kDirectBlock = 4096;
 // A file checked against bytes in memory is read in small pieces: the caller's stack already
 // holds the bytes.
 constexpr int64_t kHoldsPiece = 16384;
@@ -270,6 +272,38 @@ Comparison FileReader::compare(const RecordedFile& a, const RecordedFile& b, int
   close(fd_a);
   close(fd_b);
   return answer;
+}
+
+int64_t FileReader::fetch(const RecordedFile& file, int64_t piece) const {
+  ReadError error;
+  int fd = open_recorded(file, error);
+  if (fd < 0) return 0;
+  for (int64_t offset = 0; offset < file.size; offset += piece)
+    posix_fadvise(fd, offset, std::min(piece, file.size - offset), POSIX_FADV_WILLNEED);
+  close(fd);
+  return file.size;
+}
+
+int64_t FileReader::fetch_ends(const RecordedFile& file) const {
+  ReadError error;
+  int fd = open_recorded(file, error);
+  if (fd < 0) return 0;
+  posix_fadvise(fd, 0, kEndBytes, POSIX_FADV_WILLNEED);
+  posix_fadvise(fd, file.size - kEndBytes, kEndBytes, POSIX_FADV_WILLNEED);
+  close(fd);
+  return 2 * kEndBytes;
+}
+
+bool FileReader::read_past_cache(const RecordedFile& file) const {
+  ReadError error;
+  int fd = open_recorded(file, error);
+  if (fd < 0) return false;
+  alignas(kDirectBlock) uint8_t block[kDirectBlock];
+  const int flags = fcntl(fd, F_GETFL);
+  const bool read = flags >= 0 && fcntl(fd, F_SETFL, flags | O_DIRECT) == 0 &&
+                    pread(fd, block, kDirectBlock, file.size / 2 / kDirectBlock * kDirectBlock) >= 0;
+  close(fd);
+  return read;
 }
 
 uint64_t sample_key(const uint8_t* bytes, size_t size) {

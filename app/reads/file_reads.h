@@ -74,6 +74,18 @@ class FileReader {
   // more.
   Comparison compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const;
 
+  // Ask the system to bring the file's bytes (in requests of `piece` bytes, or only the ends
+  // ends_key reads) into the page cache, in file order and without waiting for the disk. Return
+  // the bytes asked for: none when the file no longer opens as recorded, which its read will then
+  // tell.
+  int64_t fetch(const RecordedFile& file, int64_t piece) const;
+  int64_t fetch_ends(const RecordedFile& file) const;
+
+  // Reads one block from the middle of the file from its disk, past the page cache, and throws
+  // it away: what the disk takes for it is the point. False when the file does not open as
+  // recorded or its file system reads nothing past the cache.
+  bool read_past_cache(const RecordedFile& file) const;
+
  private:
   int open_recorded(const RecordedFile& file, ReadError& error) const;
 

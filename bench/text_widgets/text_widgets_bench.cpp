@@ -114,14 +114,7 @@ std::string one_line(std::size_t bytes) {
 
 GtkTextView make_view(Canvas& c) {
   GtkTextView v;
-  v.display = c.dpy;
-  v.window = c.pixmap;
-  v.gc = c.gc;
-  v.styles = &c.styles;
-  v.x0 = 0;
-  v.y0 = 0;
-  v.x1 = 720;
-  v.y1 = 316;
+  place_widget(v, {c.dpy, 0, c.pixmap, c.gc, &c.styles}, 0, 0, 720, 316);
   v.has_focus = true;
   v.editable = false;
   return v;
@@ -225,14 +218,7 @@ void bench_one_line(Canvas& c, const LongLine& long_line) {
 void bench_entry(Canvas& c) {
   std::printf("\nAn entry of 10,000 bytes\n");
   GtkEntry e;
-  e.display = c.dpy;
-  e.window = c.pixmap;
-  e.gc = c.gc;
-  e.styles = &c.styles;
-  e.x0 = 10;
-  e.y0 = 10;
-  e.x1 = 605;
-  e.y1 = 38;
+  place_widget(e, {c.dpy, 0, c.pixmap, c.gc, &c.styles}, 10, 10, 605, 38);
   e.has_focus = true;
   e.set_text(one_line(10000));
   e.cursor = 5000;

@@ -44,14 +44,7 @@ struct Bench {
   SStyle_Manager* styles;
 
   void place(WidgetCore& w, int x0, int y0, int x1, int y1, const char* text) const {
-    w.display = display;
-    w.window = pixmap;
-    w.gc = gc;
-    w.styles = styles;
-    w.x0 = x0;
-    w.y0 = y0;
-    w.x1 = x1;
-    w.y1 = y1;
+    place_widget(w, {display, 0, pixmap, gc, styles}, x0, y0, x1, y1);
     w.text = text;
   }
 };

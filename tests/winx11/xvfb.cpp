@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const std::string& screen) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     error_ = "pipe failed";
@@ -20,8 +20,8 @@ Xvfb::Xvfb() {
   std::string fd = std::to_string(ready[1]);
   // -noreset: a server that resets when its last client leaves refuses the next test program
   // for a moment.
-  std::vector<std::string> argv = {"Xvfb",       "-displayfd", fd,    "-screen",  "0",
-                                   "800x600x24", "-nolisten",  "tcp", "-noreset"};
+  std::vector<std::string> argv = {"Xvfb",     "-displayfd", fd,  "-screen", "0",
+                                   screen,     "-nolisten",  "tcp", "-noreset"};
   pid_ = fork();
   if (pid_ == 0) {
     fcntl(ready[1], F_SETFD, 0);  // the server must inherit the write end

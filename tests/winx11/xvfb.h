@@ -7,7 +7,9 @@
 
 class Xvfb {
  public:
-  Xvfb();   // starts the server and waits until it accepts clients; display() is empty on failure
+  // Starts the server with one screen of that size and depth ("WxHxD") and waits until it accepts
+  // clients; display() is empty on failure.
+  explicit Xvfb(const std::string& screen = "800x600x24");
   ~Xvfb();  // stops the server
   void stop();
   Xvfb(const Xvfb&) = delete;

@@ -2,9 +2,6 @@
 // theme, off-screen, and writes the picture to a PNG: a look at what the drawing primitives make.
 //
 //   card_sheet OUT.png
-#include <stdlib.h>
-
-#include <cstdio>
 #include <string>
 
 #include "framework/themes.h"
@@ -125,29 +122,12 @@ void draw_column(Display* display, Drawable d, GC gc, const Look& look, int left
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: card_sheet OUT.png\n");
-    return 2;
-  }
-  setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);  // off-screen only: never a window
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "error: cannot open the display\n");
-    return 1;
-  }
-  Pixmap sheet = XCreatePixmap(display, OVXRootWindow(display, 0), kWidth, kHeight, 32);
-  GC gc = XCreateGC(display, sheet, 0, nullptr);
-  const Look looks[] = {{"flat", nullptr},
-                        {"github-light", ov_theme_find("github-light")},
-                        {"dracula", ov_theme_find("dracula")}};
-  for (int i = 0; i < 3; ++i) draw_column(display, sheet, gc, looks[i], i * kColumn);
-
-  std::string error;
-  const bool written = write_drawable_png(display, sheet, kWidth, kHeight, argv[1], error);
-  XCloseDisplay(display);
-  if (!written) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  return picture_tool_main(argc, argv, "card_sheet", kWidth, kHeight, 32,
+                           [](Display* display, Pixmap sheet, GC gc) {
+                             const Look looks[] = {{"flat", nullptr},
+                                                   {"github-light", ov_theme_find("github-light")},
+                                                   {"dracula", ov_theme_find("dracula")}};
+                             for (int i = 0; i < 3; ++i)
+                               draw_column(display, sheet, gc, looks[i], i * kColumn);
+                           });
 }

@@ -3,9 +3,6 @@
 // picture to a PNG: a look at what the entry and the text view make.
 //
 //   text_widget_sheet OUT.png
-#include <stdlib.h>
-
-#include <cstdio>
 #include <string>
 
 #include "framework/themes.h"
@@ -32,14 +29,7 @@ struct Surface {
 };
 
 void place(WidgetCore& w, const Surface& s, int x0, int y0, int x1, int y1) {
-  w.display = s.display;
-  w.window = s.drawable;
-  w.gc = s.gc;
-  w.styles = s.styles;
-  w.x0 = x0;
-  w.y0 = y0;
-  w.x1 = x1;
-  w.y1 = y1;
+  place_widget(w, {s.display, 0, s.drawable, s.gc, s.styles}, x0, y0, x1, y1);
 }
 
 const char kReport[] =
@@ -111,28 +101,10 @@ void draw_column(const Surface& s, const OvTheme* theme, int left, const char* t
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: text_widget_sheet OUT.png\n");
-    return 2;
-  }
-  setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);  // off-screen only: never a window
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "error: cannot open the display\n");
-    return 1;
-  }
-  Pixmap sheet = XCreatePixmap(display, OVXRootWindow(display, 0), kWidth, kHeight, 32);
-  GC gc = XCreateGC(display, sheet, 0, nullptr);
-  const Surface surface{display, sheet, gc, nullptr};
-  draw_column(surface, nullptr, 0, "flat");
-  draw_column(surface, ov_theme_find("github-light"), kColumn, "github-light");
-
-  std::string error;
-  const bool written = write_drawable_png(display, sheet, kWidth, kHeight, argv[1], error);
-  XCloseDisplay(display);
-  if (!written) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  return picture_tool_main(argc, argv, "text_widget_sheet", kWidth, kHeight, 32,
+                           [](Display* display, Pixmap sheet, GC gc) {
+                             const Surface surface{display, sheet, gc, nullptr};
+                             draw_column(surface, nullptr, 0, "flat");
+                             draw_column(surface, ov_theme_find("github-light"), kColumn, "github-light");
+                           });
 }

@@ -2,9 +2,6 @@
 // and a dark theme, one panel each, on a headless pixmap, and writes the picture as PNG.
 //
 //   widget_gallery OUT.png
-#include <stdlib.h>
-
-#include <cstdio>
 #include <string>
 
 #include "framework/themes.h"
@@ -30,14 +27,7 @@ struct Canvas {
   int top;  // of the panel being drawn
 
   void place(WidgetCore& w, int x0, int y0, int x1, int y1, const char* text) const {
-    w.display = display;
-    w.window = pixmap;
-    w.gc = gc;
-    w.styles = styles;
-    w.x0 = x0;
-    w.y0 = top + y0;
-    w.x1 = x1;
-    w.y1 = top + y1;
+    place_widget(w, {display, 0, pixmap, gc, styles}, x0, top + y0, x1, top + y1);
     w.text = text;
   }
 };
@@ -152,35 +142,17 @@ void draw_panel(Display* display, Pixmap pixmap, GC gc, int top, const OvTheme* 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: widget_gallery OUT.png\n");
-    return 2;
-  }
-  setenv("ORVANE_WINDOW_SYSTEM", "headless", 0);
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "error: cannot open the display\n");
-    return 1;
-  }
   struct Look {
     const char* theme;
     const char* title;
-  } looks[] = {{nullptr, "flat, no theme"}, {"github-light", "github-light"},
-               {"github-dark", "github-dark"}};
-  const int height = kPanel * 3;
-  Pixmap pixmap = XCreatePixmap(display, OVXRootWindow(display, 0), kWidth, height, 24);
-  GC gc = XCreateGC(display, pixmap, 0, nullptr);
-  for (int i = 0; i < 3; ++i) {
-    const OvTheme* theme = looks[i].theme ? ov_theme_find(looks[i].theme) : nullptr;
-    draw_panel(display, pixmap, gc, i * kPanel, theme, looks[i].title);
-  }
-
-  std::string error;
-  const bool written = write_drawable_png(display, pixmap, kWidth, height, argv[1], error);
-  XCloseDisplay(display);
-  if (!written) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  };
+  return picture_tool_main(
+      argc, argv, "widget_gallery", kWidth, kPanel * 3, 24, [](Display* display, Pixmap pixmap, GC gc) {
+        const Look looks[] = {
+            {nullptr, "flat, no theme"}, {"github-light", "github-light"}, {"github-dark", "github-dark"}};
+        for (int i = 0; i < 3; ++i) {
+          const OvTheme* theme = looks[i].theme ? ov_theme_find(looks[i].theme) : nullptr;
+          draw_panel(display, pixmap, gc, i * kPanel, theme, looks[i].title);
+        }
+      });
 }

@@ -98,7 +98,8 @@ TEST(HashRecords, ATwinDifferingInTheMiddleCostsOneAndAHalfSizesOfReading) {
   twin[kSize / 2] = static_cast<char>(twin[kSize / 2] ^ 1);
   dir.write("a", content);
   dir.write("b", twin);
-  for (SpinningDisks disks : {SpinningDisks::as_reported, SpinningDisks::all}) {
+  for (SpinningDisks disks :
+       {SpinningDisks::as_reported, SpinningDisks::all, SpinningDisks::all_serving_parallel_reads}) {
     set_spinning_disks(disks);
     std::vector<std::string> errors;
     const uint64_t before = bytes_read_by_process();

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
-ProgramOptions WindowServer::on_server() const {
+ProgramOptions on_display(const std::string& display) {
   ProgramOptions options;
-  options.env["DISPLAY"] = server.display();
+  options.env["DISPLAY"] = display;
   options.env["ORVANE_WINDOW_SYSTEM"] = std::nullopt;
   options.env["ORVANE_THEME"] = std::nullopt;
   options.env["ORVANE_RENDER_MODE"] = std::nullopt;

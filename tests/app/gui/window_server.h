@@ -11,14 +11,16 @@
 #include "tests/support/run_program.h"
 #include "tests/winx11/xvfb.h"
 
+// DISPLAY names the server; no theme, render mode or window system comes from outside.
+ProgramOptions on_display(const std::string& display);
+
 class WindowServer : public testing::Test {
  protected:
   static constexpr const char* kTitle = "twinsift - util_slatework";
 
   void SetUp() override { ASSERT_FALSE(server.display().empty()) << server.error(); }
 
-  // DISPLAY names the private server; no theme, render mode or window system comes from outside.
-  ProgramOptions on_server() const;
+  ProgramOptions on_server() const { return on_display(server.display()); }
   ProgramRun tool(const std::vector<std::string>& argv) const;
 
   // The server id of the mapped window; empty when none shows within ten seconds.

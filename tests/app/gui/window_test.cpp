@@ -304,4 +304,17 @@ TEST(WindowDisplay, EmptyDisplayCannotOpen) {
   EXPECT_EQ(run.out, "");
 }
 
+// The layer makes no window wider than 32767 pixels, so a full-screen one on a wider root fails:
+// the process says so and ends instead of waiting for events of a window that does not exist.
+TEST(WindowDisplay, WindowThatCannotBeCreatedEndsWithOne) {
+  Xvfb wide("33000x64x24");
+  ASSERT_FALSE(wide.display().empty()) << wide.error();
+  RunningProgram app(twinsift_argv({"--fullscreen"}), on_display(wide.display()));
+  ASSERT_TRUE(app.started());
+  ProgramRun run = app.finish(10000);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "twinsift: cannot create window\n");
+  EXPECT_EQ(run.out, "");
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/base/sha256.h"
 #include "app/engine/groups.h"
 #include "app/engine/scan.h"
+#include "app/front/logic.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -59,31 +60,40 @@ std::vector<ReadItem> mixed_items() {
   return items;
 }
 
-TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsReadByOneReaderPerDiskInTableOrder) {
+// The schedule's calls; the probe must not run where its answer is given or nothing waits.
+ReadCalls calls_of(std::function<bool(size_t, ReadMode)> task, std::function<int64_t(size_t, int64_t)> fetch) {
+  return {std::move(task), std::move(fetch), [](size_t) {
+            ADD_FAILURE() << "a probe";
+            return false;
+          }};
+}
+
+TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsFetchedOnceAndReadOnlyAfterItsFetch) {
   ReadSetting setting("4", SpinningDisks::all);
   const std::vector<ReadItem> items = mixed_items();
   std::mutex mu;
   std::vector<Call> calls;
-  std::atomic<int> waiting_reads[2] = {0, 0};
-  bool overlapped = false;
-  ReadSchedule(kDevices).run(items, [&](size_t i, ReadMode mode) {
-    if (mode == ReadMode::cache_only) {
-      std::lock_guard<std::mutex> lock(mu);
-      calls.push_back({i, mode});
-      return items[i].record % 3 != 0;
-    }
-    const uint32_t device = items[i].device;
-    if (waiting_reads[device].fetch_add(1) != 0) overlapped = true;
-    usleep(2000);  // long enough for a second reader of the same disk to show
-    waiting_reads[device].fetch_sub(1);
-    std::lock_guard<std::mutex> lock(mu);
-    calls.push_back({i, mode});
-    return true;
-  });
-  EXPECT_FALSE(overlapped) << "two readers on one spinning disk";
+  std::vector<size_t> fetched;
+  std::map<uint32_t, std::vector<uint32_t>> fetch_order;  // device -> records, in fetch order
+  ReadSchedule(kDevices).run(items, calls_of(
+                                        [&](size_t i, ReadMode mode) {
+                                          std::lock_guard<std::mutex> lock(mu);
+                                          if (mode == ReadMode::may_wait) {
+                                            EXPECT_NE(std::find(fetched.begin(), fetched.end(), i), fetched.end())
+                                                << "read before its fetch";
+                                          }
+                                          calls.push_back({i, mode});
+                                          return mode == ReadMode::may_wait || items[i].record % 3 != 0;
+                                        },
+                                        [&](size_t i, int64_t) {
+                                          std::lock_guard<std::mutex> lock(mu);
+                                          fetched.push_back(i);
+                                          fetch_order[items[i].device].push_back(items[i].record);
+                                          return items[i].cost;
+                                        }));
 
   std::vector<size_t> cache_only;
-  std::map<uint32_t, std::vector<uint32_t>> waited;  // device -> records, in call order
+  std::map<uint32_t, std::vector<uint32_t>> waited;  // device -> records
   for (const Call& call : calls) {
     if (call.mode == ReadMode::cache_only) {
       EXPECT_TRUE(waited.empty()) << "a waiting read before every cache-only read was made";
@@ -94,17 +104,115 @@ TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsReadByOneReaderPerDiskInTableOr
   }
   std::sort(cache_only.begin(), cache_only.end());
   EXPECT_EQ(cache_only, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(waited, (std::map<uint32_t, std::vector<uint32_t>>{{0, {0, 6}}, {1, {3, 9}}}));
+  // Small files are fetched several at once, so only the large ones keep table order (see below).
+  const std::map<uint32_t, std::vector<uint32_t>> expected{{0, {0, 6}}, {1, {3, 9}}};
+  for (auto& [device, records] : fetch_order) std::sort(records.begin(), records.end());
+  EXPECT_EQ(fetch_order, expected);
+  for (auto& [device, records] : waited) std::sort(records.begin(), records.end());
+  EXPECT_EQ(waited, expected);
+}
+
+// Fetches that ask for more than the fetchers may hold ahead are not followed by others until
+// their files have been read, so fetched pages cannot crowd each other out of memory; and large
+// files are asked for in table order, so the disk streams them one after another.
+TEST(ReadSchedule, LargeFilesAreFetchedInTableOrderAndABoundedLeadAhead) {
+  ReadSetting setting("4", SpinningDisks::all);
+  std::vector<ReadItem> items;
+  for (uint32_t r : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) items.push_back({r, 0, int64_t{1} << 30});
+  std::mutex mu;
+  int unread = 0;  // fetched and not yet read
+  int most_unread = 0;
+  std::vector<uint32_t> order;
+  ReadSchedule(kDevices).run(items, calls_of(
+                                        [&](size_t, ReadMode mode) {
+                                          if (mode == ReadMode::cache_only) return false;
+                                          usleep(1000);
+                                          std::lock_guard<std::mutex> lock(mu);
+                                          --unread;
+                                          return true;
+                                        },
+                                        [&](size_t i, int64_t) {
+                                          std::lock_guard<std::mutex> lock(mu);
+                                          most_unread = std::max(most_unread, ++unread);
+                                          order.push_back(items[i].record);
+                                          return int64_t{1} << 40;
+                                        }));
+  EXPECT_LE(most_unread, kDiskFetchers);
+  EXPECT_EQ(order, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+// On a disk found serving parallel reads, what would have waited and reads more than a small
+// file is read at once, costliest first and without a fetch; small files are still fetched in
+// table order first. The disk's cache-only reads stay, for the next run too.
+TEST(ReadSchedule, DisksServingParallelReadsReadLargeFilesAtOnceAndFetchSmallOnes) {
+  ReadSetting setting("1", SpinningDisks::all_serving_parallel_reads);
+  std::vector<ReadItem> items;
+  for (uint32_t r : {4, 1, 5, 0, 3, 2}) items.push_back({r, 0, r % 2 ? int64_t{1000} << r : 8 << 20 << r});
+  std::vector<Call> calls;
+  std::mutex mu;
+  std::vector<uint32_t> fetched;
+  ReadSchedule schedule(kDevices);
+  for (int run = 0; run < 2; ++run) {
+    calls.clear();
+    fetched.clear();
+    schedule.run(items, calls_of(
+                            [&](size_t i, ReadMode mode) {
+                              calls.push_back({i, mode});
+                              return mode == ReadMode::may_wait;
+                            },
+                            [&](size_t i, int64_t) {
+                              std::lock_guard<std::mutex> lock(mu);
+                              fetched.push_back(items[i].record);
+                              return items[i].cost;
+                            }));
+    std::vector<uint32_t> waited;
+    for (size_t c = 0; c < calls.size(); ++c) {
+      EXPECT_EQ(calls[c].mode, c < items.size() ? ReadMode::cache_only : ReadMode::may_wait) << run;
+      if (c >= items.size()) waited.push_back(items[calls[c].item].record);
+    }
+    std::sort(fetched.begin(), fetched.end());  // the fetchers of small files ask at once
+    EXPECT_EQ(fetched, (std::vector<uint32_t>{1, 3, 5})) << run;
+    EXPECT_EQ(waited, (std::vector<uint32_t>{1, 3, 5, 4, 2, 0})) << run;
+  }
+}
+
+// The probe's answer from what its reads take: here a sleep stands for the disk.
+TEST(ReadSchedule, TheProbeFindsParallelReadsWhereReadsAtOnceTakeLittleMoreThanOne) {
+  std::vector<size_t> positions(2 * kProbeReads + 5);
+  for (size_t p = 0; p < positions.size(); ++p) positions[p] = p;
+  std::mutex disk;
+  struct Case {
+    const char* name;
+    std::function<bool(size_t)> probe;
+    bool parallel;
+  } cases[] = {
+      {"no seek", [](size_t) { return true; }, true},
+      {"served at once", [](size_t) { usleep(5000); return true; }, true},
+      {"served one at a time",
+       [&](size_t) {
+         std::lock_guard<std::mutex> lock(disk);
+         usleep(5000);
+         return true;
+       },
+       false},
+      {"a read at once fails", [](size_t p) { return p != 1; }, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(probe_finds_parallel_reads(positions, c.probe), c.parallel) << c.name;
 }
 
 TEST(ReadSchedule, OtherDisksReadEverythingOnceWaitingAllowedCostliestFirst) {
   ReadSetting setting("1", SpinningDisks::as_reported);
   const std::vector<ReadItem> items = mixed_items();
   std::vector<Call> calls;
-  ReadSchedule(kDevices).run(items, [&](size_t i, ReadMode mode) {
-    calls.push_back({i, mode});
-    return true;
-  });
+  ReadSchedule(kDevices).run(items, calls_of(
+                                        [&](size_t i, ReadMode mode) {
+                                          calls.push_back({i, mode});
+                                          return true;
+                                        },
+                                        [](size_t, int64_t) -> int64_t {
+                                          ADD_FAILURE() << "a fetch although nothing waited";
+                                          return 0;
+                                        }));
   std::vector<size_t> order;
   for (const Call& call : calls) {
     EXPECT_EQ(call.mode, ReadMode::may_wait);
@@ -134,8 +242,9 @@ void drop_cached(const std::string& path, off_t from) {
 }
 
 // Cache-only reads may stop short wherever the cached pages end, or find nothing cached; either
-// way every file must be read whole, by the worker or by its disk's reader, and get the digest of
-// its own bytes, for small runs, lone files, leaders and their followers alike.
+// way every file must be read whole, by the worker or after its disk's fetch, on disks read in
+// turn or at once, and get the digest of its own bytes, for small runs, lone files, leaders and
+// their followers alike; the report is the same byte for byte as with every page cached.
 TEST(ReadSchedule, FilesOutOfThePageCacheAreReadWholeOnSpinningDisks) {
   TempDir dir;
   std::mt19937 random(11);
@@ -157,8 +266,13 @@ TEST(ReadSchedule, FilesOutOfThePageCacheAreReadWholeOnSpinningDisks) {
       ++file;
     }
   }
-  for (const char* threads : {"1", "4"}) {
-    ReadSetting setting(threads, SpinningDisks::all);
+  auto drop_all = [&] {
+    for (int f = 0; f < file; ++f) drop_cached(dir / ("f" + std::to_string(f)), 0);
+  };
+  std::vector<std::string> reports;  // the whole report, read each way
+  for (auto [threads, disks] : {std::pair{"1", SpinningDisks::all}, std::pair{"4", SpinningDisks::all},
+                                std::pair{"4", SpinningDisks::all_serving_parallel_reads}}) {
+    ReadSetting setting(threads, disks);
     std::vector<std::string> errors;
     scan(g_files, dir.path(), 1, errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -166,10 +280,14 @@ TEST(ReadSchedule, FilesOutOfThePageCacheAreReadWholeOnSpinningDisks) {
     std::map<std::string, size_t> found;
     for (size_t g = 0; g < groups.count(); ++g)
       found[digest_hex(g_files.files[groups.members[groups.starts[g]]].digest)] = groups.starts[g + 1] - groups.starts[g];
-    EXPECT_EQ(found, expected) << threads << " threads";
+    EXPECT_EQ(found, expected) << threads << " threads, disks " << static_cast<int>(disks);
     for (const FileEntry& entry : g_files.files) EXPECT_EQ(entry.state, HashState::hashed) << entry.path;
-    for (uint32_t f = 0; f < static_cast<uint32_t>(file); ++f) drop_cached(dir / ("f" + std::to_string(f)), 0);
+    drop_all();
+    reports.push_back(logic_run({dir.path()}).text);
+    drop_all();
   }
+  const std::string cached_report = logic_run({dir.path()}).text;
+  for (const std::string& report : reports) EXPECT_EQ(report, cached_report);
 }
 
 }  // namespace

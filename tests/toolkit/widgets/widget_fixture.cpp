@@ -42,15 +42,7 @@ void WidgetTest::TearDown() {
 }
 
 void WidgetTest::place(WidgetCore& widget, int x0, int y0, int x1, int y1) {
-  widget.display = dpy;
-  widget.screen = 0;
-  widget.window = target;
-  widget.gc = gc;
-  widget.styles = &styles;
-  widget.x0 = x0;
-  widget.y0 = y0;
-  widget.x1 = x1;
-  widget.y1 = y1;
+  place_widget(widget, {dpy, 0, target, gc, &styles}, x0, y0, x1, y1);
 }
 
 XFontStruct* WidgetTest::use_font() {
