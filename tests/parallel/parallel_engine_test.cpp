@@ -395,14 +395,16 @@ TEST(ParallelEngine, ReadingThreadsOpenIntoTablesOfTheirOwnUnlessTheSharedOneIsA
     const std::thread::id caller = std::this_thread::get_id();
     std::mutex mu;
     std::vector<int> opened;  // by the other threads, and left open
-    ReadSchedule(devices).run(items, [&](size_t, ReadMode) {
+    ReadCalls calls;
+    calls.task = [&](size_t, ReadMode) {
       usleep(1000);  // long enough for every thread to take some
       if (std::this_thread::get_id() == caller) return true;
       const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
       std::lock_guard<std::mutex> lock(mu);
       opened.push_back(fd);
       return true;
-    });
+    };
+    ReadSchedule(devices).run(items, calls);
     EXPECT_FALSE(opened.empty());
     for (int fd : opened) {
       const bool here = fcntl(fd, F_GETFD) != -1;
