@@ -29,20 +29,22 @@ struct Fenwick {
 struct Block {
   uint32_t begin;
   uint32_t size;
-  size_t rank = 0;
+  uint32_t rank = 0;
 };
 
-// A block by its key's first eight bytes, read as a number that orders as the bytes do, beside
-// its index: the sort then follows a key into the file table only when those bytes are equal.
-// Following every key there made the sort most of the grouping's time.
+// A block by its key's first four bytes, read as a number that orders as the bytes do, beside
+// its index: the sort then follows a key into the file table only when those bytes are equal,
+// which among digests is rare. Following every key there made the sort most of the grouping's
+// time. The prefix's four bytes a block are those a 32-bit rank gives back, so the grouping
+// holds no more memory than before.
 struct LeadingBytes {
-  uint64_t lead;
+  uint32_t lead;
   uint32_t block;
 };
 
-uint64_t leading_word(const Digest& digest) {
-  uint64_t word = 0;
-  for (int i = 0; i < 8; ++i) word = word << 8 | digest.bytes[i];
+uint32_t leading_word(const Digest& digest) {
+  uint32_t word = 0;
+  for (int i = 0; i < 4; ++i) word = word << 8 | digest.bytes[i];
   return word;
 }
 
@@ -60,7 +62,7 @@ Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
     return *keys[blocks[a.block].begin] < *keys[blocks[b.block].begin];
   };
   std::sort(by_key.begin(), by_key.end(), key_less);
-  for (size_t i = 0, rank = 0; i < by_key.size(); ++i) {
+  for (uint32_t i = 0, rank = 0; i < by_key.size(); ++i) {
     if (i > 0 && key_less(by_key[i - 1], by_key[i])) ++rank;
     blocks[by_key[i].block].rank = rank;
   }
