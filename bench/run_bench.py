@@ -10,6 +10,7 @@ find, cat of every file, one core's SHA-256 rate) and the SHA-256 bound of the t
 
 Usage: run_bench.py [--trees small,large] [--runs N] [--cpus N] [--threads N] [--interleave]
                     [--thread-table [only]] [--against BIN]... [--cold] [--cache DIR] [--twinsift BIN]
+                    [--spinning [--spin-iops N] [--spin-mbps N]]
 """
 import argparse
 import hashlib
@@ -17,11 +18,14 @@ import json
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+import spinning_disk
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
@@ -100,8 +104,9 @@ def normalise(groups, tree):
     return sorted(sorted(p[len(prefix):] if p.startswith(prefix) else p for p in g) for g in groups)
 
 
-def gnu_time(argv, scratch, cpus, env=None, keep_output=True):
-    """Runs argv under GNU time; returns (wall s, user s, system s, peak KiB, stdout or "")."""
+def gnu_time(argv, scratch, cpus, env=None, keep_output=True, preexec=None):
+    """Runs argv under GNU time (preexec called in the child first); returns (wall s, user s,
+    system s, peak KiB, stdout or "")."""
     stats = os.path.join(scratch, "time.txt")
     out_path = os.path.join(scratch, "stdout.txt") if keep_output else os.devnull
     command = ["/usr/bin/time", "-f", "%U %S %M", "-o", stats] + argv
@@ -109,7 +114,8 @@ def gnu_time(argv, scratch, cpus, env=None, keep_output=True):
         command = ["taskset", "-c", "0-%d" % (cpus - 1)] + command
     with open(out_path, "wb") as out:
         start = time.perf_counter()
-        subprocess.run(command, stdout=out, stderr=subprocess.DEVNULL, cwd=scratch, env=env, check=False)
+        subprocess.run(command, stdout=out, stderr=subprocess.DEVNULL, cwd=scratch, env=env, check=False,
+                       preexec_fn=preexec)
         wall = time.perf_counter() - start
     user, system, peak = open(stats).read().split()[-3:]
     if not keep_output:
@@ -118,9 +124,9 @@ def gnu_time(argv, scratch, cpus, env=None, keep_output=True):
         return wall, float(user), float(system), int(peak), handle.read()
 
 
-def timed(argv, scratch, cpus, env=None, keep_output=True):
+def timed(argv, scratch, cpus, env=None, keep_output=True, preexec=None):
     """Runs argv under GNU time; returns (wall s, cpu s, peak KiB, stdout or "")."""
-    wall, user, system, peak, out = gnu_time(argv, scratch, cpus, env, keep_output)
+    wall, user, system, peak, out = gnu_time(argv, scratch, cpus, env, keep_output, preexec)
     return wall, user + system, peak, out
 
 
@@ -250,6 +256,77 @@ def cold_tree(name, args, scratch, twinsift):
     print(line)
 
 
+# The trees of the simulated spinning disk, a fraction of the targets' so that capped reads stay
+# short; "both" scans the two in one run, where the disk's probe decides how the large files
+# are read.
+SPIN_TREES = {
+    "small": ["--stream", "1", "--files", "2000", "--min-size", "1024", "--max-size", "73728",
+              "--dup-fraction", "0.25", "--twin-fraction", "0.02", "--unique-fraction", "0.055",
+              "--size-pool", "400"],
+    "large": ["--stream", "2", "--files", "10", "--min-size", "80000000", "--max-size", "165000000",
+              "--dup-fraction", "0.3", "--groups", "2", "--twin-fraction", "0.2", "--unique-fraction", "0.2"],
+}
+
+
+def spinning(args, scratch):
+    """Cold runs on a simulated spinning disk (see bench/spinning_disk.py): every twinsift binary
+    and jdupes in turns, each after the page cache is dropped, with the read requests each sent."""
+    why = spinning_disk.missing()
+    if why:
+        print("spinning mode makes a throttled loop device, but %s: skipped" % why)
+        return
+    print("spinning disk: ext4 on a loop device (direct I/O, reports itself rotational), reads capped at "
+          "%d requests and %d MB a second" % (args.spin_iops, args.spin_mbps))
+    with spinning_disk.throttled_disk(4 << 30, args.spin_iops, args.spin_mbps * 1000000) as disk:
+        for name, params in SPIN_TREES.items():
+            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "gen_tree.py"),
+                            os.path.join(disk.mount, name)] + params, check=True)
+        drop_caches()
+        in_turn, at_once = spinning_disk.read_times(disk, files_sharing_a_size(os.path.join(disk.mount, "small")))
+        print("a probe's reads past the cache: 8 one after another %.1f ms (%.2f ms each), 8 at once %.1f ms"
+              % (in_turn * 1e3, in_turn * 1e3 / 8, at_once * 1e3))
+        trees = {"small": os.path.join(disk.mount, "small"), "large": os.path.join(disk.mount, "large"),
+                 "both": disk.mount}
+        for name in args.trees.split(","):
+            spinning_tree(name, trees[name], args, scratch, disk)
+
+
+def spinning_tree(name, tree, args, scratch, disk):
+    commands = {"twinsift": [args.twinsift, tree]}
+    for n, binary in enumerate(args.against, 1):
+        commands["twinsift (%d)" % n] = [binary, tree]
+    if shutil.which("jdupes"):
+        commands["jdupes"] = ["jdupes", "-r", "-q", tree]
+    env = dict(os.environ)
+    if args.threads:
+        env["TWINSIFT_THREADS"] = str(args.threads)
+    samples = {label: [] for label in commands}
+    reports = {}
+    for run in range(args.runs):
+        for label, argv in commands.items():
+            drop_caches()
+            before = disk.reads()
+            wall, cpu, peak, out = timed(argv, scratch, args.cpus, env if label.startswith("twinsift") else None,
+                                         keep_output=run == 0, preexec=disk.join)
+            after = disk.reads()
+            samples[label].append((wall, cpu, peak, after[0] - before[0], after[1] - before[1]))
+            if run == 0:
+                reports[label] = out
+    print("\n## %s tree on the spinning disk, cold (%s)" % (name, tree))
+    base = statistics.median(s[0] for s in samples["twinsift"])
+    print("%-16s %9s %9s %9s %10s %9s %9s %9s" % ("command", "wall s", "min s", "max s", "peak MiB", "reads",
+                                                    "read MB", "ratio"))
+    for label, runs in samples.items():
+        walls = [s[0] for s in runs]
+        print("%-16s %9.3f %9.3f %9.3f %10.1f %9d %9.1f %8.2fx" % (
+            label, statistics.median(walls), min(walls), max(walls), max(s[2] for s in runs) / 1024,
+            statistics.median(s[3] for s in runs), statistics.median(s[4] for s in runs) / 1e6,
+            statistics.median(walls) / base))
+    for n, binary in enumerate(args.against, 1):
+        same = reports["twinsift (%d)" % n] == reports["twinsift"]
+        print("twinsift (%d): %s; the same report: %s" % (n, binary, "yes" if same else "NO"))
+
+
 def bench_tree(name, args, scratch, twinsift, cores):
     tree, manifest = ensure_tree(args.cache, name)
     print("\n## %s tree: %d files, %.2f GB, %d sharing a size, %d groups (%s)" % (
@@ -328,6 +405,11 @@ def main(argv):
     p.add_argument("--interleave", action="store_true", help="take the tools in turns, run by run")
     p.add_argument("--cold", action="store_true",
                    help="drop the page cache before every run (root only): twinsift, jdupes and read references")
+    p.add_argument("--spinning", action="store_true",
+                   help="cold runs on a throttled loop device that reports itself rotational (root only; "
+                        "--trees from small, large, both)")
+    p.add_argument("--spin-iops", type=int, default=150, help="the spinning disk's read requests a second")
+    p.add_argument("--spin-mbps", type=int, default=150, help="the spinning disk's megabytes read a second")
     p.add_argument("--thread-table", nargs="?", const="yes", choices=["yes", "only"],
                    help="also print twinsift's figures on 1, 2, 4, 8 and all threads ('only': just that)")
     p.add_argument("--against", action="append", default=[], metavar="BIN",
@@ -335,9 +417,18 @@ def main(argv):
     p.add_argument("--cache", default="/tmp/twinsift-bench-trees", help="where generated trees are kept")
     p.add_argument("--twinsift", default=os.path.join(BUILD, "app", "twinsift"))
     args = p.parse_args(argv)
+    # Every run starts in a scratch directory, where a relative path would name nothing.
+    args.twinsift = os.path.abspath(args.twinsift)
+    args.against = [os.path.abspath(binary) for binary in args.against]
     cores = args.cpus or len(os.sched_getaffinity(0))
     print("machine: %d cores in use, %s" % (cores, platform_line()))
     os.makedirs(args.cache, exist_ok=True)
+    if args.spinning:
+        # Ended by a signal, the run still unmounts and removes its disk on the way out.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+        with tempfile.TemporaryDirectory(prefix="twinsift-bench-") as scratch:
+            spinning(args, scratch)
+        return
     if args.cold and os.geteuid() != 0:
         print("cold mode drops the page cache before every run, which needs root: skipped")
         return

@@ -159,12 +159,12 @@ void set_spinning_disks(SpinningDisks which) { g_spinning_disks.store(which); }
 ReadSchedule::ReadSchedule(const std::vector<uint64_t>& devices)
     : threads_(thread_count()),
       spinning_(devices.size()),
-      read_window_(devices.size()),
+      request_bytes_(devices.size()),
       probed_(devices.size(), kNotProbed) {
   const bool all = g_spinning_disks.load() != SpinningDisks::as_reported;
   for (size_t d = 0; d < devices.size(); ++d) {
     spinning_[d] = all || device_is_rotational(devices[d]);
-    if (spinning_[d]) read_window_[d] = device_read_window(devices[d]);
+    if (spinning_[d]) request_bytes_[d] = device_request_bytes(devices[d]);
   }
 }
 
@@ -222,7 +222,7 @@ void ReadSchedule::run(const std::vector<ReadItem>& items, const ReadCalls& call
   std::sort(at_once.begin(), at_once.end(), costlier);
   parallel_for(fetched.size() + 1, threads_, [&](size_t s) {
     if (s < fetched.size()) {
-      read_disk(items, waiting[fetched[s]], read_window_[fetched[s]], threads_, caller, calls);
+      read_disk(items, waiting[fetched[s]], request_bytes_[fetched[s]], threads_, caller, calls);
       return;
     }
     parallel_for(at_once.size(), threads_, [&](size_t k) {

@@ -70,8 +70,8 @@ class ReadSchedule {
   bool serves_parallel_reads(uint32_t device, const std::vector<size_t>& positions, const ReadCalls& calls);
 
   int threads_;
-  std::vector<uint8_t> spinning_;     // by device index
-  std::vector<int64_t> read_window_;  // by device index, for the spinning ones
+  std::vector<uint8_t> spinning_;       // by device index
+  std::vector<int64_t> request_bytes_;  // by device index, for the spinning ones
   enum Probe : uint8_t { kNotProbed, kInTurn, kParallel };
-  std::vector<Probe> probed_;         // by device index, for the spinning ones
+  std::vector<Probe> probed_;           // by device index, for the spinning ones
 };

@@ -33,7 +33,7 @@ long long queue_value(uint64_t device, const char* name) {
 
 bool device_is_rotational(uint64_t device) { return queue_value(device, "rotational") == 1; }
 
-int64_t device_read_window(uint64_t device) {
-  const long long kib = std::max({128LL, queue_value(device, "read_ahead_kb"), queue_value(device, "max_sectors_kb")});
+int64_t device_request_bytes(uint64_t device) {
+  const long long kib = std::max(128LL, queue_value(device, "max_sectors_kb"));
   return static_cast<int64_t>(kib) * 1024;
 }

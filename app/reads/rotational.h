@@ -1,5 +1,5 @@
 // What a file system's block device says of itself: whether it spins, where parallel reads cost
-// seeks instead of saving time, and how much one request for read-ahead brings in.
+// seeks instead of saving time, and how much one request to it may carry.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,8 @@
 bool device_is_rotational(uint64_t device);
 
 
-// The most bytes the system reads ahead for one request on `device`: the larger of its
-// read-ahead window and its largest request, since the system cuts a longer request for
-// read-ahead to that. 128 KiB, the system's default window, where the device does not tell.
-int64_t device_read_window(uint64_t device);
+// The most bytes one request to `device` carries (its largest request), 128 KiB where the device
+// does not tell. Read ahead in pieces of this size, each piece goes to the device as one request;
+// in pieces of its larger read-ahead window, each is cut into a full request and a remainder,
+// and a disk that spins pays for each request.
+int64_t device_request_bytes(uint64_t device);
