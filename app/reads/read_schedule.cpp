@@ -41,29 +41,42 @@ int64_t fetch_lead() {
 
 // Asking for a small file costs a fetcher an open, a request to the disk and a close, more than
 // the disk takes to serve it when many are in flight, so kDiskFetchers ask at once. A larger
-// file is asked for only after the one before it, so that the disk streams the files in order
-// instead of switching between them. Small files are fetched on a disk that serves parallel
+// file is not asked for: its worker reads it once the reads before it are done, so that the disk
+// streams the files in order instead of switching between them, and the read-ahead of that one
+// sequential read fills the disk's largest requests while the worker hashes (pages asked for
+// ahead arrive in fewer bytes to a request, which costs a disk that pays for each request more
+// than the hashing it would overlap). Small files are fetched on a disk that serves parallel
 // reads too, since the fetchers keep more of them in flight than workers reading one each.
 constexpr int64_t kSmallFetchBytes = 1 << 20;
 
 // The reads of one spinning disk that would have had to wait, `positions` in table order: the
 // fetchers ask for them in turn, and the workers take them in the same order, each once it has
-// been asked for. Either side sleeps only when it must wait for the other, and is woken only
-// then, since each read is short. Where the system gives no fetcher thread, the disk's files are
-// read one after another without being asked for first.
+// been asked for or, when large, once every read before it is done. Either side sleeps only when
+// it must wait for the other, and is woken only then, since each read is short. Where the system
+// gives no fetcher thread, the disk's files are read one after another without being asked for
+// first.
 void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& positions, int64_t piece, int threads,
                std::thread::id caller, const ReadCalls& calls) {
   const int64_t lead = fetch_lead();
-  std::vector<std::atomic<int>> fetched(positions.size());  // 1 once asked for
+  std::vector<std::atomic<int>> fetched(positions.size());  // 1 once its read may start
+  std::vector<std::atomic<int>> done(positions.size());     // 1 once read
+  auto large = [&](size_t k) { return items[positions[k]].cost > kSmallFetchBytes; };
+  // A large read waits for the reads since the large one before it, which itself waited for
+  // every read before that.
+  std::vector<size_t> last_large_before(positions.size());
+  for (size_t k = 1; k < positions.size(); ++k)
+    last_large_before[k] = large(k - 1) ? k - 1 : last_large_before[k - 1];
   std::vector<int64_t> asked(positions.size());
   std::atomic<size_t> next{0};
   std::atomic<int64_t> outstanding{0};  // bytes asked for and not yet hashed
   std::atomic<int> fetchers_waiting{0};
   std::mutex mu;
   std::condition_variable hashed_more;
-  // A fetcher waits for the lead before it takes a position, never after: every position taken
-  // is asked for without waiting for the workers, so a worker waiting for its position cannot
-  // hold up the reads that would shorten the lead.
+  // A fetcher waits for the lead before it takes a position, never after: a small position taken
+  // is asked for without waiting for the workers, and a large one waits only for the reads of the
+  // positions before it, which the workers (taking positions in order) reach without this
+  // fetcher; so a worker waiting for its position cannot hold up the reads that would shorten
+  // the lead.
   auto fetch_in_turn = [&] {
     own_descriptor_table(caller);
     for (;;) {
@@ -75,9 +88,12 @@ void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& po
       }
       const size_t k = next.fetch_add(1);
       if (k >= positions.size()) return;
-      if (k > 0 && items[positions[k]].cost > kSmallFetchBytes) fetched[k - 1].wait(0);
-      asked[k] = calls.fetch(positions[k], piece);
-      outstanding.fetch_add(asked[k]);
+      if (large(k)) {
+        for (size_t j = last_large_before[k]; j < k; ++j) done[j].wait(0);
+      } else {
+        asked[k] = calls.fetch(positions[k], piece);
+        outstanding.fetch_add(asked[k]);
+      }
       fetched[k].store(1);
       fetched[k].notify_all();
     }
@@ -93,6 +109,8 @@ void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& po
     own_descriptor_table(caller);
     fetched[k].wait(0);
     calls.task(positions[k], ReadMode::may_wait);
+    done[k].store(1);
+    done[k].notify_all();
     outstanding.fetch_sub(asked[k]);
     if (fetchers_waiting.load() > 0) {
       std::lock_guard<std::mutex> lock(mu);

@@ -1,10 +1,11 @@
 // Who reads which file when. Reads are spread over the worker threads, the costliest first, so
 // that no big file starts last. On a disk that reports itself spinning parallel reads might cost
-// seeks: there the workers first read only what the page cache holds. The rest a few fetchers
-// per disk ask the disk for in table order without waiting for it, a bounded lead ahead, and the
-// workers read and hash each file after it has been asked for, in the same order. So a disk that
-// really spins sees one ordered stream of requests, many of them at once, while the hashing of
-// what has arrived goes on beside it. A short probe tells whether the disk serves reads without
+// seeks: there the workers first read only what the page cache holds. Of the rest, a few fetchers
+// per disk ask the disk for the small files in table order without waiting for it, a bounded
+// lead ahead, and the workers read and hash each file in the same order: a small one after it
+// has been asked for, a large one after the reads before it. So a disk that really spins
+// sees one ordered stream of requests, many of them at once, while the hashing of what has
+// arrived goes on beside it. A short probe tells whether the disk serves reads without
 // seeking, as solid-state and most virtual disks do although many report themselves spinning:
 // then the workers read its large files at once instead, costliest first, as on any other disk.
 #pragma once
@@ -60,10 +61,11 @@ class ReadSchedule {
   // Calls task(i, mode) once or twice for every position i of `items`: on the worker threads in
   // the order of falling cost (equal costs in the given order), cache-only for a file on a
   // spinning disk. A task that answers false would have had to wait for the disk; it is called
-  // again, with waiting allowed: in table order after fetch(i) has asked the disk for what it
-  // reads, or, when it reads more than a small file and the disk's probe (made once, in the
-  // first run with enough waiting reads) found it serving parallel reads, at once in the order
-  // of falling cost. Returns when every task is done.
+  // again, with waiting allowed: in table order, after fetch(i) has asked the disk for what it
+  // reads when it reads a small file, else after the reads before it; or, when it reads more
+  // than a small file and the disk's probe (made once, in the first run with enough waiting
+  // reads) found it serving parallel reads, at once in the order of falling cost. Returns when
+  // every task is done.
   void run(const std::vector<ReadItem>& items, const ReadCalls& calls);
 
  private:

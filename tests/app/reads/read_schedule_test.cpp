@@ -113,16 +113,15 @@ TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsFetchedOnceAndReadOnlyAfterItsF
 }
 
 // Fetches that ask for more than the fetchers may hold ahead are not followed by others until
-// their files have been read, so fetched pages cannot crowd each other out of memory; and large
-// files are asked for in table order, so the disk streams them one after another.
-TEST(ReadSchedule, LargeFilesAreFetchedInTableOrderAndABoundedLeadAhead) {
+// their files have been read, so fetched pages cannot crowd each other out of memory.
+TEST(ReadSchedule, SmallFilesAreFetchedABoundedLeadAhead) {
   ReadSetting setting("4", SpinningDisks::all);
   std::vector<ReadItem> items;
-  for (uint32_t r : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) items.push_back({r, 0, int64_t{1} << 30});
+  for (uint32_t r : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7}) items.push_back({r, 0, 1000});
   std::mutex mu;
   int unread = 0;  // fetched and not yet read
   int most_unread = 0;
-  std::vector<uint32_t> order;
+  std::vector<uint32_t> fetched;
   ReadSchedule(kDevices).run(items, calls_of(
                                         [&](size_t, ReadMode mode) {
                                           if (mode == ReadMode::cache_only) return false;
@@ -134,11 +133,43 @@ TEST(ReadSchedule, LargeFilesAreFetchedInTableOrderAndABoundedLeadAhead) {
                                         [&](size_t i, int64_t) {
                                           std::lock_guard<std::mutex> lock(mu);
                                           most_unread = std::max(most_unread, ++unread);
-                                          order.push_back(items[i].record);
+                                          fetched.push_back(items[i].record);
                                           return int64_t{1} << 40;
                                         }));
   EXPECT_LE(most_unread, kDiskFetchers);
-  EXPECT_EQ(order, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  std::sort(fetched.begin(), fetched.end());
+  EXPECT_EQ(fetched, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+// Large files are not fetched: each is read once every read before it in table order, small or
+// large, is done, so the disk streams one large file at a time.
+TEST(ReadSchedule, LargeFilesAreReadOneAfterAnotherInTableOrder) {
+  ReadSetting setting("4", SpinningDisks::all);
+  constexpr int64_t kSmall = 1000;
+  std::vector<ReadItem> items;
+  for (uint32_t r : {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7})
+    items.push_back({r, 0, r % 4 == 1 ? kSmall : int64_t{1} << 30});
+  std::mutex mu;
+  std::vector<bool> read(items.size());  // by record
+  ReadSchedule(kDevices).run(items, calls_of(
+                                        [&](size_t i, ReadMode mode) {
+                                          if (mode == ReadMode::cache_only) return false;
+                                          const uint32_t record = items[i].record;
+                                          if (items[i].cost > kSmall) {
+                                            std::lock_guard<std::mutex> lock(mu);
+                                            for (uint32_t r = 0; r < record; ++r)
+                                              EXPECT_TRUE(read[r]) << record << " read before " << r;
+                                          }
+                                          usleep(1000);
+                                          std::lock_guard<std::mutex> lock(mu);
+                                          read[record] = true;
+                                          return true;
+                                        },
+                                        [&](size_t i, int64_t) {
+                                          EXPECT_EQ(items[i].cost, kSmall) << "a large file fetched";
+                                          return items[i].cost;
+                                        }));
+  EXPECT_EQ(std::count(read.begin(), read.end(), true), 12);
 }
 
 // On a disk found serving parallel reads, what would have waited and reads more than a small
