@@ -205,6 +205,24 @@ def files_sharing_a_size(tree):
     return [path for paths in by_size.values() if len(paths) > 1 for path in paths]
 
 
+def cold_commands(tree, args, twinsift):
+    """The scans a cold mode times in turns: twinsift, every --against binary and jdupes."""
+    commands = {"twinsift": [twinsift, tree]}
+    for n, binary in enumerate(args.against, 1):
+        commands["twinsift (%d)" % n] = [binary, tree]
+    if shutil.which("jdupes"):
+        commands["jdupes"] = ["jdupes", "-r", "-q", tree]
+    return commands
+
+
+def twinsift_env(args):
+    """The environment of twinsift's runs: --threads, when given, as TWINSIFT_THREADS."""
+    env = dict(os.environ)
+    if args.threads:
+        env["TWINSIFT_THREADS"] = str(args.threads)
+    return env
+
+
 def cold_tree(name, args, scratch, twinsift):
     """Every run after the page cache is dropped: twinsift, jdupes and the read references, in
     turns, run by run."""
@@ -219,17 +237,11 @@ def cold_tree(name, args, scratch, twinsift):
     def cat(readers):
         return ["xargs", "-0", "-a", listing, "-P", str(readers), "-n", "256", "cat"]
 
-    commands = {"twinsift": [twinsift, tree]}
-    for n, binary in enumerate(args.against, 1):
-        commands["twinsift (%d)" % n] = [binary, tree]
-    if shutil.which("jdupes"):
-        commands["jdupes"] = ["jdupes", "-r", "-q", tree]
+    commands = cold_commands(tree, args, twinsift)
     commands["cat, one reader"] = cat(1)
     commands["cat, 16 readers"] = cat(16)
     commands["find -printf %s"] = ["find", tree, "-type", "f", "-printf", "%s\n"]
-    env = dict(os.environ)
-    if args.threads:
-        env["TWINSIFT_THREADS"] = str(args.threads)
+    env = twinsift_env(args)
     samples = {label: [] for label in commands}
     for _ in range(args.runs):
         for label, argv in commands.items():
@@ -292,14 +304,8 @@ def spinning(args, scratch):
 
 
 def spinning_tree(name, tree, args, scratch, disk):
-    commands = {"twinsift": [args.twinsift, tree]}
-    for n, binary in enumerate(args.against, 1):
-        commands["twinsift (%d)" % n] = [binary, tree]
-    if shutil.which("jdupes"):
-        commands["jdupes"] = ["jdupes", "-r", "-q", tree]
-    env = dict(os.environ)
-    if args.threads:
-        env["TWINSIFT_THREADS"] = str(args.threads)
+    commands = cold_commands(tree, args, args.twinsift)
+    env = twinsift_env(args)
     samples = {label: [] for label in commands}
     reports = {}
     for run in range(args.runs):
@@ -340,9 +346,7 @@ def bench_tree(name, args, scratch, twinsift, cores):
         if args.thread_table == "only":
             return
 
-    env = dict(os.environ)
-    if args.threads:
-        env["TWINSIFT_THREADS"] = str(args.threads)
+    env = twinsift_env(args)
     table = tools(twinsift, scratch)
     samples = {tool: [] for tool in table}
     found = {}
