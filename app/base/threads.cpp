@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/base/out_of_memory.h"
+
 namespace {
 
 struct WorkPool {
@@ -51,10 +53,18 @@ bool private_descriptor_tables() {
 
 bool start_thread(std::thread& thread, std::function<void()> body) {
   try {
-    thread = std::thread(std::move(body));
+    thread = std::thread([body = std::move(body)] {
+      try {
+        body();
+      } catch (const std::bad_alloc&) {
+        exit_out_of_memory();
+      }
+    });
     return true;
   } catch (const std::system_error&) {
     return false;
+  } catch (const std::bad_alloc&) {
+    return false;  // as without threads: the caller goes on with those it has
   }
 }
 
@@ -69,7 +79,13 @@ void parallel_for(size_t count, int threads, const std::function<void(size_t)>& 
     if (!start_thread(worker, [&pool] { work(pool); })) break;
     workers.push_back(std::move(worker));
   }
-  work(pool);
+  // The other threads share the pool and cannot be left running, so a failure here ends the run
+  // as it would on them.
+  try {
+    work(pool);
+  } catch (const std::bad_alloc&) {
+    exit_out_of_memory();
+  }
   for (std::thread& thread : workers) thread.join();
   // A lent thread may lend another while it runs, so join until none is left.
   for (;;) {

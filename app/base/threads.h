@@ -14,7 +14,8 @@ int thread_count();
 bool private_descriptor_tables();
 
 // Starts `body` on `thread`. False when the system gives no more threads (a pids limit, ulimit
-// -u): the caller then goes on with the threads it has, down to its own alone.
+// -u) or the memory for one: the caller then goes on with the threads it has, down to its own
+// alone. Running out of memory in `body` ends the process (see out_of_memory.h).
 bool start_thread(std::thread& thread, std::function<void()> body);
 
 // Calls body(i) for every i in [0, count) on up to `threads` threads (the caller's among them), each

@@ -3,16 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "app/base/descriptors.h"
+#include "app/base/open_below.h"
 #include "app/base/threads.h"
 
 struct ListingJob {
   enum class State { pending, listing, listed, claimed };
   std::string path;
   State state = State::pending;
-  bool opened = false;
+  int error = 0;  // as for_each_entry
   bool complete = false;  // false: too many entries, the walk lists it itself
   std::vector<ListedEntry> entries;
 };
@@ -25,27 +28,54 @@ bool names_a_link(int dir_fd, const dirent* entry) {
   return fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The status of a name that cannot be read means nothing is there to miss when the name is
+// gone or is a link that leads to nothing (no target, or a cycle of links).
+bool nothing_there(int dir_fd, const dirent* entry, int error) {
+  if (error == ENOENT) return true;
+  return (error == ENOTDIR || error == ELOOP) && names_a_link(dir_fd, entry);
+}
+
 }  // namespace
 
-bool for_each_entry(const std::string& path, const std::function<bool(ListedEntry&&)>& each) {
-  DIR* handle = opendir(path.c_str());
-  if (!handle) return false;
-  const int dir_fd = dirfd(handle);
-  while (const dirent* entry = readdir(handle)) {
+int for_each_entry(int root_fd, std::string_view relative, const std::function<bool(ListedEntry&&)>& each) {
+  DIR* handle = nullptr;
+  const int dir_fd = open_waiting([&] {
+    int fd = open_below(root_fd, relative, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    handle = fdopendir(fd);
+    if (handle) return fd;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  });
+  if (dir_fd < 0) return errno;
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(handle);
+    if (!entry) {
+      error = errno;
+      break;
+    }
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     // Looked up from the listed directory rather than along the whole path, which would cost
     // as much as the rest of the walk.
-    ListedEntry listed{name, {}, false};
-    if (fstatat(dir_fd, name, &listed.st, 0) != 0) continue;
+    ListedEntry listed{name, {}, false, 0};
+    if (fstatat(dir_fd, name, &listed.st, 0) != 0) {
+      listed.error = errno;
+      if (nothing_there(dir_fd, entry, listed.error)) continue;
+    }
     listed.via_link = names_a_link(dir_fd, entry);
     if (!each(std::move(listed))) break;
   }
-  closedir(handle);
-  return true;
+  give_back_directory(handle);
+  return error;
 }
 
-ListingAhead::ListingAhead(int threads) {
+ListingAhead::ListingAhead(int threads, int root_fd, const std::string& root)
+    : root_fd_(root_fd), root_length_(root.size()) {
   for (int t = 0; t < threads; ++t) {
     std::thread helper;
     if (!start_thread(helper, [this] { work(); })) break;
@@ -91,13 +121,13 @@ void ListingAhead::work() {
     lock.unlock();
     std::vector<ListedEntry> entries;
     bool complete = true;
-    bool opened = for_each_entry(job->path, [&](ListedEntry&& entry) {
+    int error = list(job->path, [&](ListedEntry&& entry) {
       if (entries.size() == kMostEntries) return complete = false;
       entries.push_back(std::move(entry));
       return true;
     });
     lock.lock();
-    job->opened = opened;
+    job->error = error;
     job->complete = complete;
     job->entries = std::move(entries);
     job->state = ListingJob::State::listed;
@@ -105,8 +135,13 @@ void ListingAhead::work() {
   }
 }
 
-bool ListingAhead::take(const std::shared_ptr<ListingJob>& job, const std::string& path,
-                        const std::function<bool(ListedEntry&&)>& each) {
+int ListingAhead::list(const std::string& path, const std::function<bool(ListedEntry&&)>& each) const {
+  std::string_view relative = path.size() > root_length_ ? std::string_view(path).substr(root_length_ + 1) : ".";
+  return for_each_entry(root_fd_, relative, each);
+}
+
+int ListingAhead::take(const std::shared_ptr<ListingJob>& job, const std::string& path,
+                       const std::function<bool(ListedEntry&&)>& each) {
   if (job) {
     std::unique_lock<std::mutex> lock(mu_);
     if (job->state == ListingJob::State::pending) {
@@ -117,14 +152,16 @@ bool ListingAhead::take(const std::shared_ptr<ListingJob>& job, const std::strin
       --outstanding_;
       lock.unlock();
       work_.notify_one();
-      if (job->complete) {
+      // A helper that ran short of descriptors gave up once none came back; the walk tries
+      // again, as the one thread that lists alone.
+      if (job->complete && !is_shortage(job->error)) {
         for (ListedEntry& entry : job->entries)
           if (!each(std::move(entry))) break;
-        return job->opened;
+        return job->error;
       }
     }
   }
-  return for_each_entry(path, each);
+  return list(path, each);
 }
 
 void ListingAhead::drop(const std::shared_ptr<ListingJob>& job) {

@@ -10,32 +10,37 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 // One entry of a directory: its name, its status with links followed, and whether the name
-// itself is a link. Entries whose status cannot be read are left out.
+// itself is a link. `error` is 0, or why the status could not be read: the entry is not scanned.
 struct ListedEntry {
   std::string name;
   struct stat st;
   bool via_link;
+  int error;
 };
 
-// Calls each(entry) for the entries of `path` in the order the system lists them, until it
-// answers false; false when the directory cannot be opened.
-bool for_each_entry(const std::string& path, const std::function<bool(ListedEntry&&)>& each);
+// Calls each(entry) for the entries of the directory `relative` below the directory handle
+// `root_fd` ("." for that directory itself; any length), in the order the system lists them,
+// until it answers false. Entries that are gone by then, and links that lead to nothing, are left
+// out. Returns 0, or the errno of why the directory could not be opened or read to its end.
+int for_each_entry(int root_fd, std::string_view relative, const std::function<bool(ListedEntry&&)>& each);
 
 struct ListingJob;
 
 // Lists the directories the walk asks for, newest first, on `threads` threads; at most kAhead
 // listings are made and not yet taken at any time, and a directory with more than kMostEntries
-// entries is left to the walk, so the memory they hold stays small.
+// entries is left to the walk, so the memory they hold stays small. Paths are the walk's: the
+// walked directory `root` (open as `root_fd`), then "/" and a name for every level.
 class ListingAhead {
  public:
   static constexpr size_t kAhead = 64;
   static constexpr size_t kMostEntries = 1024;
 
-  explicit ListingAhead(int threads);
+  ListingAhead(int threads, int root_fd, const std::string& root);
   ~ListingAhead();
   ListingAhead(const ListingAhead&) = delete;
   ListingAhead& operator=(const ListingAhead&) = delete;
@@ -44,10 +49,10 @@ class ListingAhead {
   std::shared_ptr<ListingJob> ask(const std::string& path);
 
   // Calls each(entry) for the entries of the asked directory `path`: from the listing made for
-  // `job`, or, when none was made or it was too big, by listing it now. False when the
-  // directory cannot be opened.
-  bool take(const std::shared_ptr<ListingJob>& job, const std::string& path,
-            const std::function<bool(ListedEntry&&)>& each);
+  // `job`, or, when none was made, it was too big or it ran short of descriptors, by listing it
+  // now. Returns as for_each_entry.
+  int take(const std::shared_ptr<ListingJob>& job, const std::string& path,
+           const std::function<bool(ListedEntry&&)>& each);
 
   // The walk will not take the listing after all.
   void drop(const std::shared_ptr<ListingJob>& job);
@@ -55,6 +60,10 @@ class ListingAhead {
  private:
   void work();
   bool has_pending();
+  int list(const std::string& path, const std::function<bool(ListedEntry&&)>& each) const;
+
+  const int root_fd_;
+  const size_t root_length_;
 
   std::mutex mu_;
   std::condition_variable work_;    // helpers wait here for a directory to list

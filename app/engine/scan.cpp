@@ -97,7 +97,7 @@ void sort_run_by_digest(FileTable& table, SizeRun run) {
 void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vector<std::string>& errors) {
   file_table_clear(table);
   scan_counters_reset();
-  walk(table, dir);
+  walk(table, dir, errors);
   sort_by_size(table);
   merge_aliases(table);
   std::vector<SizeRun> runs = colliding_runs(table, min_size);

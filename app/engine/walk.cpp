@@ -1,16 +1,20 @@
 #include "app/engine/walk.h"
 
-#include <limits.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <queue>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "app/base/descriptors.h"
+#include "app/base/fmt.h"
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
 #include "app/engine/dir_listing.h"
@@ -34,7 +38,12 @@ struct WalkState {
   std::set<std::pair<uint64_t, uint64_t>> listed;
   std::vector<PendingDir> real_dirs;  // reached by a path without links at its last step
   std::priority_queue<PendingDir, std::vector<PendingDir>, LaterFirst> linked_dirs;
+  std::vector<std::string>& errors;
 };
+
+std::string not_scanned(const std::string& path, int error) {
+  return fmt("%s: not scanned: %s", path.c_str(), std::strerror(error));
+}
 
 void list_dir(WalkState& state, const PendingDir& dir) {
   if (!state.listed.insert({dir.id.device, dir.id.inode}).second) {
@@ -43,9 +52,12 @@ void list_dir(WalkState& state, const PendingDir& dir) {
   }
   std::string path;
   std::vector<PendingDir> subdirs;
-  state.ahead.take(dir.job, dir.path, [&](ListedEntry&& entry) {
+  const int error = state.ahead.take(dir.job, dir.path, [&](ListedEntry&& entry) {
     path.assign(dir.path).append("/").append(entry.name);
-    if (path.size() >= PATH_MAX) return true;  // the system could not open it by this path
+    if (entry.error != 0) {
+      state.errors.push_back(not_scanned(path, entry.error));
+      return true;
+    }
     const struct stat& st = entry.st;
     if (S_ISDIR(st.st_mode)) {
       PendingDir sub{path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
@@ -58,6 +70,11 @@ void list_dir(WalkState& state, const PendingDir& dir) {
     }
     return true;
   });
+  // A directory below the walked one that is gone by now leaves nothing out. The walked one
+  // itself, when it cannot be listed, just gives no files, unless the process ran short.
+  const bool below = dir.path.size() > state.table.root.size();
+  if (error != 0 && error != ENOENT && (below || is_shortage(error)))
+    state.errors.push_back(not_scanned(dir.path, error));
   // Largest path first onto the stack, so the walk goes in path order whatever the listing
   // order; a directory reached twice (a bind mount) is then listed under a path that does not
   // depend on it either. The last pushed is listed next, so it is asked for last: the helpers
@@ -71,29 +88,43 @@ void list_dir(WalkState& state, const PendingDir& dir) {
 
 }  // namespace
 
-void walk(FileTable& table, const std::string& dir) {
+void walk(FileTable& table, const std::string& dir, std::vector<std::string>& errors) {
   table.root = dir;
   clock_gettime(CLOCK_REALTIME_COARSE, &table.walk_start);
+  // Every directory is opened from this handle, by its path below it, so no path is too long.
+  const int root_fd = retry_after_shortage([&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (root_fd < 0) {
+    if (is_shortage(errno)) errors.push_back(not_scanned(dir, errno));
+    return;
+  }
+  if (fstat(root_fd, &st) != 0) {
+    close(root_fd);
+    return;
+  }
   // Helpers on up to kMostListers cores; the walk itself mostly waits for their listings.
   // Eight walk a tree of 2,000 directories of small files a fifth faster than four; more gain
-  // nothing, and fifteen are slower again.
+  // nothing, and fifteen are slower again. Each holds one directory open, as does the walk, and
+  // one more descriptor is left free: under a low limit there are fewer helpers.
   constexpr int kMostListers = 8;
   const int threads = thread_count();
-  ListingAhead ahead(threads > 1 ? std::min(threads, kMostListers) : 0);
-  WalkState state{table, ahead, {}, {}, {}};
-  state.real_dirs.push_back({dir, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, false, nullptr});
-  // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
-  while (!state.real_dirs.empty() || !state.linked_dirs.empty()) {
-    PendingDir next;
-    if (!state.real_dirs.empty()) {
-      next = std::move(state.real_dirs.back());
-      state.real_dirs.pop_back();
-    } else {
-      next = state.linked_dirs.top();
-      state.linked_dirs.pop();
+  const int listers = threads > 1 ? std::min(threads, kMostListers) : 0;
+  {
+    ListingAhead ahead(std::min(listers, free_descriptors(kMostListers + 2) - 2), root_fd, dir);
+    WalkState state{table, ahead, {}, {}, {}, errors};
+    state.real_dirs.push_back({dir, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, false, nullptr});
+    // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
+    while (!state.real_dirs.empty() || !state.linked_dirs.empty()) {
+      PendingDir next;
+      if (!state.real_dirs.empty()) {
+        next = std::move(state.real_dirs.back());
+        state.real_dirs.pop_back();
+      } else {
+        next = state.linked_dirs.top();
+        state.linked_dirs.pop();
+      }
+      list_dir(state, next);
     }
-    list_dir(state, next);
   }
+  close(root_fd);
 }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "app/base/fmt.h"
+#include "app/base/out_of_memory.h"
 #include "app/engine/deletion.h"
 #include "app/engine/file_table.h"
 #include "app/engine/groups.h"
@@ -56,33 +58,48 @@ bool parse_settings(const std::vector<std::string>& args, RunSettings& settings,
   return true;
 }
 
-// The text report so far goes out before the deletion prompt, so that the one who answers sees
-// what the prompt is about; the rest follows when the result is printed.
-void flush_report(Result& result) {
-  std::fwrite(result.text.data(), 1, result.text.size(), stdout);
-  std::fflush(stdout);
+// The text report so far goes out before the first removal, so that the one who answers the
+// prompt sees what it is about, and so that a report standard output does not take stops the run
+// before anything is deleted. False then, with the error line and rc 1 in `result`.
+bool flush_report(Result& result) {
+  std::string reason;
+  const bool written = write_report(result.text, reason);
   result.text.clear();
+  if (written) return true;
+  result.errors.push_back(report_not_written(reason));
+  result.rc = 1;
+  return false;
 }
 
 // Writes out what the run has so far: with a text report the report and the error lines, with
 // JSON only the error lines (the document stays whole for the end). The Result keeps the rest.
-void write_so_far(Result& result, bool json) {
-  if (!json) flush_report(result);
+// False as flush_report.
+bool write_so_far(Result& result, bool json) {
+  const bool written = json || flush_report(result);
   for (const std::string& line : result.errors) std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   result.errors.clear();
+  return written;
+}
+
+// Ends a run that may have removed files, keeping what it wrote and removed.
+void end_out_of_memory(Result& result) {
+  result.errors.push_back(kOutOfMemoryLine);
+  result.rc = kOutOfMemoryStatus;
 }
 
 // Reports every group and, with --delete, removes its copies right after its lines; the one
 // prompt comes after the first group and names every copy of the run. With live output each
-// removal is written out as it happens.
+// removal is written out as it happens. The run stops before the next group's removals once a
+// write has failed or memory ran short, with what it wrote and removed until then.
 void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput live, Result& result) {
   ActOutput output = settings.json ? ActOutput::side_channel : ActOutput::report;
   bool confirmed = settings.yes;
+  bool write_failed = false;
   RemovalReport report = [&](bool removed, const std::string& line) {
     if (removed && output == ActOutput::report) result.text += line + "\n";
     else result.errors.push_back(line);
-    if (live == LiveOutput::console) write_so_far(result, settings.json);
+    if (live == LiveOutput::console && !write_so_far(result, settings.json)) write_failed = true;
   };
   result.text.reserve(result.text.size() + report_size_hint(plan, settings.keep, settings.remove));
   if (settings.json) report_json_open(result.text, settings.dir);
@@ -91,8 +108,12 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
     if (settings.json) report_json_group(result.text, plan, group, g == 0);
     else report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
     if (!settings.remove) continue;
+    if (memory_ran_short()) {
+      end_out_of_memory(result);
+      return;
+    }
     if (!confirmed) {
-      if (output == ActOutput::report) flush_report(result);
+      if (output == ActOutput::report && !flush_report(result)) return;
       if (!confirm_deletion(plan.copies(), output)) {
         // A JSON reader gets no document at all rather than half of one.
         result.text = settings.json ? "" : "aborted\n";
@@ -101,8 +122,11 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
         return;
       }
       confirmed = true;
+    } else if (g == 0 && output == ActOutput::report && live == LiveOutput::console && !flush_report(result)) {
+      return;
     }
     remove_copies(plan, group, report);
+    if (write_failed) return;
   }
   if (settings.json) report_json_close(result.text, plan);
   else report_summary_text(result.text, plan);
@@ -122,6 +146,7 @@ Result logic_run(const std::vector<std::string>& args, LiveOutput live) {
     ProgressLine progress;
     scan(g_files, settings.dir, settings.min_size, result.errors);
   }
+  stop_if_memory_ran_short();
   // The walk's and the hashing's working sets are freed by now, the groups' and the plan's
   // soon: hand their pages back after each, so that the peak is the table and the report
   // rather than all stages together.
@@ -129,6 +154,12 @@ Result logic_run(const std::vector<std::string>& args, LiveOutput live) {
   Groups groups = digest_groups(g_files, settings.min_size);
   Plan plan = build_plan(g_files, groups, parse_keep_policy(settings.keep));
   malloc_trim(0);
+  stop_if_memory_ran_short();
   report_and_act(settings, plan, live, result);
+  // A run that may have removed files ends with its record; any other has nothing to lose.
+  if (memory_ran_short() && result.rc != kOutOfMemoryStatus) {
+    if (!settings.remove) throw std::bad_alloc();
+    end_out_of_memory(result);
+  }
   return result;
 }

@@ -1,13 +1,18 @@
 // twinsift's entry: common options first, then exactly one route for what is left.
+#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "app/base/out_of_memory.h"
 #include "app/base/result.h"
 #include "app/front/app_info.h"
 #include "app/front/logic.h"
@@ -34,17 +39,14 @@ std::vector<std::string> copy_args(const std::vector<const char*>& argv, size_t 
   return args;
 }
 
+// A report that standard output did not take ends the run with status 1, whatever it said.
 int run_console(const std::vector<std::string>& args) {
   Result result = logic_run(args, LiveOutput::console);
-  print_result(result);
-  return result.rc;
+  return print_result(result) ? result.rc : 1;
 }
 
-// The example data always exits 0, whatever its run reported.
-int run_mock() {
-  print_result(mock_result());
-  return 0;
-}
+// The example data always exits 0, whatever its run reported, once it is written.
+int run_mock() { return print_result(mock_result()) ? 0 : 1; }
 
 int run_logic(const std::vector<const char*>& ov_rest) {
   if (ov_rest.size() == 2) return unknown_logic_command();
@@ -88,9 +90,15 @@ int run_route(const std::vector<const char*>& ov_rest) {
   return run_console(copy_args(ov_rest, 1));
 }
 
-}  // namespace
+// A standard descriptor that was closed is held by /dev/null, opened so that using it fails as on
+// a closed one: otherwise the first file or directory opened would take its number, and the
+// report would be written into it. glibc does the same for set-user-ID programs.
+void hold_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   // One heap for every thread: the walk's and the hashing's threads allocate little, and what
   // they free then goes back to the system with the rest instead of staying in their arenas.
   mallopt(M_ARENA_MAX, 1);
@@ -105,4 +113,17 @@ int main(int argc, char** argv) {
   ov_rest.push_back(argv[0]);
   for (const std::string& arg : g_opts.rest) ov_rest.push_back(arg.c_str());
   return run_route(ov_rest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hold_closed_standard_descriptors();
+  reserve_memory();
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory();
+    return kOutOfMemoryStatus;
+  }
 }

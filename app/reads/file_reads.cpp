@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/base/descriptors.h"
+#include "app/base/open_below.h"
 #include "app/base/scan_counters.h"
 
 namespace {
@@ -154,23 +156,25 @@ Comparison compare_open(int fd_a, int fd_b, int64_t size, int64_t from, ReadMode
 }  // namespace
 
 FileReader::FileReader(const std::string& dir)
-    : root_fd_(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), root_prefix_(dir + "/") {}
+    : root_fd_(retry_after_shortage([&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); })),
+      root_prefix_(dir + "/") {}
 
 FileReader::~FileReader() {
   if (root_fd_ >= 0) close(root_fd_);
 }
 
 // Opens the file for reading and checks that it is still the file the walk recorded.
-int FileReader::open_recorded(const RecordedFile& file, ReadError& error) const {
+int FileReader::open_recorded(const RecordedFile& file, ReadError& error, Shortage shortage) const {
   // Non-blocking, so a file replaced by a pipe since the walk cannot hang the open.
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const char* path = file.path;
   const size_t prefix = root_prefix_.size();
-  int fd = -1;
-  if (root_fd_ >= 0 && std::strncmp(path, root_prefix_.c_str(), prefix) == 0 && path[prefix] != '\0')
-    fd = openat(root_fd_, path + prefix, kFlags);
-  else
-    fd = open(path, kFlags);
+  auto attempt = [&] {
+    if (root_fd_ >= 0 && std::strncmp(path, root_prefix_.c_str(), prefix) == 0 && path[prefix] != '\0')
+      return open_below(root_fd_, path + prefix, kFlags);
+    return open(path, kFlags);
+  };
+  int fd = shortage == Shortage::wait ? open_waiting(attempt) : open_counted(attempt);
   if (fd < 0) {
     error = ReadError::system(errno);
     return -1;
@@ -184,7 +188,7 @@ int FileReader::open_recorded(const RecordedFile& file, ReadError& error) const 
   } else {
     return fd;
   }
-  close(fd);
+  give_back_descriptor(fd);
   return -1;
 }
 
@@ -196,17 +200,17 @@ bool FileReader::digest(const RecordedFile& file, ReadMode mode, Digest& out, Re
 
 bool FileReader::continue_digest(const RecordedFile& file, ReadMode mode, sha256_ctx ctx, const DigestTap* tap,
                                  Digest& out, ReadError& error) const {
-  int fd = open_recorded(file, error);
+  int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return false;
   // Larger read-ahead pays only for files longer than the default window.
   if (file.size > kSequentialAdviceBytes) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   bool ok = digest_of_open(fd, file.size, mode, ctx, tap, out, error);
-  close(fd);
+  give_back_descriptor(fd);
   return ok;
 }
 
 bool FileReader::read_small(const RecordedFile& file, ReadMode mode, uint8_t* bytes, ReadError& error) const {
-  int fd = open_recorded(file, error);
+  int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return false;
   // Asking for one byte more than the walk saw catches a longer file in the same call; a read
   // that comes back short at the recorded size has met the end (short reads elsewhere, as
@@ -228,13 +232,13 @@ bool FileReader::read_small(const RecordedFile& file, ReadMode mode, uint8_t* by
     error = ReadError::changed();  // longer or shorter than the walk saw
     ok = false;
   }
-  close(fd);
+  give_back_descriptor(fd);
   return ok;
 }
 
 bool FileReader::holds(const RecordedFile& file, const uint8_t* bytes, ReadMode mode) const {
   ReadError error;
-  int fd = open_recorded(file, error);
+  int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return false;
   uint8_t piece[kHoldsPiece];
   bool same = true;
@@ -243,66 +247,68 @@ bool FileReader::holds(const RecordedFile& file, const uint8_t* bytes, ReadMode 
     same = read_at(fd, piece, want, offset, mode, error) && std::memcmp(piece, bytes + offset, want) == 0;
   }
   same = same && ends_at(fd, file.size, mode, error);
-  close(fd);
+  give_back_descriptor(fd);
   return same;
 }
 
 bool FileReader::ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key, ReadError& error) const {
-  int fd = open_recorded(file, error);
+  int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return false;
   uint8_t ends[2 * kEndBytes];
   bool ok = read_at(fd, ends, kEndBytes, 0, mode, error) &&
             read_at(fd, ends + kEndBytes, kEndBytes, file.size - kEndBytes, mode, error);
-  close(fd);
+  give_back_descriptor(fd);
   if (ok) key = key_of(ends, sizeof ends);
   return ok;
 }
 
 Comparison FileReader::compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const {
   Comparison failed{Comparison::Outcome::failed, 0, {}};
-  int fd_a = open_recorded(a, failed.error);
+  int fd_a = open_recorded(a, failed.error, Shortage::wait);
   if (fd_a < 0) return failed;
-  int fd_b = open_recorded(b, failed.error);
+  // A thread must not wait for a descriptor while it holds one: when the second runs short the
+  // compare fails, and the caller reads the file alone.
+  int fd_b = open_recorded(b, failed.error, Shortage::fail);
   if (fd_b < 0) {
-    close(fd_a);
+    give_back_descriptor(fd_a);
     return failed;
   }
   Comparison answer = a.size > kSmallCompareBytes ? compare_open<kChunk>(fd_a, fd_b, a.size, from, mode)
                                                   : compare_open<kChunk / 2>(fd_a, fd_b, a.size, from, mode);
-  close(fd_a);
-  close(fd_b);
+  give_back_descriptor(fd_a);
+  give_back_descriptor(fd_b);
   return answer;
 }
 
 int64_t FileReader::fetch(const RecordedFile& file, int64_t piece) const {
   ReadError error;
-  int fd = open_recorded(file, error);
+  int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return 0;
   for (int64_t offset = 0; offset < file.size; offset += piece)
     posix_fadvise(fd, offset, std::min(piece, file.size - offset), POSIX_FADV_WILLNEED);
-  close(fd);
+  give_back_descriptor(fd);
   return file.size;
 }
 
 int64_t FileReader::fetch_ends(const RecordedFile& file) const {
   ReadError error;
-  int fd = open_recorded(file, error);
+  int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return 0;
   posix_fadvise(fd, 0, kEndBytes, POSIX_FADV_WILLNEED);
   posix_fadvise(fd, file.size - kEndBytes, kEndBytes, POSIX_FADV_WILLNEED);
-  close(fd);
+  give_back_descriptor(fd);
   return 2 * kEndBytes;
 }
 
 bool FileReader::read_past_cache(const RecordedFile& file) const {
   ReadError error;
-  int fd = open_recorded(file, error);
+  int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return false;
   alignas(kDirectBlock) uint8_t block[kDirectBlock];
   const int flags = fcntl(fd, F_GETFL);
   const bool read = flags >= 0 && fcntl(fd, F_SETFL, flags | O_DIRECT) == 0 &&
                     pread(fd, block, kDirectBlock, file.size / 2 / kDirectBlock * kDirectBlock) >= 0;
-  close(fd);
+  give_back_descriptor(fd);
   return read;
 }
 

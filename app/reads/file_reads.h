@@ -39,8 +39,10 @@ struct Comparison {
 // The reads of one scan. It holds the scanned directory open: files whose paths begin with that
 // directory and "/" (as the walk makes them) are opened relative to the handle, so that the
 // system's lookup of each starts there instead of at the first component; for small files the
-// lookup costs as much as a tenth of the scan. Made where the scan starts, before the reading
-// threads, and ended after they stop. A reader made without a directory opens every path as it is.
+// lookup costs as much as a tenth of the scan, and paths longer than the system resolves in one
+// call open too. Made where the scan starts, before the reading threads, and ended after they
+// stop. A reader made without a directory opens every path as it is. An open that runs short of
+// descriptors waits until another reader gives one back (see descriptors.h).
 class FileReader {
  public:
   FileReader() = default;
@@ -71,7 +73,7 @@ class FileReader {
   bool ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key, ReadError& error) const;
 
   // Compares two files of one size from offset `from` to the end, and checks that neither holds
-  // more.
+  // more. Fails without waiting when the second file finds no descriptor free.
   Comparison compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const;
 
   // Ask the system to bring the file's bytes (in requests of `piece` bytes, or only the ends
@@ -87,7 +89,10 @@ class FileReader {
   bool read_past_cache(const RecordedFile& file) const;
 
  private:
-  int open_recorded(const RecordedFile& file, ReadError& error) const;
+  // What an open that runs short of descriptors does: waits for one (the caller holds none), or
+  // fails at once.
+  enum class Shortage : uint8_t { wait, fail };
+  int open_recorded(const RecordedFile& file, ReadError& error, Shortage shortage) const;
 
   int root_fd_ = -1;
   std::string root_prefix_;  // the directory and "/"

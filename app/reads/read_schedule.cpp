@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/base/descriptors.h"
 #include "app/base/threads.h"
 #include "app/reads/rotational.h"
 
@@ -56,7 +57,7 @@ constexpr int64_t kSmallFetchBytes = 1 << 20;
 // gives no fetcher thread, the disk's files are read one after another without being asked for
 // first.
 void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& positions, int64_t piece, int threads,
-               std::thread::id caller, const ReadCalls& calls) {
+               int fetcher_count, std::thread::id caller, const ReadCalls& calls) {
   const int64_t lead = fetch_lead();
   std::vector<std::atomic<int>> fetched(positions.size());  // 1 once its read may start
   std::vector<std::atomic<int>> done(positions.size());     // 1 once read
@@ -98,7 +99,7 @@ void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& po
       fetched[k].notify_all();
     }
   };
-  std::vector<std::thread> fetchers(kDiskFetchers);
+  std::vector<std::thread> fetchers(static_cast<size_t>(fetcher_count));
   int started = 0;
   for (std::thread& fetcher : fetchers) started += start_thread(fetcher, fetch_in_turn);
   if (started == 0) {
@@ -175,10 +176,13 @@ bool probe_finds_parallel_reads(const std::vector<size_t>& positions, const std:
 void set_spinning_disks(SpinningDisks which) { g_spinning_disks.store(which); }
 
 ReadSchedule::ReadSchedule(const std::vector<uint64_t>& devices)
-    : threads_(thread_count()),
-      spinning_(devices.size()),
-      request_bytes_(devices.size()),
-      probed_(devices.size(), kNotProbed) {
+    : spinning_(devices.size()), request_bytes_(devices.size()), probed_(devices.size(), kNotProbed) {
+  // A worker holds up to two files open at once (a compare) and a fetcher one; one descriptor is
+  // left free. Under a low limit there are fewer of both, down to one each.
+  const int wanted = thread_count();
+  const int free = free_descriptors(2 * wanted + kDiskFetchers + 1);
+  threads_ = std::clamp((free - 1) / 2, 1, wanted);
+  fetchers_ = std::clamp(free - 1 - 2 * threads_, 1, kDiskFetchers);
   const bool all = g_spinning_disks.load() != SpinningDisks::as_reported;
   for (size_t d = 0; d < devices.size(); ++d) {
     spinning_[d] = all || device_is_rotational(devices[d]);
@@ -240,7 +244,7 @@ void ReadSchedule::run(const std::vector<ReadItem>& items, const ReadCalls& call
   std::sort(at_once.begin(), at_once.end(), costlier);
   parallel_for(fetched.size() + 1, threads_, [&](size_t s) {
     if (s < fetched.size()) {
-      read_disk(items, waiting[fetched[s]], request_bytes_[fetched[s]], threads_, caller, calls);
+      read_disk(items, waiting[fetched[s]], request_bytes_[fetched[s]], threads_, fetchers_, caller, calls);
       return;
     }
     parallel_for(at_once.size(), threads_, [&](size_t k) {

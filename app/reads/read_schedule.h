@@ -24,7 +24,7 @@ struct ReadItem {
   int64_t cost;
 };
 
-// How many threads ask one spinning disk for files at once.
+// How many threads ask one spinning disk for files at once (fewer under a low descriptor limit).
 constexpr int kDiskFetchers = 4;
 
 // Which disks count as spinning: each as it reports itself and as its probe finds, or every one,
@@ -55,7 +55,7 @@ bool probe_finds_parallel_reads(const std::vector<size_t>& positions, const std:
 class ReadSchedule {
  public:
   // `devices`: the st_dev values of the table's devices, by index. Asks the system once which
-  // of them are spinning disks, and the thread count once.
+  // of them are spinning disks, and the thread count and the free descriptors once.
   explicit ReadSchedule(const std::vector<uint64_t>& devices);
 
   // Calls task(i, mode) once or twice for every position i of `items`: on the worker threads in
@@ -72,6 +72,7 @@ class ReadSchedule {
   bool serves_parallel_reads(uint32_t device, const std::vector<size_t>& positions, const ReadCalls& calls);
 
   int threads_;
+  int fetchers_;  // per spinning disk
   std::vector<uint8_t> spinning_;       // by device index
   std::vector<int64_t> request_bytes_;  // by device index, for the spinning ones
   enum Probe : uint8_t { kNotProbed, kInTurn, kParallel };
