@@ -39,6 +39,12 @@ void stop_if_memory_ran_short() {
 }
 
 void report_out_of_memory() {
+  // Threads may run out at once: the first one says it, and the others wait for it to end the
+  // process.
+  static std::atomic<bool> reported{false};
+  if (reported.exchange(true)) {
+    for (;;) pause();
+  }
   iovec line[2] = {{const_cast<char*>(kOutOfMemoryLine), std::strlen(kOutOfMemoryLine)},
                    {const_cast<char*>("\n"), 1}};
   ssize_t ignored = writev(STDERR_FILENO, line, 2);

@@ -17,7 +17,8 @@ bool memory_ran_short();
 // Throws std::bad_alloc when memory ran short, for the safe points of the run.
 void stop_if_memory_ran_short();
 
-// Writes the line and a newline to standard error, allocating nothing.
+// Writes the line and a newline to standard error, allocating nothing, once: a thread that comes
+// second waits for the first to end the process.
 void report_out_of_memory();
 
 // For threads that cannot hand the failure to the one that runs the stage: reports it and ends

@@ -79,6 +79,18 @@ void pump(int in_fd, const ProgramOptions& options, int out_fd, int err_fd, Prog
     rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
+  // Under a limit only the standard descriptors count: none of the test's may be inherited.
+  if (!options.limits.empty()) close_range(3, ~0U, 0);
+  for (const auto& [resource, value] : options.limits) {
+    rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    if (setrlimit(resource, &limit) != 0) _exit(126);
+  }
+  if (options.stdout_closed) {
+    close(STDOUT_FILENO);
+  } else if (!options.stdout_file.empty()) {
+    int fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+  }
   if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
     _exit(126);
   std::vector<char*> args;

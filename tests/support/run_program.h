@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProgramRun {
@@ -23,6 +24,11 @@ struct ProgramOptions {
   std::function<void()> before_input;
   bool as_nobody = false;        // run with user and group 65534 instead of the caller's
   long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: unchanged
+  // (RLIMIT_..., value): soft and hard limits of the child, which then inherits no descriptor
+  // beyond the standard three.
+  std::vector<std::pair<int, long>> limits;
+  std::string stdout_file;       // standard output written to this file instead of captured
+  bool stdout_closed = false;    // standard output closed instead of captured
 };
 
 // Runs argv[0] (searched in PATH when it has no slash) with the given arguments.
