@@ -27,18 +27,10 @@
 #include "app/engine/scan.h"
 #include "app/reads/read_schedule.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sha256_hex.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string sha256_of(const std::string& data) {
-  sha256_ctx ctx;
-  sha256_init(ctx);
-  sha256_update(ctx, data.data(), data.size());
-  Digest digest;
-  sha256_final(ctx, digest);
-  return digest_hex(digest);
-}
 
 // Sizes on both sides of the largest files hashed a size run at a time and of the 64 KiB read
 // chunks (the same point), and of 32 KiB.
@@ -167,7 +159,7 @@ std::map<std::string, int> groups_by_content(const Tree& tree) {
     if (st.st_size == 0 || !seen.insert({st.st_dev, st.st_ino}).second) continue;
     bool unreadable = std::find(tree.unreadable.begin(), tree.unreadable.end(), entry.path().string()) !=
                       tree.unreadable.end();
-    if (!unreadable) ++count[sha256_of(read_file(entry.path()))];
+    if (!unreadable) ++count[sha256_hex(read_file(entry.path()))];
   }
   std::erase_if(count, [](const auto& item) { return item.second < 2; });
   return count;
@@ -328,7 +320,7 @@ TEST(ParallelEngine, FilesPartlyInThePageCacheAreReadWhole) {
   for (size_t size : {size_t{40000}, size_t{65536}, size_t{200000}}) {
     std::string content(size, '\0');
     for (char& c : content) c = static_cast<char>(random());
-    expected[sha256_of(content)] = 2;
+    expected[sha256_hex(content)] = 2;
     for (const char* name : {"a", "b"}) {
       std::string path = dir.write(std::to_string(size) + name, content);
       int fd = open(path.c_str(), O_RDONLY);

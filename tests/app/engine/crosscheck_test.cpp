@@ -29,7 +29,9 @@ void expect_same_groups(const TempDir& tree, const TempDir& out, const std::vect
   ASSERT_NE(split, std::string::npos);
   EXPECT_EQ(reference.out.substr(split + 4), reference.out.substr(0, split));
   EXPECT_GT(split, 200u) << reference.out;  // a few groups, not an empty answer
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;  // one line per private file
+  // One line per private file, and one for the directory the unprivileged run cannot list.
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
+  EXPECT_NE(run.err.find(tree / "closed_dir: not scanned: Permission denied\n"), std::string::npos) << run.err;
 }
 
 TEST(CrossCheck, GroupsMatchAnIndependentReference) {

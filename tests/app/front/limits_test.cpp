@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/sha256.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sha256_hex.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -52,15 +52,6 @@ ProgramOptions unprivileged() {
   ProgramOptions options;
   options.as_nobody = geteuid() == 0;
   return options;
-}
-
-std::string sha256_hex(const std::string& bytes) {
-  sha256_ctx ctx;
-  sha256_init(ctx);
-  sha256_update(ctx, bytes.data(), bytes.size());
-  Digest digest;
-  sha256_final(ctx, digest);
-  return digest_hex(digest);
 }
 
 // Many directories of copies, each with a subdirectory: enough listings to keep every listing

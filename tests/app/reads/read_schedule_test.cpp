@@ -18,6 +18,7 @@
 #include "app/engine/groups.h"
 #include "app/engine/scan.h"
 #include "app/front/logic.h"
+#include "tests/support/sha256_hex.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -253,15 +254,6 @@ TEST(ReadSchedule, OtherDisksReadEverythingOnceWaitingAllowedCostliestFirst) {
   EXPECT_EQ(order, (std::vector<size_t>{2, 5, 8, 1, 4, 7, 0, 3, 6, 9}));
 }
 
-std::string hex_digest_of(const std::string& data) {
-  sha256_ctx ctx;
-  sha256_init(ctx);
-  sha256_update(ctx, data.data(), data.size());
-  Digest digest;
-  sha256_final(ctx, digest);
-  return digest_hex(digest);
-}
-
 // Drops the file's pages from `from` to the end out of the page cache (clean pages only, so it
 // is written back first).
 void drop_cached(const std::string& path, off_t from) {
@@ -290,7 +282,7 @@ TEST(ReadSchedule, FilesOutOfThePageCacheAreReadWholeOnSpinningDisks) {
     const std::string content = bytes(size);
     std::string twin = content;
     twin[size / 2] = static_cast<char>(twin[size / 2] ^ 1);
-    expected[hex_digest_of(content)] = 3;
+    expected[sha256_hex(content)] = 3;
     for (const std::string* written : std::initializer_list<const std::string*>{&content, &content, &twin, &content}) {
       std::string path = dir.write("f" + std::to_string(file), *written);
       drop_cached(path, file % 3 == 0 ? 0 : static_cast<off_t>(size / 2));
