@@ -1,6 +1,6 @@
 // Input from the X server: events become window-system messages. The keyboard goes through
 // xkbcommon: the unshifted keysym of the key in the active layout picks the virtual key, and
-// xkbcommon gives the typed text. Key and button state are taken from each event as it is
+// xkbcommon gives the typed text, after its compose tables have seen the key. Key and button state are taken from each event as it is
 // delivered, so queries made while handling it see that moment.
 #include <poll.h>
 // xcb/xkb.h names a structure field after a C++ keyword.
@@ -17,6 +17,7 @@
 
 #include "winx11/platform/virtual_keys.h"
 #include "winx11/platform/x11_backend.h"
+#include "winx11/platform/x11_compose.h"
 #include "winx11/platform/x11_keys.h"
 
 namespace platform::x11 {
@@ -77,6 +78,7 @@ bool open_input(std::string& error) {
     error = "cannot read the keyboard map from the X server";
     return false;
   }
+  open_compose(g_xkb);
   // A held key repeats as presses alone, without a release in between.
   uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
   std::free(xcb_xkb_per_client_flags_reply(
@@ -116,6 +118,7 @@ template <typename InputEvent>
 WsWindow input_window(const InputEvent* e) {
   auto it = g_by_xid.find(e->event);
   if (it == g_by_xid.end()) return 0;
+  note_server_time(e->time);
   take_state(e->state);
   track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
   return it->second;
@@ -145,7 +148,15 @@ void on_key(const xcb_key_press_event_t* e, bool press) {
   m.scan = e->detail >= 8 ? e->detail - 8 : 0;  // evdev numbering, which follows the PC scan codes
   if (m.vk == kVkCapital) g_toggled[kVkCapital] = press ? !(e->state & XCB_MOD_MASK_LOCK) : (e->state & XCB_MOD_MASK_LOCK);
   if (m.vk > 0 && m.vk < 256) g_down[m.vk] = press;
-  if (press) xkb_state_key_get_utf8(g_keys, e->detail, m.text, sizeof m.text);
+  xkb_keysym_t keysym = xkb_state_key_get_one_sym(g_keys, e->detail);
+  if (press && compose(keysym, m.text, sizeof m.text) == Composed::own_text)
+    xkb_state_key_get_utf8(g_keys, e->detail, m.text, sizeof m.text);
+  // A character that no virtual key stands for (é on its own key, a symbol a tool mapped to a
+  // spare key) still arrives, under its own keysym.
+  if (!m.vk && xkb_keysym_to_utf32(keysym) != 0) {
+    m.vk = kVkPacket;
+    m.keysym = keysym;
+  }
   deliver(m);
 }
 
@@ -283,6 +294,10 @@ void translate(const xcb_generic_event_t* event) {
     case XCB_CONFIGURE_NOTIFY: on_configure(reinterpret_cast<const xcb_configure_notify_event_t*>(event)); break;
     case XCB_REPARENT_NOTIFY: on_reparent(reinterpret_cast<const xcb_reparent_notify_event_t*>(event)); break;
     case XCB_CLIENT_MESSAGE: on_client_message(reinterpret_cast<const xcb_client_message_event_t*>(event)); break;
+    case XCB_SELECTION_REQUEST: on_selection_request(reinterpret_cast<const xcb_selection_request_event_t*>(event)); break;
+    case XCB_SELECTION_NOTIFY: on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t*>(event)); break;
+    case XCB_SELECTION_CLEAR: on_selection_clear(reinterpret_cast<const xcb_selection_clear_event_t*>(event)); break;
+    case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t*>(event)); break;
     case XCB_MAPPING_NOTIFY: load_keymap(); break;  // the layout changed
     default: break;  // errors of requests nobody checks, and events not asked for
   }
@@ -361,6 +376,7 @@ void close_input() {
     for (xcb_generic_event_t* event : g_stash) std::free(event);
     g_stash.clear();
   }
+  close_compose();
   xkb_state_unref(g_keys);
   xkb_keymap_unref(g_keymap);
   xkb_context_unref(g_xkb);
