@@ -438,6 +438,73 @@ TEST_F(HeadlessWindows, KeyLookupsEdgeCases) {
   EXPECT_EQ(XLookupKeysym(&made, 0), 0u);
 }
 
+// A typed character that no key of the table names (é on its own key, a symbol mapped to a
+// spare key) arrives under its own keysym; a packet without one is still no event.
+TEST_F(HeadlessWindows, CharactersWithoutAKeyOfTheirOwnArriveUnderTheirKeysym) {
+  Window w = make_window(0);
+  WsMessage e_acute = key(WsMessageKind::key_down, platform::kVkPacket, "\xc3\xa9");
+  e_acute.keysym = 0xE9;
+  WsMessage wen = key(WsMessageKind::key_down, platform::kVkPacket, "\xe6\x96\x87");
+  wen.keysym = 0x1006587;
+  WsMessage released = key(WsMessageKind::key_up, platform::kVkPacket);
+  released.keysym = 0xE9;
+  inject(w, e_acute);
+  inject(w, wen);
+  inject(w, released);
+  inject(w, key(WsMessageKind::key_down, platform::kVkPacket, "?"));  // no keysym: nothing to report
+  std::vector<XEvent> events = drain();
+  ASSERT_EQ(events.size(), 3u);
+  const struct {
+    int type;
+    KeySym keysym;
+    const char* text;
+  } expected[] = {{KeyPress, 0xE9, "\xc3\xa9"}, {KeyPress, 0x1006587, "\xe6\x96\x87"}, {KeyRelease, 0xE9, ""}};
+  for (int i = 0; i < 3; ++i) {
+    XKeyEvent k = events[i].xkey;
+    EXPECT_EQ(k.type, expected[i].type) << i;
+    EXPECT_EQ(k.keycode, unsigned(platform::kVkPacket)) << i;
+    char buffer[8];
+    KeySym keysym = 0;
+    int n = XLookupString(&k, buffer, sizeof buffer, &keysym, nullptr);
+    EXPECT_EQ(std::string(buffer, n), expected[i].text) << i;
+    EXPECT_EQ(keysym, expected[i].keysym) << i;
+  }
+}
+
+TEST_F(HeadlessWindows, Utf8LookupGivesWholeCharactersOrSaysHowMuchRoomItNeeds) {
+  Window w = make_window(0);
+  inject(w, key(WsMessageKind::key_down, 'E', "\xe6\x96\x87"));
+  inject(w, key(WsMessageKind::key_up, 'E'));
+  inject(w, key(WsMessageKind::key_down, platform::kVkLeft, "", true));
+  std::vector<XEvent> events = drain();
+  ASSERT_EQ(events.size(), 3u);
+  const struct {
+    int event, room;
+    int result;
+    Status status;
+    const char* copied;
+  } cases[] = {
+      {0, 2, 3, XBufferOverflow, ""},  // never the first bytes of a character
+      {0, 3, 3, XLookupBoth, "\xe6\x96\x87"},
+      {1, 8, 0, XLookupKeySym, ""},  // a release types nothing
+      {2, 8, 0, XLookupKeySym, ""},
+  };
+  for (const auto& c : cases) {
+    char buffer[8] = {};
+    KeySym keysym = 0;
+    Status status = 0;
+    EXPECT_EQ(Xutf8LookupString(nullptr, &events[c.event].xkey, buffer, c.room, &keysym, &status), c.result);
+    EXPECT_EQ(status, c.status) << c.event << " " << c.room;
+    EXPECT_STREQ(buffer, c.copied);
+    EXPECT_EQ(keysym, c.event == 2 ? XK_Left : 0x65u);
+  }
+  XKeyEvent made = events[0].xkey;
+  made.serial += 1000;  // not from the window system
+  Status status = 0;
+  EXPECT_EQ(Xutf8LookupString(nullptr, &made, nullptr, 0, nullptr, &status), 0);
+  EXPECT_EQ(status, XLookupNone);
+}
+
 TEST_F(HeadlessWindows, QueueCallsTakeEventsInOrder) {
   Window w = make_window(ExposureMask);
   inject(w, key(WsMessageKind::key_down, 'A', "a"));

@@ -38,6 +38,7 @@ xkb_context* g_xkb = nullptr;
 xkb_keymap* g_keymap = nullptr;
 xkb_state* g_keys = nullptr;
 int32_t g_keyboard_device = -1;
+uint8_t g_xkb_event = 0;  // the XKB extension's first event code
 
 bool g_down[256] = {};
 bool g_toggled[256] = {};
@@ -68,7 +69,7 @@ bool load_keymap() {
 
 bool open_input(std::string& error) {
   if (!xkb_x11_setup_xkb_extension(g_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &g_xkb_event, nullptr)) {
     error = "the X server has no usable XKB extension";
     return false;
   }
@@ -79,6 +80,16 @@ bool open_input(std::string& error) {
     return false;
   }
   open_compose(g_xkb);
+  // Changes of the keymap (another layout, a tool giving a spare key a symbol) reach a client
+  // of the XKB extension as its own events only.
+  xcb_xkb_select_events_details_t details{};
+  details.affectNewKeyboard = details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+  uint16_t map_parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+                       XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+                       XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  xcb_xkb_select_events_aux(g_conn, static_cast<xcb_xkb_device_spec_t>(g_keyboard_device),
+                            XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, map_parts,
+                            map_parts, &details);
   // A held key repeats as presses alone, without a release in between.
   uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
   std::free(xcb_xkb_per_client_flags_reply(
@@ -283,7 +294,18 @@ void on_client_message(const xcb_client_message_event_t* e) {
   deliver(m);
 }
 
+// A new keyboard or a changed map of the core keyboard: the keymap is read again.
+void on_xkb(const xcb_generic_event_t* event) {
+  const auto* e = reinterpret_cast<const xcb_xkb_map_notify_event_t*>(event);  // both begin alike
+  bool changed = e->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || e->xkbType == XCB_XKB_MAP_NOTIFY;
+  if (changed && e->deviceID == g_keyboard_device) load_keymap();
+}
+
 void translate(const xcb_generic_event_t* event) {
+  if (g_xkb_event && (event->response_type & 0x7F) == g_xkb_event) {
+    on_xkb(event);
+    return;
+  }
   switch (event->response_type & 0x7F) {
     case XCB_KEY_PRESS: on_key(reinterpret_cast<const xcb_key_press_event_t*>(event), true); break;
     case XCB_KEY_RELEASE: on_key(reinterpret_cast<const xcb_key_press_event_t*>(event), false); break;
@@ -387,6 +409,7 @@ void close_input() {
   std::fill(std::begin(g_toggled), std::end(g_toggled), false);
   g_last_press = LastPress{};
   g_lost_reported = false;
+  g_xkb_event = 0;
 }
 
 }  // namespace platform::x11
