@@ -320,7 +320,6 @@ void translate(const xcb_generic_event_t* event) {
     case XCB_SELECTION_NOTIFY: on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t*>(event)); break;
     case XCB_SELECTION_CLEAR: on_selection_clear(reinterpret_cast<const xcb_selection_clear_event_t*>(event)); break;
     case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t*>(event)); break;
-    case XCB_MAPPING_NOTIFY: load_keymap(); break;  // the layout changed
     default: break;  // errors of requests nobody checks, and events not asked for
   }
 }
