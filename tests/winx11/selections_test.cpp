@@ -7,40 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "winx11/platform/headless.h"
+#include "tests/winx11/headless_session.h"
 #include "winx11/x11_win32.h"
 
 namespace {
 
-constexpr Time kNow = 50000;
+constexpr Time kNow = HeadlessSession::kTick;
 
-class Selections : public ::testing::Test {
+class Selections : public HeadlessSession {
  protected:
   void SetUp() override {
-    setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);
-    platform::headless_reset_input();
-    platform::headless_set_tick(kNow);
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
+    HeadlessSession::SetUp();
     a = XCreateSimpleWindow(display, 1, 0, 0, 10, 10, 0, 0, 0);
     b = XCreateSimpleWindow(display, 1, 0, 0, 10, 10, 0, 0, 0);
   }
-  void TearDown() override {
-    XCloseDisplay(display);
-    platform::headless_reset_input();
-  }
 
   Atom atom(const char* name) { return XInternAtom(display, name, False); }
-
-  std::vector<XEvent> drain() {
-    std::vector<XEvent> events;
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      events.push_back(event);
-    }
-    return events;
-  }
 
   // Hands every event to the helper until nothing is left; returns those it did not take.
   std::vector<XEvent> run_helper() {
@@ -86,7 +68,6 @@ class Selections : public ::testing::Test {
                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   }
 
-  Display* display = nullptr;
   Window a = 0, b = 0;
 };
 

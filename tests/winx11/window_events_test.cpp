@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/winx11/headless_session.h"
 #include "winx11/platform/headless.h"
 #include "winx11/platform/virtual_keys.h"
 #include "winx11/x11_internal.h"
@@ -17,22 +18,8 @@ namespace {
 using platform::WsMessage;
 using platform::WsMessageKind;
 
-constexpr uint32_t kTick = 4242;
-
-class HeadlessWindows : public ::testing::Test {
+class HeadlessWindows : public HeadlessSession {
  protected:
-  void SetUp() override {
-    setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);
-    platform::headless_reset_input();
-    platform::headless_set_tick(kTick);
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-  }
-  void TearDown() override {
-    XCloseDisplay(display);
-    platform::headless_reset_input();
-  }
-
   Window make_window(long mask = ExposureMask | StructureNotifyMask, int width = 40, int height = 30) {
     Window w = XCreateSimpleWindow(display, 1, 10, 20, width, height, 0, 0, 0x00112233);
     XSelectInput(display, w, mask);
@@ -55,17 +42,6 @@ class HeadlessWindows : public ::testing::Test {
     platform::headless_inject(m);
   }
 
-  std::vector<XEvent> drain() {
-    std::vector<XEvent> events;
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      events.push_back(event);
-    }
-    return events;
-  }
-
-  Display* display = nullptr;
 };
 
 WsMessage message(WsMessageKind kind) {
