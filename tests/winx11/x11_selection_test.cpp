@@ -86,7 +86,12 @@ class X11Selections : public XvfbSession {
 TEST_F(X11Selections, OtherClientsReadWhatTheWindowServes) {
   std::string large = large_text();
   ASSERT_GT(large.size(), std::size_t(XMaxRequestSize(display)) * 4) << "goes by INCR";
-  Time now = CurrentTime;
+  // Owned as of a click, as a selection is: the server accepts only times of its own clock.
+  std::string xid = std::to_string(server_window("winx11 selections"));
+  ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, "5", "5", "click", "1"}).status, 0);
+  XEvent click;
+  ASSERT_TRUE(wait_for(ButtonPress, click));
+  Time now = click.xbutton.time;
   ASSERT_TRUE(ov_win32_own_text(display, w, atom("CLIPBOARD"), kPath.data(), int(kPath.size()), now));
   ASSERT_TRUE(ov_win32_own_text(display, w, atom("PRIMARY"), large.data(), int(large.size()), now));
   const struct {

@@ -74,7 +74,8 @@ void on_selection_notify(const xcb_selection_notify_event_t* event);
 void on_selection_clear(const xcb_selection_clear_event_t* event);
 void on_property_notify(const xcb_property_notify_event_t* event);
 void note_server_time(uint32_t server_time);  // from every event that carries the server's time
-uint32_t tick_ms();                            // the server's clock, as far as events show it
+void event_translated();                       // after each event, timed or not
+uint32_t tick_ms();                            // the server's clock (see x11_properties.cpp)
 void close_properties();
 
 // Input (x11_input.cpp).

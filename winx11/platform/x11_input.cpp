@@ -301,7 +301,7 @@ void on_xkb(const xcb_generic_event_t* event) {
   if (changed && e->deviceID == g_keyboard_device) load_keymap();
 }
 
-void translate(const xcb_generic_event_t* event) {
+void translate_one(const xcb_generic_event_t* event) {
   if (g_xkb_event && (event->response_type & 0x7F) == g_xkb_event) {
     on_xkb(event);
     return;
@@ -322,6 +322,11 @@ void translate(const xcb_generic_event_t* event) {
     case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t*>(event)); break;
     default: break;  // errors of requests nobody checks, and events not asked for
   }
+}
+
+void translate(const xcb_generic_event_t* event) {
+  translate_one(event);
+  event_translated();
 }
 
 xcb_generic_event_t* next_event() {

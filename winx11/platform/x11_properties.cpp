@@ -20,6 +20,9 @@ std::unordered_map<WsAtom, std::string> g_atom_names;
 // stamped it, so each gives a value at or below the true one and the largest is the best.
 uint32_t g_clock_offset = 0;
 bool g_clock_known = false;
+// The server's time of the event being translated, if it carries one.
+uint32_t g_event_time = 0;
+bool g_in_timed_event = false;
 
 uint32_t local_ms() {
   auto since = std::chrono::steady_clock::now().time_since_epoch();
@@ -50,12 +53,20 @@ void note_server_time(uint32_t server_time) {
   uint32_t offset = server_time - local_ms();
   if (!g_clock_known || static_cast<int32_t>(offset - g_clock_offset) > 0) g_clock_offset = offset;
   g_clock_known = true;
+  g_event_time = server_time;
+  g_in_timed_event = true;
 }
 
-// The server's time as well as it is known, so that times taken from events can be handed to
-// the selection requests, which the server compares with its own clock; before the first event
-// it is our own clock.
-uint32_t tick_ms() { return local_ms() + (g_clock_known ? g_clock_offset : 0); }
+void event_translated() { g_in_timed_event = false; }
+
+// The server's clock, so that the times the layer gives its events are the ones the selection
+// requests must carry (the server compares them with its own): while an event is translated,
+// the server's time of that event; otherwise the clock as far as the events show it, and our
+// own before the first event.
+uint32_t tick_ms() {
+  if (g_in_timed_event) return g_event_time;
+  return local_ms() + (g_clock_known ? g_clock_offset : 0);
+}
 
 WsAtom intern(const char* name) {
   if (!g_conn || !name) return 0;
