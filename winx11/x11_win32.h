@@ -804,7 +804,8 @@ int XConvertSelection(Display* display, Atom selection, Atom target, Atom proper
                       Time time);
 
 // Replaces, prepends to or appends to the property: nelements items of format 8, 16 or 32 bits
-// (32-bit items are words). Prepending and appending need the property's own type and format.
+// (32-bit items are words; items of type ATOM are the layer's atoms). Prepending and appending
+// need the property's own type and format (an X server drops such a change after the call).
 // Returns 1; 0 when refused (unknown window or atom, bad format or mode, more data than the
 // window system takes in one request).
 int XChangeProperty(Display* display, Window w, Atom property, Atom type, int format, int mode,

@@ -363,7 +363,7 @@ TEST_F(Selections, HelperFallsBackToLatin1AndReportsFailuresOnce) {
   EXPECT_EQ(arrival.calls, 1);
   EXPECT_EQ(arrival.text, "caf\xc3\xa9");
 
-  // Nobody owns it; a newer request replaces an older one; the window takes part no more.
+  // Nobody owns it; a newer request replaces an older one; a requestor not of this layer is refused.
   XSetSelectionOwner(display, primary, None, CurrentTime);
   Arrival none, older, newer;
   ov_win32_request_text(display, b, primary, kNow, arrived, &none);

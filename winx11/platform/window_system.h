@@ -134,8 +134,9 @@ struct WindowSystem {
   bool (*atom_name)(WsAtom atom, std::string& name);  // false for an unknown atom
   // The largest request without extensions, in bytes; larger data goes in pieces.
   uint32_t (*max_request_bytes)();
-  // False when refused: unknown window, bad format (8, 16, 32), a type or format other than the
-  // property's when prepending or appending, or more than the window system takes at once.
+  // False when refused: unknown window, bad format (8, 16, 32), more than the window system
+  // takes at once, or (headless) a type or format other than the property's when prepending or
+  // appending, which an X server drops after the call.
   bool (*change_property)(WsWindow window, WsAtom property, WsAtom type, int format, WsPropertyMode mode,
                           const void* data, uint32_t items);
   // long_offset and long_length in 32-bit units; type 0 takes any type; with remove the
