@@ -79,19 +79,35 @@ KeptLook kept_miss(const TreeMiss& miss) {
   return {KeptLook::State::replaced, "was replaced by another file"};  // a link now, or not a regular file
 }
 
-// Looks at the held survivor again, through its descriptor and by opening its path from the
-// root, which a view of the same file through another mount no longer opens once the copy is
-// gone, whatever its cached link count says. `st` is its status then.
-KeptLook look_at_kept(const Plan& plan, const PlanFile& keep, const HeldFile& kept, struct stat& st) {
+// What the survivor's name shows against the held survivor's status `st`; `named` is the status
+// the name gave, when `found`.
+KeptLook judge_kept(const struct stat& st, bool found, const TreeMiss& miss, const struct stat& named) {
+  if (!found) return kept_miss(miss);
+  if (!same_file(named, st)) return {KeptLook::State::replaced, "was replaced by another file"};
+  if (st.st_nlink == 0) return {KeptLook::State::gone, "is gone"};
+  return {};
+}
+
+// Looks at the held survivor again through its descriptor and under its name in the directory
+// it was opened in, before a removal. `st` is its status then.
+KeptLook look_at_kept(const HeldFile& kept, int dir, const std::string& name, struct stat& st) {
+  if (fstat(kept.fd.get(), &st) != 0)
+    return {KeptLook::State::unreadable, fmt("cannot be read: %s", std::strerror(errno))};
+  struct stat named;
+  bool found = fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+  return judge_kept(st, found, {TreeMiss::Kind::system, errno}, named);
+}
+
+// The same after a removal, opening its whole path from the root again: a view of the same file
+// through another mount no longer opens once the copy is gone, whatever its cached link count
+// says.
+KeptLook look_at_kept_again(const Plan& plan, const PlanFile& keep, const HeldFile& kept, struct stat& st) {
   if (fstat(kept.fd.get(), &st) != 0)
     return {KeptLook::State::unreadable, fmt("cannot be read: %s", std::strerror(errno))};
   struct stat named;
   TreeMiss miss;
   Descriptor again = open_tree_file(plan.root, keep.entry->path, named, miss);
-  if (!again.valid()) return kept_miss(miss);
-  if (!same_file(named, st)) return {KeptLook::State::replaced, "was replaced by another file"};
-  if (st.st_nlink == 0) return {KeptLook::State::gone, "is gone"};
-  return {};
+  return judge_kept(st, again.valid(), miss, named);
 }
 
 std::string copy_miss(const char* path, const TreeMiss& miss) {
@@ -162,7 +178,7 @@ Removal remove_name(const Plan& plan, const PlanFile& keep, const HeldFile& kept
   if (g_before_unlink) g_before_unlink(path);
   if (unlinkat(dir, leaf.c_str(), 0) != 0) return skip(fmt("%s: %s", path, std::strerror(errno)));
 
-  KeptLook after = look_at_kept(plan, keep, kept, kept_now);
+  KeptLook after = look_at_kept_again(plan, keep, kept, kept_now);
   bool kept_went = after.state == KeptLook::State::gone;
   bool kept_changed = !kept_went && (after.state != KeptLook::State::intact || !same_status(kept_now, kept.st));
   bool copy_read = fstat(copy.fd.get(), &copy_now) == 0;
@@ -213,6 +229,8 @@ struct KeptSide {
   const Plan& plan;
   const PlanGroup& group;
   const PlanFile& keep;
+  Descriptor dir;  // the directory it was found in, and its name there
+  std::string name;
   HeldFile file;
   std::string problem;  // set once the survivor cannot vouch for any copy of the group
   struct timespec limit;  // of ctime_proof_limit
@@ -225,7 +243,8 @@ Removal remove_copy(KeptSide& kept, const PlanFile& copy, const RemovalReport& r
   const char* keep_path = kept.keep.entry->path;
   auto skip = [&](const std::string& line) { return report(false, line) ? Removal::skipped : Removal::stopped; };
   if (copy.entry->via_link) return skip(fmt("%s: not deleted: reached through a link", path));
-  std::string problem = kept.problem.empty() ? look_at_kept(plan, kept.keep, kept.file, kept.file.st).problem : kept.problem;
+  std::string problem =
+      kept.problem.empty() ? look_at_kept(kept.file, kept.dir.get(), kept.name, kept.file.st).problem : kept.problem;
   if (!problem.empty()) return skip(fmt("%s: not deleted: the kept file %s %s", path, keep_path, problem.c_str()));
 
   std::string name;
@@ -263,8 +282,9 @@ bool confirm_deletion(uint64_t copies, ActOutput output) {
 bool remove_copies(const Plan& plan, const PlanGroup& group, const RemovalReport& report) {
   const PlanFile& keep = plan.files[group.first];
   TreeMiss miss;
-  KeptSide kept{plan, group, keep, {}, "", ctime_proof_limit(plan.walk_start)};
-  kept.file.hold(open_tree_file(plan.root, keep.entry->path, kept.file.st, miss));
+  KeptSide kept{plan, group, keep, {}, "", {}, "", ctime_proof_limit(plan.walk_start)};
+  kept.dir = open_parent(plan.root, keep.entry->path, kept.name, miss);
+  if (kept.dir.valid()) kept.file.hold(open_regular(kept.dir.get(), kept.name, kept.file.st, miss));
   if (!kept.file.fd.valid()) kept.problem = kept_miss(miss).problem;
   else if (!is_recorded(kept.file.st, keep)) kept.problem = "was replaced by another file";
   for (uint32_t i = 1; i < group.count; ++i) {
