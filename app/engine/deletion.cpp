@@ -169,7 +169,8 @@ Removal remove_name(const Plan& plan, const PlanFile& keep, const HeldFile& kept
   auto skip = [&](const std::string& line) { return report(false, line) ? Removal::skipped : Removal::stopped; };
   TerminationHeld held;
   struct stat named, copy_now, kept_now;
-  if (fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return skip(fmt("%s: %s", path, std::strerror(errno)));
+  if (fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    return skip(fmt("%s: %s", path, std::strerror(errno)));
   if (!same_file(named, copy.st)) return skip(fmt("%s: not deleted: it was replaced by another file", path));
   if (fstat(copy.fd.get(), &copy_now) != 0 || !same_status(copy_now, copy.st))
     return skip(fmt("%s: not deleted: it changed while it was checked", path));
@@ -216,9 +217,9 @@ Removal remove_other_names(const Plan& plan, const PlanFile& keep, const HeldFil
     std::string leaf;
     TreeMiss miss;
     Descriptor dir = open_parent(plan.root, other, leaf, miss);
-    Removal removal = dir.valid()                      ? remove_name(plan, keep, kept, held, dir.get(), leaf, other, report)
-                      : report(false, copy_miss(other, miss)) ? Removal::skipped
-                                                              : Removal::stopped;
+    Removal removal = Removal::skipped;
+    if (dir.valid()) removal = remove_name(plan, keep, kept, held, dir.get(), leaf, other, report);
+    else if (!report(false, copy_miss(other, miss))) removal = Removal::stopped;
     if (removal == Removal::put_back || removal == Removal::stopped) return removal;
   }
   return Removal::removed;
@@ -262,7 +263,8 @@ Removal remove_copy(KeptSide& kept, const PlanFile& copy, const RemovalReport& r
       return skip(fmt("%s: not deleted: the kept file %s %s", path, keep_path, kept.problem.c_str()));
     case Bytes::copy_changed: return skip(fmt("%s: not deleted: its content changed since the scan", path));
     case Bytes::unreadable:
-      return skip(fmt("%s: not deleted: comparing it with the kept file %s failed: %s", path, keep_path, reason.c_str()));
+      return skip(
+          fmt("%s: not deleted: comparing it with the kept file %s failed: %s", path, keep_path, reason.c_str()));
   }
   Removal removal = remove_name(plan, kept.keep, kept.file, held, dir.get(), name, path, report);
   return removal == Removal::removed ? remove_other_names(plan, kept.keep, kept.file, held, copy, report) : removal;

@@ -347,7 +347,8 @@ TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
 // changed within moments of the walk, so their times prove nothing and the bytes decide.
 // `a` is the newest and survives.
 void write_fresh_trio(const TempDir& dir) {
-  for (auto [name, mtime] : {std::pair{"a", 1000}, {"b", 500}, {"c", 200}}) set_mtime(dir.write(name, "hello\n"), mtime);
+  for (auto [name, mtime] : {std::pair{"a", 1000}, {"b", 500}, {"c", 200}})
+    set_mtime(dir.write(name, "hello\n"), mtime);
 }
 
 TEST(Delete, FreshCopiesAreDeleted) {
@@ -440,7 +441,8 @@ TEST(Delete, AnUnwrittenRecordStopsTheDeletion) {
   ProgramRun stopped = run_program({"sh", "-c", to_file, TWINSIFT_BIN, dir.path(), "--delete", "--yes"}, limited);
   size_t drop = first_group.find("   DROP ") + 8;
   std::string removed = first_group.substr(drop, first_group.find('\n', drop) - drop);
-  EXPECT_EQ(stopped.err, "twinsift: cannot write \"deleted " + removed + "\": File too large; nothing more is deleted\n");
+  EXPECT_EQ(stopped.err,
+            "twinsift: cannot write \"deleted " + removed + "\": File too large; nothing more is deleted\n");
   EXPECT_EQ(stopped.status, 1);
   EXPECT_EQ(read_file(dir / "report"), first_group);
   for (const char* copy : {"g1_copy", "g2_copy", "g3_copy_a", "g3_copy_b"})
@@ -458,10 +460,9 @@ TEST(Delete, EveryNameOfACopyGoes) {
   ASSERT_EQ(link((dir / "copy").c_str(), (dir / "z_third_name").c_str()), 0);
   ASSERT_EQ(symlink("sub", (dir / "a_link").c_str()), 0);
   ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"});
-  EXPECT_NE(run.out.find("   DROP " + dir / "copy\ndeleted " + dir / "copy\ndeleted " + dir / "sub/second_name\ndeleted " +
-                         dir / "z_third_name\n"),
-            std::string::npos)
-      << run.out;
+  std::string removals =
+      "deleted " + dir / "copy\ndeleted " + dir / "sub/second_name\ndeleted " + dir / "z_third_name\n";
+  EXPECT_NE(run.out.find("   DROP " + dir / "copy\n" + removals), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   for (const char* name : {"copy", "sub/second_name", "z_third_name"}) EXPECT_FALSE(exists(dir / name)) << name;
@@ -483,12 +484,14 @@ TEST(Delete, AMirrorInsideTheTreeKeepsTheOnlyCopy) {
     std::filesystem::create_directories(real);
     std::filesystem::create_directories(mirror);
     top.write(std::string("d/") + c.real + "/f", "the only copy");
-    PrivateMounts mounts("bindfs \"$REAL\" \"$MIRROR\"", "fusermount -u \"$MIRROR\"", {{"REAL", real}, {"MIRROR", mirror}});
+    PrivateMounts mounts("bindfs \"$REAL\" \"$MIRROR\"", "umount \"$MIRROR\"",
+                         {{"REAL", real}, {"MIRROR", mirror}});
     if (!mounts.ready()) GTEST_SKIP() << mounts.refusal();
     ProgramRun run = run_program(mounts.inside(twinsift_argv({top / "d", "--delete", "--yes"})));
     std::string kept = std::string(c.real) < c.mirror ? real : mirror;
     std::string dropped = kept == real ? mirror : real;
-    EXPECT_EQ(run.err, dropped + "/f: not deleted: it was the kept file " + kept + "/f under another name; its content was put back\n");
+    EXPECT_EQ(run.err, dropped + "/f: not deleted: it was the kept file " + kept +
+                           "/f under another name; its content was put back\n");
     EXPECT_EQ(run.out.find("deleted"), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(read_file(real + "/f"), "the only copy") << c.mirror;

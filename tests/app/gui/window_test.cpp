@@ -190,7 +190,8 @@ TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
 // their bytes decide.
 TEST_F(WindowTest, DeleteCopiesRemovesFreshCopies) {
   write_tree(dir, "console");
-  std::string expected = run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"}).out;
+  std::string expected =
+      run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"}).out;
   for (size_t at = expected.find(dir / "console"); at != std::string::npos; at = expected.find(dir / "console", at))
     expected.replace(at, (dir / "console").size(), dir / "fresh");
   open();
