@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct Result {
@@ -11,14 +10,10 @@ struct Result {
   int rc = 0;                       // 0 success, 1 aborted deletion or failed self-test, 2 usage
 };
 
-// Writes `text` to standard output and flushes it. False, with the system's reason, when
-// standard output did not take all of it.
-bool write_report(std::string_view text, std::string& reason);
-
 // The error line of a report that standard output did not take.
 std::string report_not_written(const std::string& reason);
 
-// Writes the text with write_report, then every error line to standard error. When standard
-// output did not take the text, the report_not_written line follows the error lines and the
-// answer is false.
+// Writes the text to standard output (write_stream), then every error line to standard error.
+// When standard output did not take the text, the report_not_written line follows the error lines
+// and the answer is false.
 bool print_result(const Result& result);

@@ -17,6 +17,7 @@
 #include "app/base/fmt.h"
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
+#include "app/engine/ctime_proof.h"
 #include "app/engine/dir_listing.h"
 
 namespace {
@@ -90,7 +91,7 @@ void list_dir(WalkState& state, const PendingDir& dir) {
 
 void walk(FileTable& table, const std::string& dir, std::vector<std::string>& errors) {
   table.root = dir;
-  clock_gettime(CLOCK_REALTIME_COARSE, &table.walk_start);
+  clock_gettime(kWalkClock, &table.walk_start);
   // Every directory is opened from this handle, by its path below it, so no path is too long.
   const int root_fd = retry_after_shortage([&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   struct stat st;

@@ -24,14 +24,15 @@ constexpr const char* kZeroReport = "\n0 duplicate groups, 0 duplicate files, 0 
 
 bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 
-// The optimised program without sanitizers, whose runtimes need descriptors and address space of
-// their own that such limits do not leave.
-ProgramRun run_plain(const std::vector<std::string>& args, ProgramOptions options = {}) {
-  options.env.try_emplace("DISPLAY", std::nullopt);
-  std::vector<std::string> argv = {TWINSIFT_PLAIN_BIN};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, options);
-}
+// The sanitizers' runtimes need descriptors and far more address space of their own than such
+// limits leave: those runs are made in the build without them (scripts/test.sh runs these tests
+// there too).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr const char* kNoRoomForSanitizers = "the sanitizers' runtimes do not fit under the limit";
 
 ProgramOptions limited(int resource, long value) {
   ProgramOptions options;
@@ -71,19 +72,20 @@ void write_many_directories(const TempDir& dir) {
 // threads run, so the report is the one of a single thread. At 4 only the walked directory is
 // open beside the standard three, and it cannot be listed: that is said.
 TEST(Limits, FewDescriptorsGiveTheReportOfOneThread) {
+  if (kSanitized) GTEST_SKIP() << kNoRoomForSanitizers;
   TempDir dir;
   write_many_directories(dir);
   ProgramOptions one_thread;
   one_thread.env["TWINSIFT_THREADS"] = "1";
-  ProgramRun reference = run_plain({dir.path(), "--plan"}, one_thread);
+  ProgramRun reference = run_twinsift({dir.path(), "--plan"}, one_thread);
   ASSERT_EQ(reference.status, 0) << reference.err;
   for (long descriptors : {5, 6, 8, 10, 12, 16}) {
-    ProgramRun run = run_plain({dir.path(), "--plan"}, limited(RLIMIT_NOFILE, descriptors));
+    ProgramRun run = run_twinsift({dir.path(), "--plan"}, limited(RLIMIT_NOFILE, descriptors));
     EXPECT_EQ(run.out, reference.out) << descriptors << " descriptors";
     EXPECT_EQ(run.err, "") << descriptors << " descriptors";
     EXPECT_EQ(run.status, 0) << descriptors << " descriptors";
   }
-  ProgramRun starved = run_plain({dir.path(), "--plan"}, limited(RLIMIT_NOFILE, 4));
+  ProgramRun starved = run_twinsift({dir.path(), "--plan"}, limited(RLIMIT_NOFILE, 4));
   EXPECT_EQ(starved.out, kZeroReport);
   EXPECT_EQ(starved.err, dir.path() + ": not scanned: Too many open files\n");
   EXPECT_EQ(starved.status, 0);
@@ -210,7 +212,7 @@ long smallest_address_space() {
   long fits = 1024L << 20, fails = 1L << 20;
   while (fits - fails > (1L << 20)) {
     const long middle = (fits + fails) / 2;
-    if (run_plain({"--version"}, limited_address_space(middle)).status == 0) fits = middle;
+    if (run_twinsift({"--version"}, limited_address_space(middle)).status == 0) fits = middle;
     else fails = middle;
   }
   return fits;
@@ -219,14 +221,15 @@ long smallest_address_space() {
 // Short of memory at any point, the run ends with one line and status 2 instead of aborting;
 // given enough, it gives the whole report.
 TEST(Limits, OutOfMemoryIsOneLineAndStatusTwo) {
+  if (kSanitized) GTEST_SKIP() << kNoRoomForSanitizers;
   TempDir dir;
   for (int i = 0; i < 20000; ++i) dir.write("d" + std::to_string(i % 20) + "/f" + std::to_string(i), std::to_string(i % 700));
-  ProgramRun reference = run_plain({dir.path(), "--plan"});
+  ProgramRun reference = run_twinsift({dir.path(), "--plan"});
   ASSERT_EQ(reference.status, 0);
   const long start = smallest_address_space();
   bool ran_out = false, finished = false;
   for (long more : {1, 4, 16, 64, 256}) {
-    ProgramRun run = run_plain({dir.path(), "--plan"}, limited_address_space(start + (more << 20)));
+    ProgramRun run = run_twinsift({dir.path(), "--plan"}, limited_address_space(start + (more << 20)));
     if (run.status == 2) {
       ran_out = true;
       EXPECT_EQ(run.err, "twinsift: out of memory\n") << more << " MiB more";
@@ -244,6 +247,7 @@ TEST(Limits, OutOfMemoryIsOneLineAndStatusTwo) {
 // Short of memory while deleting, the run stops with its record whole: every copy it says it
 // deleted is gone, every other file is still there.
 TEST(Limits, OutOfMemoryKeepsTheRecordOfRemovals) {
+  if (kSanitized) GTEST_SKIP() << kNoRoomForSanitizers;
   const long start = smallest_address_space();
   bool finished = false;
   for (long more : {2, 8, 32, 128, 256}) {
@@ -256,7 +260,7 @@ TEST(Limits, OutOfMemoryKeepsTheRecordOfRemovals) {
       set_mtime(keeps.back(), 300);
       set_mtime(copies.back(), 100);
     }
-    ProgramRun run = run_plain({dir.path(), "--delete", "--yes"}, limited_address_space(start + (more << 20)));
+    ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"}, limited_address_space(start + (more << 20)));
     if (run.status == 2) EXPECT_TRUE(run.err.ends_with("twinsift: out of memory\n")) << run.err;
     else EXPECT_EQ(run.status, 0) << run.err;
     finished = finished || run.status == 0;
