@@ -87,22 +87,8 @@ void list_dir(WalkState& state, const PendingDir& dir) {
   }
 }
 
-}  // namespace
-
-void walk(FileTable& table, const std::string& dir, std::vector<std::string>& errors) {
-  table.root = dir;
-  clock_gettime(kWalkClock, &table.walk_start);
-  // Every directory is opened from this handle, by its path below it, so no path is too long.
-  const int root_fd = retry_after_shortage([&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-  struct stat st;
-  if (root_fd < 0) {
-    if (is_shortage(errno)) errors.push_back(not_scanned(dir, errno));
-    return;
-  }
-  if (fstat(root_fd, &st) != 0) {
-    close(root_fd);
-    return;
-  }
+// Walks the tree below the directory `root_fd` (status `st`), whose path is table.root.
+void walk_from(FileTable& table, int root_fd, const struct stat& st, std::vector<std::string>& errors) {
   // Helpers on up to kMostListers cores; the walk itself mostly waits for their listings.
   // Eight walk a tree of 2,000 directories of small files a fifth faster than four; more gain
   // nothing, and fifteen are slower again. Each holds one directory open, as does the walk, and
@@ -110,22 +96,36 @@ void walk(FileTable& table, const std::string& dir, std::vector<std::string>& er
   constexpr int kMostListers = 8;
   const int threads = thread_count();
   const int listers = threads > 1 ? std::min(threads, kMostListers) : 0;
-  {
-    ListingAhead ahead(std::min(listers, free_descriptors(kMostListers + 2) - 2), root_fd, dir);
-    WalkState state{table, ahead, {}, {}, {}, errors};
-    state.real_dirs.push_back({dir, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, false, nullptr});
-    // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
-    while (!state.real_dirs.empty() || !state.linked_dirs.empty()) {
-      PendingDir next;
-      if (!state.real_dirs.empty()) {
-        next = std::move(state.real_dirs.back());
-        state.real_dirs.pop_back();
-      } else {
-        next = state.linked_dirs.top();
-        state.linked_dirs.pop();
-      }
-      list_dir(state, next);
+  ListingAhead ahead(std::min(listers, free_descriptors(kMostListers + 2) - 2), root_fd, table.root);
+  WalkState state{table, ahead, {}, {}, {}, errors};
+  state.real_dirs.push_back(
+      {table.root, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, false, nullptr});
+  // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
+  while (!state.real_dirs.empty() || !state.linked_dirs.empty()) {
+    PendingDir next;
+    if (!state.real_dirs.empty()) {
+      next = std::move(state.real_dirs.back());
+      state.real_dirs.pop_back();
+    } else {
+      next = state.linked_dirs.top();
+      state.linked_dirs.pop();
     }
+    list_dir(state, next);
   }
+}
+
+}  // namespace
+
+void walk(FileTable& table, const std::string& dir, std::vector<std::string>& errors) {
+  table.root = dir;
+  clock_gettime(kWalkClock, &table.walk_start);
+  // Every directory is opened from this handle, by its path below it, so no path is too long.
+  const int root_fd = retry_after_shortage([&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (root_fd < 0) {
+    if (is_shortage(errno)) errors.push_back(not_scanned(dir, errno));
+    return;
+  }
+  struct stat st;
+  if (fstat(root_fd, &st) == 0) walk_from(table, root_fd, st, errors);
   close(root_fd);
 }
