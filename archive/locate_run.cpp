@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "archive/stop_signals.h"
+#include "framework/output_target.h"
 
 extern char** environ;
 
@@ -236,6 +237,13 @@ void rm_rf(const std::string& path) {
 
 std::string as_operand(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
+bool may_write_output(const std::string& path) {
+  std::string why;
+  if (ov_check_output_target(path, why)) return true;
+  std::fprintf(stderr, "zolvo-wrap: cannot write %s: %s\n", path.c_str(), why.c_str());
+  return false;
 }
 
 std::string base_name(const std::string& path) {

@@ -38,6 +38,11 @@ void rm_rf(const std::string& path);
 // tool takes it for an option; it still names the same file.
 std::string as_operand(const std::string& path);
 
+// Whether a command may write its output at `path`: a regular file or nothing there. Anything
+// else (a link, FIFO, device, directory, socket) is never followed or replaced; one line says
+// why, and false is returned.
+bool may_write_output(const std::string& path);
+
 // The part after the last "/"; the whole path without one; empty when it ends with "/".
 std::string base_name(const std::string& path);
 

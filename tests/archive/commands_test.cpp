@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/planted.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -88,6 +89,23 @@ TEST(Create, RunsTheArchiverWithDefaultLevelAndEccThenChecksTheMagic) {
   r = run_twinsift({"--zolvo", "create", "src", "x.zolvo"}, o);
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.out, "");
+}
+
+// The archive's name taken by anything but a regular file is refused before the archiver runs:
+// a link another user planted is not followed (nor replaced), a FIFO not opened.
+TEST(Create, AnArchiveNameThatIsNotARegularFileIsRefused) {
+  TempDir t;
+  make_sample_tree(t);
+  const std::vector<PlantedTarget> targets = plant_targets(t);
+  ProgramOptions o = with_zolvo(t.path());
+  o.env["ZOLVO_BIN"] = recording_archiver(t);
+  const std::string before = tree_snapshot(t.path());
+  for (const PlantedTarget& target : targets) {
+    ProgramRun r = run_twinsift({"--zolvo", "create", "src", target.path}, o);
+    EXPECT_EQ(r.status, 2) << target.label;
+    EXPECT_EQ(r.err, "zolvo-wrap: cannot write " + target.path + ": " + target.reason + "\n");
+  }
+  EXPECT_EQ(tree_snapshot(t.path()), before);  // the archiver never ran: no log of its call
 }
 
 TEST(Commands, MissingArchiverIsTheNotFoundMessageWithTwo) {
