@@ -95,6 +95,18 @@ TEST_F(Convert, SingleGzFileRoundTripsAndKeepsItsName) {
   EXPECT_EQ(plain.out, "a,b\n1,2\n");
 }
 
+// A tar of 1,800 levels becomes an archive like any other: the archiver walks without recursion.
+TEST_F(Convert, ADeepTreeFromATar) {
+  ASSERT_TRUE(make_deep_tree(t_ / "deep", 1800, "a", "bottom"));
+  ASSERT_EQ(run({"tar", "-cf", "deep.tar", "deep"}).status, 0);
+  remove_tree_by_handles(t_ / "deep");
+  ProgramRun converted = convert("deep.tar", "deep.zolvo");
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  ProgramRun tested = run({zolvo_bin(), "-t", "deep.zolvo"});
+  EXPECT_EQ(tested.status, 0);
+  EXPECT_TRUE(tested.out.ends_with("1803 entries: 1803 intact, 0 repaired, 0 failed\n"));
+}
+
 TEST_F(Convert, UpperCaseExtensionsAndRelativePathsFromAnotherDirectory) {
   ASSERT_EQ(run({"tar", "-czf", "T.TGZ", "-C", "tree", "."}).status, 0);
   std::filesystem::create_directories(t_ / "elsewhere/deeper");
