@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -18,7 +20,9 @@ void describe(const std::string& root, const std::string& relative, std::string&
   out += (relative.empty() ? "." : relative) + " mode " + std::to_string(st.st_mode) + " owner " +
          std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
   if (S_ISREG(st.st_mode)) {
-    out += " size " + std::to_string(st.st_size) + " content " + read_file(path);
+    const std::string content = read_file(path);
+    out += " size " + std::to_string(st.st_size) + " content ";
+    out += content.size() <= 64 ? content : "hash " + std::to_string(std::hash<std::string>{}(content));
   } else if (S_ISLNK(st.st_mode)) {
     std::error_code ec;
     out += " -> " + std::filesystem::read_symlink(path, ec).string();
@@ -59,7 +63,11 @@ std::vector<PlantedTarget> plant_targets(const TempDir& dir) {
   const std::string directory = dir / "directory";
   EXPECT_EQ(mkdir(directory.c_str(), 0755), 0);
   targets.push_back({"directory", directory, "Is a directory"});
-  targets.push_back({"device", "/dev/null", "Is a character device"});
+  // A device node of our own (the null device's numbers): a program that wrongly replaced or
+  // wrote to it must not harm the machine's /dev/null. Only root may make one.
+  const std::string device = dir / "device";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    targets.push_back({"device", device, "Is a character device"});
   return targets;
 }
 

@@ -15,7 +15,8 @@ struct PlantedTarget {
 
 // In `dir`: the victim "secret" (0600, root's if we are root) and, beside it, targets the
 // program must refuse: a link to the victim and a dangling link to "made-through-link" (both
-// owned by user nobody when we are root, as if planted), a FIFO, a directory and /dev/null.
+// owned by user nobody when we are root, as if planted), a FIFO, a directory and, when we may
+// make one, a character device.
 std::vector<PlantedTarget> plant_targets(const TempDir& dir);
 
 // Everything under `root`: each name with its type, mode, owner and content or link target, in
