@@ -57,9 +57,18 @@ Xvfb::Xvfb(const std::string& screen) {
 
 Xvfb::~Xvfb() { stop(); }
 
+void Xvfb::freeze() const {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void Xvfb::thaw() const {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 void Xvfb::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);  // a frozen server must wake to end
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;

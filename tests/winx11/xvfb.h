@@ -12,6 +12,10 @@ class Xvfb {
   explicit Xvfb(const std::string& screen = "800x600x24");
   ~Xvfb();  // stops the server
   void stop();
+  // Stops and resumes the server's process: a frozen server accepts connections (the system
+  // queues them) and answers nothing.
+  void freeze() const;
+  void thaw() const;
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
 
