@@ -38,3 +38,11 @@ char* XGetAtomName(Display*, Atom atom) {
   if (copy) std::memcpy(copy, it->second.c_str(), it->second.size() + 1);
   return copy;
 }
+
+bool winx11::atom_name(Atom atom, std::string& name) {
+  std::lock_guard<std::recursive_mutex> hold(g_mu);
+  auto it = g_atom_names.find(atom);
+  if (it == g_atom_names.end()) return false;
+  name = it->second;
+  return true;
+}

@@ -111,6 +111,7 @@ int XCloseDisplay(Display*) {
   if (g_display)
     for (CloseCallback callback : close_callbacks()) callback(g_display);
   platform::ws_close();  // takes every window off the screen
+  forget_platform_atoms();
   g_drawables.clear();
   g_fonts.clear();  // g_next_font keeps counting
   g_gcs.clear();

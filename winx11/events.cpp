@@ -25,7 +25,8 @@ bool matches_mask(int type, long mask) {
     case MotionNotify: return mask & PointerMotionMask;
     case Expose: return mask & ExposureMask;
     case ConfigureNotify: return mask & StructureNotifyMask;
-    default: return false;  // ClientMessage has no mask
+    case PropertyNotify: return mask & PropertyChangeMask;
+    default: return false;  // ClientMessage and the selection events have no mask
   }
 }
 
@@ -48,10 +49,10 @@ Bool take_first(XEvent* event, Match match) {
 
 void note_window_thread() { g_window_thread = std::this_thread::get_id(); }
 
-void enqueue(XEvent event) {
+void enqueue(XEvent event, bool sent) {
   ++g_serial;
   event.xany.serial = g_serial;
-  event.xany.send_event = False;
+  event.xany.send_event = sent ? True : False;
   event.xany.display = g_display;
   if (g_display) g_display->events.push_back(event);
 }

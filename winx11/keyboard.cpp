@@ -32,6 +32,9 @@ bool translate_key(Window id, const platform::WsMessage& message) {
   const platform::WindowSystem& ws = platform::ws();
   KeySym keysym = keysym_for_virtual_key(message.vk, ws.key_down(platform::kVkShift),
                                          ws.key_toggled(platform::kVkCapital), message.extended);
+  // A character that no key of the table stands for still reaches the client, under its own
+  // keysym: otherwise it could not be typed at all.
+  if (!keysym && message.vk == platform::kVkPacket) keysym = message.keysym;
   if (!keysym) return false;
   bool press = message.kind == platform::WsMessageKind::key_down;
   XEvent event{};
@@ -71,4 +74,28 @@ KeySym XLookupKeysym(XKeyEvent* event, int) {
   if (!event) return 0;
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   return keysym_of(event);
+}
+
+int Xutf8LookupString(XIC, XKeyEvent* event, char* buffer, int bytes_buffer, KeySym* keysym_return,
+                      Status* status_return) {
+  Status unused;
+  Status& status = status_return ? *status_return : unused;
+  status = XLookupNone;
+  if (!event) return 0;
+  std::lock_guard<std::recursive_mutex> hold(g_mu);
+  KeySym keysym = keysym_of(event);
+  if (keysym_return) *keysym_return = keysym;
+  const std::string* text = event->type == KeyPress ? key_text(event->serial) : nullptr;
+  if (!text || text->empty()) {
+    if (keysym) status = XLookupKeySym;
+    return 0;
+  }
+  int length = static_cast<int>(text->size());
+  if (!buffer || bytes_buffer < length) {  // never a part of a character
+    status = XBufferOverflow;
+    return length;
+  }
+  std::memcpy(buffer, text->data(), text->size());
+  status = keysym ? XLookupBoth : XLookupChars;
+  return length;
 }

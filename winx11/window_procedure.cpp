@@ -123,10 +123,58 @@ void on_wheel(Window id, const WsMessage& m) {
   }
 }
 
+void on_selection_request(Window id, const WsMessage& m) {
+  XEvent event{};
+  XSelectionRequestEvent& request = event.xselectionrequest;
+  request.type = SelectionRequest;
+  request.owner = id;
+  request.requestor = layer_window(m.requestor);
+  request.selection = layer_atom(m.selection);
+  request.target = layer_atom(m.target);
+  request.property = layer_atom(m.property);
+  request.time = m.time;
+  enqueue(event);
+}
+
+void on_selection_notify(Window id, const WsMessage& m) {
+  XEvent event{};
+  XSelectionEvent& answer = event.xselection;
+  answer.type = SelectionNotify;
+  answer.requestor = id;
+  answer.selection = layer_atom(m.selection);
+  answer.target = layer_atom(m.target);
+  answer.property = layer_atom(m.property);
+  answer.time = m.time;
+  enqueue(event, m.sent);
+}
+
+void on_selection_clear(Window id, const WsMessage& m) {
+  XEvent event{};
+  event.xselectionclear.type = SelectionClear;
+  event.xselectionclear.window = id;
+  event.xselectionclear.selection = layer_atom(m.selection);
+  event.xselectionclear.time = m.time;
+  enqueue(event);
+}
+
+// The window system reports every change on the layer's windows; other clients' windows report
+// only once watched, which XSelectInput did.
+void on_property(Window id, DrawableImpl* record, const WsMessage& m) {
+  bool watched = (id & kOvForeignWindow) || (record && (record->event_mask & PropertyChangeMask));
+  if (!watched) return;
+  XEvent event{};
+  event.xproperty.type = PropertyNotify;
+  event.xproperty.window = id;
+  event.xproperty.atom = layer_atom(m.property);
+  event.xproperty.time = m.time;
+  event.xproperty.state = m.deleted ? PropertyDelete : PropertyNewValue;
+  enqueue(event);
+}
+
 }  // namespace
 
 void wnd_proc(const WsMessage& m) {
-  Window id = platform::ws().user_data(m.window);
+  Window id = layer_window(m.window);
   DrawableImpl* record = record_of(id);
   switch (m.kind) {
     case WsMessageKind::size: on_size(id, record, m); break;
@@ -140,6 +188,10 @@ void wnd_proc(const WsMessage& m) {
     case WsMessageKind::button_double: break;  // the second press of a double click: no event
     case WsMessageKind::wheel: on_wheel(id, m); break;
     case WsMessageKind::quit: on_quit(); break;
+    case WsMessageKind::selection_request: on_selection_request(id, m); break;
+    case WsMessageKind::selection_notify: on_selection_notify(id, m); break;
+    case WsMessageKind::selection_clear: on_selection_clear(id, m); break;
+    case WsMessageKind::property_notify: on_property(id, record, m); break;
   }
 }
 

@@ -89,7 +89,8 @@ int XStoreName(Display*, Window w, const char* name) {
 
 int XSelectInput(Display*, Window w, long mask) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
-  if (DrawableImpl* record = find_drawable(w)) record->event_mask = static_cast<std::uint32_t>(mask);
+  if (w & kOvForeignWindow) platform::ws().watch_properties(w, mask & PropertyChangeMask);
+  else if (DrawableImpl* record = find_drawable(w)) record->event_mask = static_cast<std::uint32_t>(mask);
   return 1;
 }
 

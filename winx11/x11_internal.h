@@ -127,6 +127,9 @@ inline int clamp_coord(long long v) {
 }
 inline int clamp_size(unsigned v) { return int(v > kCoordLimit ? kCoordLimit : v); }
 
+// The name of an interned atom; false for an atom never interned.
+bool atom_name(Atom atom, std::string& name);
+
 // The GC to draw with: gc itself, or the open display's default GC for null.
 _XGC* gc_or_default(GC gc);
 

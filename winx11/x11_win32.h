@@ -57,6 +57,10 @@ constexpr int ButtonRelease = 5;
 constexpr int MotionNotify = 6;
 constexpr int Expose = 12;
 constexpr int ConfigureNotify = 22;
+constexpr int PropertyNotify = 28;
+constexpr int SelectionClear = 29;
+constexpr int SelectionRequest = 30;
+constexpr int SelectionNotify = 31;
 constexpr int ClientMessage = 33;
 
 constexpr long NoEventMask = 0;
@@ -67,6 +71,7 @@ constexpr long ButtonReleaseMask = 1L << 3;
 constexpr long PointerMotionMask = 1L << 6;
 constexpr long ExposureMask = 1L << 15;
 constexpr long StructureNotifyMask = 1L << 17;
+constexpr long PropertyChangeMask = 1L << 22;
 
 // Modifier and button bits of the `state` fields.
 constexpr unsigned ShiftMask = 0x1;
@@ -184,6 +189,61 @@ struct XClientMessageEvent {
   } data;
 };
 
+// A property of `window` was changed (PropertyNewValue) or deleted (PropertyDelete). Queued only
+// while the window's event mask has PropertyChangeMask.
+constexpr int PropertyNewValue = 0;
+constexpr int PropertyDelete = 1;
+struct XPropertyEvent {
+  int type;
+  std::uint32_t serial;
+  Bool send_event;
+  Display* display;
+  Window window;
+  Atom atom;
+  Time time;
+  int state;
+};
+
+// `window` no longer owns `selection`: another window took it at `time`.
+struct XSelectionClearEvent {
+  int type;
+  std::uint32_t serial;
+  Bool send_event;
+  Display* display;
+  Window window;
+  Atom selection;
+  Time time;
+};
+
+// A client asks the owner of `selection` to store it as `target` in `property` of `requestor`
+// (property None: an old client; use the target's atom), then to answer with a SelectionNotify.
+struct XSelectionRequestEvent {
+  int type;
+  std::uint32_t serial;
+  Bool send_event;
+  Display* display;
+  Window owner;
+  Window requestor;
+  Atom selection;
+  Atom target;
+  Atom property;
+  Time time;
+};
+
+// The answer to XConvertSelection: the data is in `property` of `requestor`, or property is
+// None when the owner refused or there was no owner.
+struct XSelectionEvent {
+  int type;
+  std::uint32_t serial;
+  Bool send_event;
+  Display* display;
+  Window requestor;
+  Atom selection;
+  Atom target;
+  Atom property;
+  Time time;
+};
+
 typedef union _XEvent {
   int type;
   XAnyEvent xany;
@@ -193,6 +253,10 @@ typedef union _XEvent {
   XExposeEvent xexpose;
   XConfigureEvent xconfigure;
   XClientMessageEvent xclient;
+  XPropertyEvent xproperty;
+  XSelectionClearEvent xselectionclear;
+  XSelectionRequestEvent xselectionrequest;
+  XSelectionEvent xselection;
   std::int32_t pad[24];
 } XEvent;
 
@@ -687,11 +751,116 @@ int XLookupString(XKeyEvent* event_struct, char* buffer_return, int bytes_buffer
                   KeySym* keysym_return, XComposeStatus* status_in_out);
 // The event's keysym, 0 when none is known; index is ignored.
 KeySym XLookupKeysym(XKeyEvent* key_event, int index);
+// The typed text of a key press as whole UTF-8 characters: what XLookupString copies, but a
+// buffer too small for all of it gets nothing, status XBufferOverflow and the size it needs as
+// the result. Otherwise status is XLookupBoth, XLookupChars, XLookupKeySym or XLookupNone. The
+// layer has one input method (dead keys and compose sequences of the window system), so ic is
+// not used and may be null.
+typedef struct _XIC* XIC;
+constexpr Status XBufferOverflow = -1;
+constexpr Status XLookupNone = 1;
+constexpr Status XLookupChars = 2;
+constexpr Status XLookupKeySym = 3;
+constexpr Status XLookupBoth = 4;
+int Xutf8LookupString(XIC ic, XKeyEvent* event, char* buffer_return, int bytes_buffer,
+                      KeySym* keysym_return, Status* status_return);
 // " ".."~" as one character, the named keys, "F1".."F35"; null otherwise. The string is valid
 // until the calling thread's next call.
 char* XKeysymToString(KeySym keysym);
 // One byte gives its value; otherwise the exact name of a named key ("space" included), or 0.
 KeySym XStringToKeysym(const char* string);
+
+// ---------------------------------------------------------------------------------------------
+// Window properties and selections (window side)
+//
+// Properties and selection owners live in the window system, so other clients see them: a
+// window of another client (a selection's requestor or owner) appears under an id with the top
+// bit set, which only these calls and XSelectInput's PropertyChangeMask accept. Format-32 items
+// are 32-bit words, as everywhere in this layer. Selection events are always queued (they have
+// no mask); PropertyNotify only for PropertyChangeMask.
+// ---------------------------------------------------------------------------------------------
+
+constexpr Window kOvForeignWindow = 0x80000000u;  // the bit that marks another client's window
+constexpr Time CurrentTime = 0;
+constexpr Atom AnyPropertyType = 0;
+
+constexpr int PropModeReplace = 0;
+constexpr int PropModePrepend = 1;
+constexpr int PropModeAppend = 2;
+
+// Results of XGetWindowProperty.
+constexpr int Success = 0;
+constexpr int BadValue = 2;
+constexpr int BadWindow = 3;
+constexpr int BadAtom = 5;
+constexpr int BadMatch = 8;
+
+// Makes owner (None: nobody) the owner of selection from time on (CurrentTime: now). The window
+// system ignores a time before the selection last changed hands or in the future; check with
+// XGetSelectionOwner. The previous owner, if another window, gets a SelectionClear. Returns 1.
+int XSetSelectionOwner(Display* display, Atom selection, Window owner, Time time);
+// The owner's id (another client's has kOvForeignWindow set), None when there is none.
+Window XGetSelectionOwner(Display* display, Atom selection);
+// Asks the owner to store the selection as target in property of requestor; the answer is a
+// SelectionNotify to requestor (at once, with property None, when there is no owner). Returns 1
+// (0 for an unknown requestor or atom).
+int XConvertSelection(Display* display, Atom selection, Atom target, Atom property, Window requestor,
+                      Time time);
+
+// Replaces, prepends to or appends to the property: nelements items of format 8, 16 or 32 bits
+// (32-bit items are words; items of type ATOM are the layer's atoms). Prepending and appending
+// need the property's own type and format (an X server drops such a change after the call).
+// Returns 1; 0 when refused (unknown window or atom, bad format or mode, more data than the
+// window system takes in one request).
+int XChangeProperty(Display* display, Window w, Atom property, Atom type, int format, int mode,
+                    const unsigned char* data, int nelements);
+// Reads long_length 32-bit units of the property from long_offset (units). A missing property
+// gives type None, format 0 and no data; a type other than req_type (unless AnyPropertyType)
+// gives the actual type and format, bytes_after = the whole length and no data. Otherwise
+// prop_return gets a malloc'ed copy of the bytes plus a terminating zero (release with XFree),
+// bytes_after what lies beyond, and with delete the property is deleted once all was read.
+// Success, or BadWindow, BadAtom or BadValue (offset beyond the end).
+int XGetWindowProperty(Display* display, Window w, Atom property, long long_offset, long long_length,
+                       Bool delete_property, Atom req_type, Atom* actual_type_return,
+                       int* actual_format_return, unsigned long* nitems_return,
+                       unsigned long* bytes_after_return, unsigned char** prop_return);
+// Returns 1 (0 for an unknown window or atom); a property that does not exist is no error.
+int XDeleteProperty(Display* display, Window w, Atom property);
+// Sends a SelectionNotify (the only event this layer sends) to w, marked send_event; other
+// types, propagate and event_mask are not used. Nonzero on success, 0 otherwise.
+Status XSendEvent(Display* display, Window w, Bool propagate, long event_mask, XEvent* event_send);
+// The largest request the window system takes without extensions, in 4-byte units: what a
+// property change may carry before a selection owner sends in pieces (INCR).
+long XMaxRequestSize(Display* display);
+
+// ---------------------------------------------------------------------------------------------
+// Text selections: the layer's helper over the selection calls above
+//
+// The event loop hands every event to ov_win32_selection_event before anything else. It answers
+// other clients' requests for the texts the helper serves (TARGETS, TIMESTAMP, UTF8_STRING and
+// STRING; a text larger than one request goes in pieces by the INCR protocol), and it carries
+// the window's own requests through to their callbacks. Everything runs on the calling thread,
+// inside ov_win32_selection_event; a window that stops handing it events stalls its transfers.
+// ---------------------------------------------------------------------------------------------
+
+// Serves length bytes of UTF-8 text (copied) as selection from window owner, until another
+// window takes the selection. time should be the time of the user's action that selected or
+// copied. False when the window system did not make owner the owner.
+Bool ov_win32_own_text(Display* display, Window owner, Atom selection, const char* text, int length,
+                       Time time);
+// Called once per request: text (UTF-8, length bytes) when it arrived; null text when there was
+// no owner, the owner refused, the text was not text or larger than the helper takes (64 MiB),
+// or a newer request of the same window for the same selection replaced this one.
+typedef void (*OvTextArrived)(void* context, Atom selection, const char* text, int length);
+// Asks for selection as text (UTF8_STRING, then STRING), delivered into a property of
+// requestor named after the selection; adds PropertyChangeMask to requestor's event mask.
+// False (and no callback) for an unknown window.
+Bool ov_win32_request_text(Display* display, Window requestor, Atom selection, Time time,
+                           OvTextArrived arrived, void* context);
+// True when the event was part of the helper's transfers and needs nothing more. A
+// SelectionClear of a served selection makes the helper forget the text and returns False, so
+// that the caller can drop its highlight too.
+Bool ov_win32_selection_event(Display* display, const XEvent* event);
 
 // ---------------------------------------------------------------------------------------------
 // Child process registry (window side)

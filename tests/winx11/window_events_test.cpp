@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/winx11/headless_session.h"
 #include "winx11/platform/headless.h"
 #include "winx11/platform/virtual_keys.h"
 #include "winx11/x11_internal.h"
@@ -17,22 +18,8 @@ namespace {
 using platform::WsMessage;
 using platform::WsMessageKind;
 
-constexpr uint32_t kTick = 4242;
-
-class HeadlessWindows : public ::testing::Test {
+class HeadlessWindows : public HeadlessSession {
  protected:
-  void SetUp() override {
-    setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);
-    platform::headless_reset_input();
-    platform::headless_set_tick(kTick);
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-  }
-  void TearDown() override {
-    XCloseDisplay(display);
-    platform::headless_reset_input();
-  }
-
   Window make_window(long mask = ExposureMask | StructureNotifyMask, int width = 40, int height = 30) {
     Window w = XCreateSimpleWindow(display, 1, 10, 20, width, height, 0, 0, 0x00112233);
     XSelectInput(display, w, mask);
@@ -55,17 +42,6 @@ class HeadlessWindows : public ::testing::Test {
     platform::headless_inject(m);
   }
 
-  std::vector<XEvent> drain() {
-    std::vector<XEvent> events;
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      events.push_back(event);
-    }
-    return events;
-  }
-
-  Display* display = nullptr;
 };
 
 WsMessage message(WsMessageKind kind) {
@@ -436,6 +412,73 @@ TEST_F(HeadlessWindows, KeyLookupsEdgeCases) {
   EXPECT_EQ(XLookupString(&made, buffer, 4, &keysym, nullptr), 0);
   EXPECT_EQ(keysym, 0u);
   EXPECT_EQ(XLookupKeysym(&made, 0), 0u);
+}
+
+// A typed character that no key of the table names (é on its own key, a symbol mapped to a
+// spare key) arrives under its own keysym; a packet without one is still no event.
+TEST_F(HeadlessWindows, CharactersWithoutAKeyOfTheirOwnArriveUnderTheirKeysym) {
+  Window w = make_window(0);
+  WsMessage e_acute = key(WsMessageKind::key_down, platform::kVkPacket, "\xc3\xa9");
+  e_acute.keysym = 0xE9;
+  WsMessage wen = key(WsMessageKind::key_down, platform::kVkPacket, "\xe6\x96\x87");
+  wen.keysym = 0x1006587;
+  WsMessage released = key(WsMessageKind::key_up, platform::kVkPacket);
+  released.keysym = 0xE9;
+  inject(w, e_acute);
+  inject(w, wen);
+  inject(w, released);
+  inject(w, key(WsMessageKind::key_down, platform::kVkPacket, "?"));  // no keysym: nothing to report
+  std::vector<XEvent> events = drain();
+  ASSERT_EQ(events.size(), 3u);
+  const struct {
+    int type;
+    KeySym keysym;
+    const char* text;
+  } expected[] = {{KeyPress, 0xE9, "\xc3\xa9"}, {KeyPress, 0x1006587, "\xe6\x96\x87"}, {KeyRelease, 0xE9, ""}};
+  for (int i = 0; i < 3; ++i) {
+    XKeyEvent k = events[i].xkey;
+    EXPECT_EQ(k.type, expected[i].type) << i;
+    EXPECT_EQ(k.keycode, unsigned(platform::kVkPacket)) << i;
+    char buffer[8];
+    KeySym keysym = 0;
+    int n = XLookupString(&k, buffer, sizeof buffer, &keysym, nullptr);
+    EXPECT_EQ(std::string(buffer, n), expected[i].text) << i;
+    EXPECT_EQ(keysym, expected[i].keysym) << i;
+  }
+}
+
+TEST_F(HeadlessWindows, Utf8LookupGivesWholeCharactersOrSaysHowMuchRoomItNeeds) {
+  Window w = make_window(0);
+  inject(w, key(WsMessageKind::key_down, 'E', "\xe6\x96\x87"));
+  inject(w, key(WsMessageKind::key_up, 'E'));
+  inject(w, key(WsMessageKind::key_down, platform::kVkLeft, "", true));
+  std::vector<XEvent> events = drain();
+  ASSERT_EQ(events.size(), 3u);
+  const struct {
+    int event, room;
+    int result;
+    Status status;
+    const char* copied;
+  } cases[] = {
+      {0, 2, 3, XBufferOverflow, ""},  // never the first bytes of a character
+      {0, 3, 3, XLookupBoth, "\xe6\x96\x87"},
+      {1, 8, 0, XLookupKeySym, ""},  // a release types nothing
+      {2, 8, 0, XLookupKeySym, ""},
+  };
+  for (const auto& c : cases) {
+    char buffer[8] = {};
+    KeySym keysym = 0;
+    Status status = 0;
+    EXPECT_EQ(Xutf8LookupString(nullptr, &events[c.event].xkey, buffer, c.room, &keysym, &status), c.result);
+    EXPECT_EQ(status, c.status) << c.event << " " << c.room;
+    EXPECT_STREQ(buffer, c.copied);
+    EXPECT_EQ(keysym, c.event == 2 ? XK_Left : 0x65u);
+  }
+  XKeyEvent made = events[0].xkey;
+  made.serial += 1000;  // not from the window system
+  Status status = 0;
+  EXPECT_EQ(Xutf8LookupString(nullptr, &made, nullptr, 0, nullptr, &status), 0);
+  EXPECT_EQ(status, XLookupNone);
 }
 
 TEST_F(HeadlessWindows, QueueCallsTakeEventsInOrder) {

@@ -10,79 +10,20 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/run_program.h"
 #include "tests/winx11/silent_server.h"
-#include "tests/winx11/xvfb.h"
+#include "tests/winx11/xvfb_session.h"
 #include "winx11/platform/window_system.h"
 #include "winx11/x11_internal.h"
 #include "winx11/x11_win32.h"
 
 namespace {
 
-class X11Backend : public ::testing::TestWithParam<bool> {
+class X11Backend : public XvfbSession, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    if (!server.display().empty()) {
-      setenv("DISPLAY", server.display().c_str(), 1);
-      unsetenv("ORVANE_WINDOW_SYSTEM");
-      if (!GetParam()) setenv("ORVANE_X11_NO_SHM", "1", 1);
-      else unsetenv("ORVANE_X11_NO_SHM");
-    }
-    ASSERT_FALSE(server.display().empty()) << server.error();
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    probe = xcb_connect(server.display().c_str(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(probe), 0);
-  }
-  void TearDown() override {
-    if (display) XCloseDisplay(display);
-    if (probe) xcb_disconnect(probe);
-  }
-
-  // The title is unique per test so that xdotool finds this window only.
-  Window open_window(const char* title, int width = 120, int height = 80) {
-    Window w = XCreateSimpleWindow(display, 1, 30, 40, width, height, 0, 0, 0x00204060);
-    XStoreName(display, w, title);
-    XSelectInput(display, w, ExposureMask | StructureNotifyMask);
-    Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, w, &close, 1);
-    XMapWindow(display, w);
-    return w;
-  }
-
-  ProgramRun tool(std::vector<std::string> argv) {
-    ProgramOptions options;
-    options.env["DISPLAY"] = server.display();
-    return run_program(argv, options);
-  }
-
-  // The server's window id, found by title as a window manager or a test driver would.
-  xcb_window_t server_window(const char* title) {
-    ProgramRun found = tool({"xdotool", "search", "--name", title});
-    return static_cast<xcb_window_t>(std::strtoul(found.out.c_str(), nullptr, 10));
-  }
-
-  // Waits (pumping the layer) for the first event of the type; false after two seconds.
-  bool wait_for(int type, XEvent& event) {
-    for (int i = 0; i < 200; ++i) {
-      if (XCheckTypedEvent(display, type, &event)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
-  std::vector<XEvent> settle() {
-    std::vector<XEvent> events;
-    for (int quiet = 0; quiet < 15; ++quiet) {
-      while (XPending(display) > 0) {
-        XEvent e;
-        XNextEvent(display, &e);
-        events.push_back(e);
-        quiet = 0;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return events;
+    if (!GetParam()) setenv("ORVANE_X11_NO_SHM", "1", 1);
+    else unsetenv("ORVANE_X11_NO_SHM");
+    XvfbSession::SetUp();
   }
 
   // Pixels of the window on the server that differ from its pixel store.
@@ -102,9 +43,6 @@ class X11Backend : public ::testing::TestWithParam<bool> {
     return differing;
   }
 
-  Xvfb server;
-  Display* display = nullptr;
-  xcb_connection_t* probe = nullptr;
 };
 
 void fill(Window w, int x0, int y0, int width, int height, uint32_t pixel) {

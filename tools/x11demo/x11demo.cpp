@@ -1,7 +1,10 @@
 // Opens a window, draws a few shapes and some text, echoes key and mouse events to standard
-// output and ends when the window manager asks to close the window.
+// output and ends when the window manager asks to close the window. The text typed so far goes
+// to CLIPBOARD and PRIMARY with Ctrl+C; Ctrl+V prints what CLIPBOARD holds, a middle click what
+// PRIMARY holds (try it with xclip).
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "winx11/x11_win32.h"
 
@@ -21,7 +24,7 @@ void draw(Display* display, Window window, GC gc, XFontStruct* font, int width, 
   XDrawRectangle(display, window, gc, 270, 20, 90, 70);
   if (font) {
     XSetFont(display, gc, font->fid);
-    const char* line = "x11demo: type, click, scroll; close the window to quit";
+    const char* line = "x11demo: type, click, scroll, Ctrl+C, Ctrl+V; close to quit";
     XDrawString(display, window, gc, 20, 150, line, static_cast<int>(std::strlen(line)));
   }
 }
@@ -56,9 +59,41 @@ void echo(const XEvent& event) {
     case ConfigureNotify:
       std::printf("ConfigureNotify %dx%d\n", event.xconfigure.width, event.xconfigure.height);
       break;
+    case SelectionClear: std::printf("SelectionClear: another client took the selection\n"); break;
     default: break;
   }
   std::fflush(stdout);
+}
+
+void pasted(void*, Atom selection, const char* text, int length) {
+  char* name = XGetAtomName(nullptr, selection);
+  if (text) std::printf("pasted from %s: \"%.*s\"\n", name, length, text);
+  else std::printf("nothing to paste from %s\n", name);
+  XFree(name);
+  std::fflush(stdout);
+}
+
+// Ctrl+C and Ctrl+V, a middle click; everything else typed is kept for the next copy.
+void clipboard_keys(Display* display, Window window, const XEvent& event, std::string& typed) {
+  if (event.type == ButtonPress && event.xbutton.button == Button2)
+    ov_win32_request_text(display, window, XInternAtom(display, "PRIMARY", False), event.xbutton.time, pasted, nullptr);
+  if (event.type != KeyPress) return;
+  XKeyEvent key = event.xkey;
+  char text[32];
+  KeySym keysym = 0;
+  Status status = 0;
+  int n = Xutf8LookupString(nullptr, &key, text, sizeof text, &keysym, &status);
+  bool control = key.state & ControlMask;
+  if (control && keysym == 'c') {
+    for (const char* name : {"CLIPBOARD", "PRIMARY"})
+      ov_win32_own_text(display, window, XInternAtom(display, name, False), typed.data(),
+                        static_cast<int>(typed.size()), key.time);
+    std::printf("copied \"%s\"\n", typed.c_str());
+  } else if (control && keysym == 'v') {
+    ov_win32_request_text(display, window, XInternAtom(display, "CLIPBOARD", False), key.time, pasted, nullptr);
+  } else if (!control && (status == XLookupChars || status == XLookupBoth)) {
+    typed.append(text, static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace
@@ -87,10 +122,13 @@ int main() {
   std::printf("window 0x%x mapped\n", window);
   std::fflush(stdout);
 
+  std::string typed;
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
+    if (ov_win32_selection_event(display, &event)) continue;
     echo(event);
+    clipboard_keys(display, window, event, typed);
     if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == close_atom) break;
     if (event.type == ConfigureNotify) {
       width = event.xconfigure.width;

@@ -7,10 +7,16 @@
 #include <mutex>
 
 #include "winx11/platform/headless.h"
+#include "winx11/platform/headless_internal.h"
 #include "winx11/platform/window_system_table.h"
 
 namespace platform {
 namespace headless {
+
+// Guards everything below and the property records: tests inject from other threads while the
+// layer pumps.
+std::mutex g_lock;
+
 namespace {
 
 constexpr int kScreenWidth = 1920;
@@ -21,8 +27,6 @@ struct Window {
   uint32_t user_data = 0;
 };
 
-// Guards everything below: tests inject from other threads while the layer pumps.
-std::mutex g_lock;
 std::condition_variable g_arrived;
 std::map<WsWindow, Window> g_windows;
 WsWindow g_next_window = 1;
@@ -64,6 +68,7 @@ bool open(std::string&) { return true; }
 
 void close() {
   std::lock_guard<std::mutex> hold(g_lock);
+  forget_properties();
   g_windows.clear();
   g_queue.clear();
   g_capture = 0;
@@ -90,6 +95,7 @@ WsWindow create_window(int x, int y, int width, int height, const char* title) {
 // turns up later as a message for an unknown window.
 void destroy_window(WsWindow window) {
   std::lock_guard<std::mutex> hold(g_lock);
+  forget_window(window);
   g_windows.erase(window);
   std::erase_if(g_queue, [window](const Queued& queued) { return queued.message.window == window; });
   if (g_capture == window) g_capture = 0;
@@ -215,12 +221,8 @@ bool key_toggled(int vk) {
 }
 
 uint32_t tick_ms() {
-  {
-    std::lock_guard<std::mutex> hold(g_lock);
-    if (g_tick_fixed) return g_tick;
-  }
-  auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  std::lock_guard<std::mutex> hold(g_lock);
+  return now();
 }
 
 // Messages are taken one at a time so that the handler may queue more (and resize) meanwhile.
@@ -250,6 +252,20 @@ void wait() {
 }
 
 }  // namespace
+
+bool has_window(WsWindow window) { return find(window) != nullptr; }
+
+void post(const WsMessage& message) {
+  g_queue.push_back({message, g_keys});
+  g_arrived.notify_all();
+}
+
+uint32_t now() {
+  if (g_tick_fixed) return g_tick;
+  auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
 }  // namespace headless
 
 using namespace headless;
@@ -264,8 +280,7 @@ bool headless_window_info(WsWindow window, HeadlessWindowInfo& info) {
 
 void headless_inject(const WsMessage& message) {
   std::lock_guard<std::mutex> hold(g_lock);
-  g_queue.push_back({message, g_keys});
-  g_arrived.notify_all();
+  post(message);
 }
 
 void headless_set_key(int vk, bool down, bool toggled) {

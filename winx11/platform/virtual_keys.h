@@ -54,6 +54,7 @@ enum VirtualKey : int {
   kVkOem5 = 0xDC,       // \|
   kVkOem6 = 0xDD,       // ]}
   kVkOem7 = 0xDE,       // '"
+  kVkPacket = 0xE7,     // a typed character that no key of the table stands for (WsMessage::keysym)
 };
 
 }  // namespace platform

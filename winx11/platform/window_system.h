@@ -7,6 +7,9 @@
 //
 // Messages are delivered to the one handler given to ws_open: queued ones by pump(), and
 // synchronously from inside resize(), as a native window manager does.
+//
+// Window properties and selections follow the X protocol's rules; other clients' windows are
+// named by handles with kWsForeignWindow set, atoms by the backend's own numbers (WsAtom).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,10 @@
 namespace platform {
 
 using WsWindow = uint32_t;  // backend window handle; 0 is no window
+// Set in the handle of another client's window (the backend's own handles never have it); the
+// rest of the bits are the backend's name for that window.
+constexpr WsWindow kWsForeignWindow = 0x80000000u;
+using WsAtom = uint32_t;  // the backend's number for an atom name; 0 is none
 
 struct WsRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -41,6 +48,10 @@ enum class WsMessageKind {
   button_double,  // a second press soon after the first at the same place, instead of button_down
   wheel,        // wheel_delta (multiples of 120; positive away from the user), x, y in screen coordinates
   quit,         // the thread's message loop was asked to end (window is 0)
+  selection_request,  // window owns selection; requestor wants it as target in its property
+  selection_notify,   // to requestor (window): the answer to its conversion; property 0: refused
+  selection_clear,    // window lost selection to another window at time
+  property_notify,    // property of window changed, or was deleted (deleted)
 };
 
 struct WsMessage {
@@ -56,7 +67,26 @@ struct WsMessage {
   int scan = 0;
   bool extended = false;
   char text[32] = {};         // key_down: zero-terminated UTF-8
+  uint32_t keysym = 0;        // key messages with vk kVkPacket: the typed character's keysym
+  WsWindow requestor = 0;     // selection_request
+  WsAtom selection = 0, target = 0, property = 0;  // selection messages; property_notify: property
+  uint32_t time = 0;          // selection and property messages, on the tick_ms clock
+  bool deleted = false;       // property_notify
+  bool sent = false;          // selection_notify: sent by a client rather than the window system
 };
+
+enum class WsPropertyMode { replace, prepend, append };
+
+// A property as read: type 0 when it does not exist; value holds whole items of format bits.
+struct WsProperty {
+  WsAtom type = 0;
+  int format = 0;
+  std::string value;
+  uint32_t bytes_after = 0;
+};
+
+// Why a property read failed; the values are the X protocol's error codes.
+enum WsPropertyError : int { kWsPropertyOk = 0, kWsBadValue = 2, kWsBadWindow = 3, kWsBadAtom = 5 };
 
 using WsHandler = void (*)(const WsMessage& message);
 
@@ -99,6 +129,29 @@ struct WindowSystem {
 
   int (*pump)();  // delivers every pending message to the handler; returns how many
   void (*wait)();  // blocks until a message may be pending; may return early; called without the lock
+
+  WsAtom (*intern)(const char* name);                 // 0 when the name cannot be interned
+  bool (*atom_name)(WsAtom atom, std::string& name);  // false for an unknown atom
+  // The largest request without extensions, in bytes; larger data goes in pieces.
+  uint32_t (*max_request_bytes)();
+  // False when refused: unknown window, bad format (8, 16, 32), more than the window system
+  // takes at once, or (headless) a type or format other than the property's when prepending or
+  // appending, which an X server drops after the call.
+  bool (*change_property)(WsWindow window, WsAtom property, WsAtom type, int format, WsPropertyMode mode,
+                          const void* data, uint32_t items);
+  // long_offset and long_length in 32-bit units; type 0 takes any type; with remove the
+  // property is deleted when nothing is left after what was read.
+  WsPropertyError (*get_property)(WsWindow window, WsAtom property, WsAtom type, uint32_t long_offset,
+                                  uint32_t long_length, bool remove, WsProperty& out);
+  bool (*delete_property)(WsWindow window, WsAtom property);
+  // property_notify messages for another client's window (the backend's own windows always
+  // report them, and the layer filters).
+  void (*watch_properties)(WsWindow foreign, bool on);
+  void (*set_selection_owner)(WsAtom selection, WsWindow owner, uint32_t time);
+  WsWindow (*selection_owner)(WsAtom selection);
+  bool (*convert_selection)(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor, uint32_t time);
+  bool (*send_selection_notify)(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property,
+                                uint32_t time);
 };
 
 // Opens the backend for a new display, delivering its messages to handler: "headless" when

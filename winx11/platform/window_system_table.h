@@ -31,4 +31,15 @@
     .tick_ms = ns::tick_ms, \
     .pump = ns::pump, \
     .wait = ns::wait, \
+    .intern = ns::intern, \
+    .atom_name = ns::atom_name, \
+    .max_request_bytes = ns::max_request_bytes, \
+    .change_property = ns::change_property, \
+    .get_property = ns::get_property, \
+    .delete_property = ns::delete_property, \
+    .watch_properties = ns::watch_properties, \
+    .set_selection_owner = ns::set_selection_owner, \
+    .selection_owner = ns::selection_owner, \
+    .convert_selection = ns::convert_selection, \
+    .send_selection_notify = ns::send_selection_notify, \
   }

@@ -55,6 +55,29 @@ void release_shadow(Shadow& shadow);
 void present(WsWindow window, const WsPixels& pixels, const WsRect& area, WsPresentMode mode);
 void flush();
 
+// Atoms, properties and selections (x11_properties.cpp).
+WsAtom intern(const char* name);
+bool atom_name(WsAtom atom, std::string& name);
+uint32_t max_request_bytes();
+bool change_property(WsWindow window, WsAtom property, WsAtom type, int format, WsPropertyMode mode,
+                     const void* data, uint32_t items);
+WsPropertyError get_property(WsWindow window, WsAtom property, WsAtom type, uint32_t long_offset,
+                             uint32_t long_length, bool remove, WsProperty& out);
+bool delete_property(WsWindow window, WsAtom property);
+void watch_properties(WsWindow foreign, bool on);
+void set_selection_owner(WsAtom selection, WsWindow owner, uint32_t time);
+WsWindow selection_owner(WsAtom selection);
+bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor, uint32_t time);
+bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property, uint32_t time);
+void on_selection_request(const xcb_selection_request_event_t* event);
+void on_selection_notify(const xcb_selection_notify_event_t* event);
+void on_selection_clear(const xcb_selection_clear_event_t* event);
+void on_property_notify(const xcb_property_notify_event_t* event);
+void note_server_time(uint32_t server_time);  // from every event that carries the server's time
+void event_translated();                       // after each event, timed or not
+uint32_t tick_ms();                            // the server's clock (see x11_properties.cpp)
+void close_properties();
+
 // Input (x11_input.cpp).
 bool open_input(std::string& error);  // the keyboard map; false with a message
 void close_input();

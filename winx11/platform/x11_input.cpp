@@ -1,6 +1,6 @@
 // Input from the X server: events become window-system messages. The keyboard goes through
 // xkbcommon: the unshifted keysym of the key in the active layout picks the virtual key, and
-// xkbcommon gives the typed text. Key and button state are taken from each event as it is
+// xkbcommon gives the typed text, after its compose tables have seen the key. Key and button state are taken from each event as it is
 // delivered, so queries made while handling it see that moment.
 #include <poll.h>
 // xcb/xkb.h names a structure field after a C++ keyword.
@@ -17,6 +17,7 @@
 
 #include "winx11/platform/virtual_keys.h"
 #include "winx11/platform/x11_backend.h"
+#include "winx11/platform/x11_compose.h"
 #include "winx11/platform/x11_deadline.h"
 #include "winx11/platform/x11_keys.h"
 
@@ -38,6 +39,7 @@ xkb_context* g_xkb = nullptr;
 xkb_keymap* g_keymap = nullptr;
 xkb_state* g_keys = nullptr;
 int32_t g_keyboard_device = -1;
+uint8_t g_xkb_event = 0;  // the XKB extension's first event code
 
 bool g_down[256] = {};
 bool g_toggled[256] = {};
@@ -68,7 +70,7 @@ bool load_keymap() {
 
 bool open_input(std::string& error) {
   if (!xkb_x11_setup_xkb_extension(g_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &g_xkb_event, nullptr)) {
     error = "the X server has no usable XKB extension";
     return false;
   }
@@ -78,6 +80,17 @@ bool open_input(std::string& error) {
     error = "cannot read the keyboard map from the X server";
     return false;
   }
+  open_compose(g_xkb);
+  // Changes of the keymap (another layout, a tool giving a spare key a symbol) reach a client
+  // of the XKB extension as its own events only.
+  xcb_xkb_select_events_details_t details{};
+  details.affectNewKeyboard = details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+  uint16_t map_parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+                       XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+                       XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  xcb_xkb_select_events_aux(g_conn, static_cast<xcb_xkb_device_spec_t>(g_keyboard_device),
+                            XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, map_parts,
+                            map_parts, &details);
   // A held key repeats as presses alone, without a release in between.
   uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
   std::free(xcb_xkb_per_client_flags_reply(
@@ -117,6 +130,7 @@ template <typename InputEvent>
 WsWindow input_window(const InputEvent* e) {
   auto it = g_by_xid.find(e->event);
   if (it == g_by_xid.end()) return 0;
+  note_server_time(e->time);
   take_state(e->state);
   track_pointer(g_windows[it->second], e->root_x, e->root_y, e->event_x, e->event_y);
   return it->second;
@@ -146,7 +160,15 @@ void on_key(const xcb_key_press_event_t* e, bool press) {
   m.scan = e->detail >= 8 ? e->detail - 8 : 0;  // evdev numbering, which follows the PC scan codes
   if (m.vk == kVkCapital) g_toggled[kVkCapital] = press ? !(e->state & XCB_MOD_MASK_LOCK) : (e->state & XCB_MOD_MASK_LOCK);
   if (m.vk > 0 && m.vk < 256) g_down[m.vk] = press;
-  if (press) xkb_state_key_get_utf8(g_keys, e->detail, m.text, sizeof m.text);
+  xkb_keysym_t keysym = xkb_state_key_get_one_sym(g_keys, e->detail);
+  if (press && compose(keysym, m.text, sizeof m.text) == Composed::own_text)
+    xkb_state_key_get_utf8(g_keys, e->detail, m.text, sizeof m.text);
+  // A character that no virtual key stands for (é on its own key, a symbol a tool mapped to a
+  // spare key) still arrives, under its own keysym.
+  if (!m.vk && xkb_keysym_to_utf32(keysym) != 0) {
+    m.vk = kVkPacket;
+    m.keysym = keysym;
+  }
   deliver(m);
 }
 
@@ -273,7 +295,18 @@ void on_client_message(const xcb_client_message_event_t* e) {
   deliver(m);
 }
 
-void translate(const xcb_generic_event_t* event) {
+// A new keyboard or a changed map of the core keyboard: the keymap is read again.
+void on_xkb(const xcb_generic_event_t* event) {
+  const auto* e = reinterpret_cast<const xcb_xkb_map_notify_event_t*>(event);  // both begin alike
+  bool changed = e->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || e->xkbType == XCB_XKB_MAP_NOTIFY;
+  if (changed && e->deviceID == g_keyboard_device) load_keymap();
+}
+
+void translate_one(const xcb_generic_event_t* event) {
+  if (g_xkb_event && (event->response_type & 0x7F) == g_xkb_event) {
+    on_xkb(event);
+    return;
+  }
   switch (event->response_type & 0x7F) {
     case XCB_KEY_PRESS: on_key(reinterpret_cast<const xcb_key_press_event_t*>(event), true); break;
     case XCB_KEY_RELEASE: on_key(reinterpret_cast<const xcb_key_press_event_t*>(event), false); break;
@@ -284,9 +317,17 @@ void translate(const xcb_generic_event_t* event) {
     case XCB_CONFIGURE_NOTIFY: on_configure(reinterpret_cast<const xcb_configure_notify_event_t*>(event)); break;
     case XCB_REPARENT_NOTIFY: on_reparent(reinterpret_cast<const xcb_reparent_notify_event_t*>(event)); break;
     case XCB_CLIENT_MESSAGE: on_client_message(reinterpret_cast<const xcb_client_message_event_t*>(event)); break;
-    case XCB_MAPPING_NOTIFY: load_keymap(); break;  // the layout changed
+    case XCB_SELECTION_REQUEST: on_selection_request(reinterpret_cast<const xcb_selection_request_event_t*>(event)); break;
+    case XCB_SELECTION_NOTIFY: on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t*>(event)); break;
+    case XCB_SELECTION_CLEAR: on_selection_clear(reinterpret_cast<const xcb_selection_clear_event_t*>(event)); break;
+    case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t*>(event)); break;
     default: break;  // errors of requests nobody checks, and events not asked for
   }
+}
+
+void translate(const xcb_generic_event_t* event) {
+  translate_one(event);
+  event_translated();
 }
 
 xcb_generic_event_t* next_event() {
@@ -368,6 +409,7 @@ void close_input() {
     for (xcb_generic_event_t* event : g_stash) std::free(event);
     g_stash.clear();
   }
+  close_compose();
   xkb_state_unref(g_keys);
   xkb_keymap_unref(g_keymap);
   xkb_context_unref(g_xkb);
@@ -378,6 +420,7 @@ void close_input() {
   std::fill(std::begin(g_toggled), std::end(g_toggled), false);
   g_last_press = LastPress{};
   g_lost_reported = false;
+  g_xkb_event = 0;
 }
 
 }  // namespace platform::x11

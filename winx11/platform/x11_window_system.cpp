@@ -1,6 +1,5 @@
 // The X11 backend: windows on the server that DISPLAY names, through XCB. This unit holds the
 // connection and the windows; presentation and input have their own units.
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,14 +28,6 @@ namespace {
 
 xcb_atom_t g_net_wm_name = 0, g_utf8_string = 0;
 WsWindow g_next_window = 1;
-
-xcb_atom_t intern(const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      g_conn, xcb_intern_atom(g_conn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  xcb_atom_t atom = reply ? reply->atom : 0;
-  std::free(reply);
-  return atom;
-}
 
 // Pixel store words are 0x00RRGGBB, so the screen must take 32-bit little-endian pixels of a
 // 24-bit TrueColor visual as they are.
@@ -99,6 +90,7 @@ void close() {
   g_by_xid.clear();
   close_input();
   close_presentation();
+  close_properties();
   stop_watching();
   if (g_conn) xcb_disconnect(g_conn);
   g_conn = nullptr;
@@ -127,7 +119,7 @@ WsWindow create_window(int x, int y, int width, int height, const char* title) {
   uint32_t values[] = {XCB_BACK_PIXMAP_NONE,
                        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
                            XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                           XCB_EVENT_MASK_POINTER_MOTION};
+                           XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_PROPERTY_CHANGE};
   xcb_void_cookie_t made = xcb_create_window_checked(
       g_conn, XCB_COPY_FROM_PARENT, w.xid, g_screen->root, static_cast<int16_t>(x), static_cast<int16_t>(y),
       static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -246,11 +238,6 @@ void screen_to_client(WsWindow window, int& x, int& y) {
 void set_capture(WsWindow) {}  // the server grabs the pointer while a button is held
 void release_capture() {}
 
-uint32_t tick_ms() {
-  auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 }  // namespace
 }  // namespace platform::x11
 
@@ -299,6 +286,17 @@ WITHIN_DEADLINE(key_down)
 WITHIN_DEADLINE(key_toggled)
 WITHIN_DEADLINE(tick_ms)
 WITHIN_DEADLINE(pump)
+WITHIN_DEADLINE(intern)
+WITHIN_DEADLINE(atom_name)
+WITHIN_DEADLINE(max_request_bytes)
+WITHIN_DEADLINE(change_property)
+WITHIN_DEADLINE(get_property)
+WITHIN_DEADLINE(delete_property)
+WITHIN_DEADLINE(watch_properties)
+WITHIN_DEADLINE(set_selection_owner)
+WITHIN_DEADLINE(selection_owner)
+WITHIN_DEADLINE(convert_selection)
+WITHIN_DEADLINE(send_selection_notify)
 #undef WITHIN_DEADLINE
 using x11::wait;
 }  // namespace within_deadline

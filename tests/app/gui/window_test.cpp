@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/gated_dir.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
@@ -24,6 +25,13 @@ constexpr int kActionMs = 20000;
 
 bool exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+// A report with every path under `from` moved to `to`.
+std::string with_root(std::string report, const std::string& from, const std::string& to) {
+  for (size_t at = report.find(from); at != std::string::npos; at = report.find(from, at + to.size()))
+    report.replace(at, from.size(), to);
+  return report;
 }
 
 // Two groups and a unique file; the newest of each group survives.
@@ -88,6 +96,7 @@ class WindowTest : public WindowServer {
   }
 
   static std::string mock_echo() { return run_twinsift({"--logic", "mock"}).out; }
+  static std::string selftest_echo() { return run_twinsift({"--selftest"}).out; }
 
   // The server's pixel at (x, y) of the window, 0x00RRGGBB.
   uint32_t pixel(int x, int y) const {
@@ -168,10 +177,7 @@ TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
   click(300, 28);
   type(dir / "gui");
   click(360, 141);  // Delete copies: no prompt, the button is the confirmation
-  std::string expected = console.out;
-  for (size_t at = expected.find(dir / "console"); at != std::string::npos;
-       at = expected.find(dir / "console", at))
-    expected.replace(at, (dir / "console").size(), dir / "gui");
+  const std::string expected = with_root(console.out, dir / "console", dir / "gui");
   ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
   ProgramRun run = close();
   EXPECT_EQ(run.status, 0);
@@ -202,7 +208,7 @@ TEST_F(WindowTest, RefusedEntriesRunNothing) {
 }
 
 TEST_F(WindowTest, SelftestAndMockButtonsEcho) {
-  std::string selftest = run_twinsift({"--selftest"}).out;
+  const std::string selftest = selftest_echo();
   open();
   click(520, 141);
   ASSERT_TRUE(app->wait_for_output(mock_echo() + selftest, kActionMs)) << app->out();
@@ -226,23 +232,27 @@ TEST_F(WindowTest, ClickBetweenEntriesKeepsTheFocus) {
 
 // A click made while a scan blocks the window lands on the old frame: it must not run afterwards.
 TEST_F(WindowTest, ClicksMadeWhileAnActionRunsAreDropped) {
-  // Two large sparse twins keep the scan busy for a few seconds.
-  for (const char* name : {"big/a", "big/b"}) {
-    std::string path = dir.write(name, "");
-    ASSERT_EQ(truncate(path.c_str(), 384L << 20), 0);
-  }
-  std::string scan = run_twinsift({dir / "big", "--min-size", "1", "--keep", "newest"}).out;
+  write_tree(dir, "tree");
+  GatedDir gated(dir / "tree");
+  if (!gated.unavailable().empty()) GTEST_SKIP() << gated.unavailable();
+  const std::string scan = with_root(
+      run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest"}).out, dir / "tree",
+      gated.path());
   open();
   click(300, 28);
-  type(dir / "big");
-  click(80, 141);    // Scan
-  click(360, 141);   // Delete copies, while the scan still runs
-  ASSERT_TRUE(app->wait_for_output(mock_echo() + scan, 60000)) << app->out();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  type(gated.path());
+  click(80, 141);  // Scan: it reads nothing until the gate opens
+  ASSERT_TRUE(gated.wait_for_held_read(kActionMs)) << app->err();
+  click(360, 141);  // Delete copies, while the scan still runs
+  gated.open_gate();
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + scan, kActionMs)) << app->out();
+  // Events are taken in order: once a later click has echoed, a kept one would have run.
+  click(520, 141);  // Run selftest
+  ASSERT_TRUE(app->wait_for_output(selftest_echo(), kActionMs)) << app->out();
   ProgramRun run = close();
-  EXPECT_EQ(run.out, mock_echo() + scan);
-  EXPECT_TRUE(exists(dir / "big/a"));
-  EXPECT_TRUE(exists(dir / "big/b"));
+  EXPECT_EQ(run.out, mock_echo() + scan + selftest_echo());
+  EXPECT_TRUE(exists(dir / "tree/a_copy"));
+  EXPECT_TRUE(exists(dir / "tree/sub/b_copy"));
 }
 
 // One focus owner: pressing another widget takes the focus from a button, so Return typed
@@ -258,9 +268,10 @@ TEST_F(WindowTest, PressingAnotherWidgetTakesTheFocusFromAButton) {
   write_tree(dir, "tree");
   click(380, 400);  // the text view takes the press
   key("Return");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  click(520, 141);  // Run selftest: once it has echoed, the Return has been handled
+  ASSERT_TRUE(app->wait_for_output(selftest_echo(), kActionMs)) << app->out();
   ProgramRun run = close();
-  EXPECT_EQ(run.out, after_delete);
+  EXPECT_EQ(run.out, after_delete + selftest_echo());
   EXPECT_TRUE(exists(dir / "tree/a_copy"));
 }
 
@@ -276,8 +287,11 @@ TEST_F(WindowTest, GeometryFullscreenAndTheme) {
   close();
   open({"--theme", "nord"});
   EXPECT_EQ(pixel(5, 5), 0x2E3440u);  // the theme's background
-  // The text view is a card of the theme's panel colour, shaded from top to bottom.
-  uint32_t view = pixel(380, 354);
+  // The text view is a card of the theme's panel colour, shaded from top to bottom. Its rows
+  // never reach into its padding (6 px at least), whatever the font: the bottom band shows the
+  // card itself.
+  const int view_middle = (20 + 740) / 2, view_bottom = 512;
+  uint32_t view = pixel(view_middle, view_bottom - 4);
   const int panel[] = {0x3B, 0x42, 0x52};
   for (int channel = 0; channel < 3; ++channel)
     EXPECT_NEAR(static_cast<int>((view >> (16 - 8 * channel)) & 0xFF), panel[channel], 10) << std::hex << view;
