@@ -238,12 +238,6 @@ void screen_to_client(WsWindow window, int& x, int& y) {
 void set_capture(WsWindow) {}  // the server grabs the pointer while a button is held
 void release_capture() {}
 
-}  // namespace
-}  // namespace platform::x11
-
-namespace platform::x11 {
-namespace {
-
 // Every operation may wait on the server (a full output buffer blocks even a request that
 // wants no answer), so each runs within the deadline; wait() marks its own flush only, since
 // its pause for events is no wait on the server.
