@@ -17,15 +17,20 @@ enum class ActOutput { report, side_channel };
 // line from standard input. True for an answer starting with y or Y.
 bool confirm_deletion(uint64_t copies, ActOutput output);
 
-// Told of each copy right after it went ("deleted PATH", `removed` set) or did not (an error
-// line naming the path). SIGINT, SIGTERM and SIGHUP wait while a removal and its report run,
-// so that a run stopped by one of them has reported every removal it made.
-using RemovalReport = std::function<void(bool removed, const std::string& line)>;
+// Told of each name of a copy right after it went ("deleted PATH", `removed` set) or did not (an
+// error line naming the path). SIGINT, SIGTERM and SIGHUP wait while a removal and its report
+// run, so that a run stopped by one of them has reported every removal it made. False when the
+// line could not be recorded: nothing more is removed then.
+using RemovalReport = std::function<bool(bool removed, const std::string& line)>;
 
-// Removes the copies of `group`, each only while the survivor and the copy are still the files
-// the scan recorded (identity, size, modification time to the nanosecond, no status change
-// since the walk began, regular file) and the copy lies in the scanned tree on a path without
-// links. The survivor is held open meanwhile: when a removal took its last link (one file seen
-// under two identities, as an overlay mount and its upper directory show it), its content is
-// put back at the removed path and the group's other copies stay.
-void remove_copies(const Plan& plan, const PlanGroup& group, const RemovalReport& report);
+// Removes every name of each copy of `group` that lies in the scanned tree on a path without
+// links, while the copy and the survivor are still the files the scan recorded and hold the same
+// bytes. Those bytes are compared unless the file times prove that neither file has changed
+// since before the walk. Survivor and copy are held open, and after each unlink both are checked
+// again: when the survivor went with the copy (one file seen under two identities) or either of
+// them changed meanwhile, the copy is put back from its descriptor and the group's other copies
+// stay. False when a report could not be recorded.
+bool remove_copies(const Plan& plan, const PlanGroup& group, const RemovalReport& report);
+
+// For tests: when set, called with each name right before it is unlinked, after all the checks.
+extern void (*g_before_unlink)(const char* path);

@@ -38,6 +38,7 @@ uint32_t device_index(std::vector<uint64_t>& devices, uint64_t device) {
 
 void file_table_clear(FileTable& table) {
   table.files.clear();
+  table.other_names.clear();
   table.devices.clear();
   table.paths = PathArena{};
 }
@@ -62,8 +63,8 @@ FileId file_id(const FileTable& table, const FileEntry& entry) {
 }
 
 size_t file_table_bytes(const FileTable& table) {
-  return table.files.capacity() * sizeof(FileEntry) + table.paths.bytes +
-         table.devices.capacity() * sizeof(uint64_t);
+  return table.files.capacity() * sizeof(FileEntry) + table.other_names.capacity() * sizeof(OtherName) +
+         table.paths.bytes + table.devices.capacity() * sizeof(uint64_t);
 }
 
 RecordedFile recorded_file(const FileTable& table, const FileEntry& entry) {

@@ -42,8 +42,18 @@ struct PathArena {
   size_t bytes = 0;      // bytes allocated in all blocks
 };
 
+// A further name of a file the table holds once: another hard link, reached without a link.
+struct OtherName {
+  uint64_t inode;
+  uint32_t device;   // as FileEntry::device
+  const char* path;  // in the table's path arena
+};
+
 struct FileTable {
   std::vector<FileEntry> files;
+  // The further names of the files in `files`, by device, inode and path: a deletion of a file
+  // removes all its names, or its space is not freed.
+  std::vector<OtherName> other_names;
   std::string root;  // the walked directory: every path is root + "/" + names
   // When the walk began, by the clock the system stamps status changes with: a file whose
   // status changed since may no longer hold what the scan read.

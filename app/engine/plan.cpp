@@ -1,10 +1,27 @@
 #include "app/engine/plan.h"
 
+#include <algorithm>
+
 namespace {
 
 PlanFile plan_file(const FileTable& table, uint32_t index) {
   const FileEntry& entry = table.files[index];
   return {&entry, file_id(table, entry).device};
+}
+
+// A copy goes with all its names; the survivor's other names stay as they are.
+PlanFile plan_copy(const FileTable& table, uint32_t index, std::vector<const char*>& other_names) {
+  PlanFile copy = plan_file(table, index);
+  const FileEntry& entry = *copy.entry;
+  OtherName key{entry.inode, entry.device, nullptr};
+  auto [from, to] = std::equal_range(table.other_names.begin(), table.other_names.end(), key,
+                                     [](const OtherName& a, const OtherName& b) {
+                                       return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+                                     });
+  copy.names_first = static_cast<uint32_t>(other_names.size());
+  copy.names_count = static_cast<uint32_t>(to - from);
+  for (auto name = from; name != to; ++name) other_names.push_back(name->path);
+  return copy;
 }
 
 }  // namespace
@@ -24,7 +41,7 @@ Plan build_plan(const FileTable& table, const Groups& groups, KeepPolicy policy)
                            static_cast<uint32_t>(count)});
     plan.files.push_back(plan_file(table, members[kept]));
     for (size_t i = 0; i < count; ++i)
-      if (i != kept) plan.files.push_back(plan_file(table, members[i]));
+      if (i != kept) plan.files.push_back(plan_copy(table, members[i], plan.other_names));
     plan.duplicate_files += count;
     plan.wasted_bytes += static_cast<uint64_t>(first.size) * (count - 1);
   }

@@ -71,12 +71,21 @@ void merge_aliases(FileTable& table) {
     }
     std::sort(files.begin() + begin, files.begin() + end, alias_order);
     size_t run_kept = kept;
-    for (size_t i = begin; i < end; ++i)
-      if (i == begin || files[i].device != files[i - 1].device || files[i].inode != files[i - 1].inode)
-        files[kept++] = files[i];
+    for (size_t i = begin; i < end; ++i) {
+      const FileEntry& entry = files[i];
+      if (i == begin || entry.device != files[i - 1].device || entry.inode != files[i - 1].inode)
+        files[kept++] = entry;
+      else if (!entry.via_link)
+        table.other_names.push_back({entry.inode, entry.device, entry.path});
+    }
     std::sort(files.begin() + run_kept, files.begin() + kept, path_less);
   });
   files.resize(kept);
+  std::sort(table.other_names.begin(), table.other_names.end(), [](const OtherName& a, const OtherName& b) {
+    if (a.device != b.device) return a.device < b.device;
+    if (a.inode != b.inode) return a.inode < b.inode;
+    return std::strcmp(a.path, b.path) < 0;
+  });
 }
 
 std::vector<SizeRun> colliding_runs(const FileTable& table, int64_t min_size) {

@@ -22,7 +22,8 @@ int cmp_hash(const FileEntry& a, const FileEntry& b);
 void sort_by_size(FileTable& table);
 
 // Keeps one record per file identity in a table sorted by size: the one whose path is not a
-// link, then the smallest path. The table stays sorted.
+// link, then the smallest path; the others that have no link on their path go to
+// other_names. The table stays sorted.
 void merge_aliases(FileTable& table);
 
 // The size runs of two or more records whose size is at least `min_size`.

@@ -13,6 +13,7 @@
 
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
+#include "app/engine/ctime_proof.h"
 #include "app/engine/dir_listing.h"
 
 namespace {
@@ -73,7 +74,7 @@ void list_dir(WalkState& state, const PendingDir& dir) {
 
 void walk(FileTable& table, const std::string& dir) {
   table.root = dir;
-  clock_gettime(CLOCK_REALTIME_COARSE, &table.walk_start);
+  clock_gettime(kWalkClock, &table.walk_start);
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   // Helpers on up to kMostListers cores; the walk itself mostly waits for their listings.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/base/fmt.h"
+#include "app/base/stream_write.h"
 #include "app/engine/deletion.h"
 #include "app/engine/file_table.h"
 #include "app/engine/groups.h"
@@ -57,32 +58,51 @@ bool parse_settings(const std::vector<std::string>& args, RunSettings& settings,
 }
 
 // The text report so far goes out before the deletion prompt, so that the one who answers sees
-// what the prompt is about; the rest follows when the result is printed.
-void flush_report(Result& result) {
-  std::fwrite(result.text.data(), 1, result.text.size(), stdout);
-  std::fflush(stdout);
+// what the prompt is about, and before the removals it announces; the rest follows when the
+// result is printed. False with the reason when it could not be written.
+bool flush_report(Result& result, std::string& reason) {
+  bool written = write_stream(stdout, result.text, reason);
   result.text.clear();
+  return written;
 }
 
 // Writes out what the run has so far: with a text report the report and the error lines, with
-// JSON only the error lines (the document stays whole for the end). The Result keeps the rest.
-void write_so_far(Result& result, bool json) {
-  if (!json) flush_report(result);
-  for (const std::string& line : result.errors) std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+// JSON only the error lines (the document stays whole for the end). False with the reason when
+// the stream that holds the "deleted" lines could not be written.
+bool write_so_far(Result& result, bool json, std::string& reason) {
+  bool written = json || flush_report(result, reason);
+  std::string lines;
+  for (const std::string& line : result.errors) lines += line + "\n";
   result.errors.clear();
+  std::string errors_reason;
+  if (!write_stream(stderr, lines, errors_reason) && json) {
+    reason = errors_reason;
+    return false;
+  }
+  return written;
+}
+
+// A run whose record cannot be written removes nothing more and prints nothing more of its report.
+void stop_unrecorded(Result& result, const std::string& line) {
+  result.text.clear();
+  result.errors.push_back(line);
+  result.rc = 1;
 }
 
 // Reports every group and, with --delete, removes its copies right after its lines; the one
 // prompt comes after the first group and names every copy of the run. With live output each
-// removal is written out as it happens.
+// removal is written out as it happens, and one that cannot be written ends the deletion.
 void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput live, Result& result) {
   ActOutput output = settings.json ? ActOutput::side_channel : ActOutput::report;
+  const bool console = live == LiveOutput::console;
   bool confirmed = settings.yes;
+  std::string unwritten, reason;  // the line that could not be written, and why
   RemovalReport report = [&](bool removed, const std::string& line) {
     if (removed && output == ActOutput::report) result.text += line + "\n";
     else result.errors.push_back(line);
-    if (live == LiveOutput::console) write_so_far(result, settings.json);
+    if (!console || write_so_far(result, settings.json, reason)) return true;
+    unwritten = line;
+    return false;
   };
   result.text.reserve(result.text.size() + report_size_hint(plan, settings.keep, settings.remove));
   if (settings.json) report_json_open(result.text, settings.dir);
@@ -91,8 +111,11 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
     if (settings.json) report_json_group(result.text, plan, group, g == 0);
     else report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
     if (!settings.remove) continue;
+    if (output == ActOutput::report && (console || !confirmed) && !flush_report(result, reason)) {
+      stop_unrecorded(result, fmt("twinsift: cannot write the report: %s", reason.c_str()));
+      return;
+    }
     if (!confirmed) {
-      if (output == ActOutput::report) flush_report(result);
       if (!confirm_deletion(plan.copies(), output)) {
         // A JSON reader gets no document at all rather than half of one.
         result.text = settings.json ? "" : "aborted\n";
@@ -102,7 +125,11 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
       }
       confirmed = true;
     }
-    remove_copies(plan, group, report);
+    if (!remove_copies(plan, group, report)) {
+      stop_unrecorded(result, fmt("twinsift: cannot write \"%s\": %s; nothing more is deleted", unwritten.c_str(),
+                                  reason.c_str()));
+      return;
+    }
   }
   if (settings.json) report_json_close(result.text, plan);
   else report_summary_text(result.text, plan);

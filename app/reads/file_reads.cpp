@@ -267,8 +267,7 @@ Comparison FileReader::compare(const RecordedFile& a, const RecordedFile& b, int
     close(fd_a);
     return failed;
   }
-  Comparison answer = a.size > kSmallCompareBytes ? compare_open<kChunk>(fd_a, fd_b, a.size, from, mode)
-                                                  : compare_open<kChunk / 2>(fd_a, fd_b, a.size, from, mode);
+  Comparison answer = compare_descriptors(fd_a, fd_b, a.size, from, mode);
   close(fd_a);
   close(fd_b);
   return answer;
@@ -304,6 +303,17 @@ bool FileReader::read_past_cache(const RecordedFile& file) const {
                     pread(fd, block, kDirectBlock, file.size / 2 / kDirectBlock * kDirectBlock) >= 0;
   close(fd);
   return read;
+}
+
+Comparison compare_descriptors(int fd_a, int fd_b, int64_t size, int64_t from, ReadMode mode) {
+  return size > kSmallCompareBytes ? compare_open<kChunk>(fd_a, fd_b, size, from, mode)
+                                   : compare_open<kChunk / 2>(fd_a, fd_b, size, from, mode);
+}
+
+bool digest_descriptor(int fd, int64_t size, Digest& out, ReadError& error) {
+  sha256_ctx ctx;
+  sha256_init(ctx);
+  return digest_of_open(fd, size, ReadMode::may_wait, ctx, nullptr, out, error);
 }
 
 uint64_t sample_key(const uint8_t* bytes, size_t size) {

@@ -3,12 +3,15 @@
 #include "framework/sampling.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -17,10 +20,10 @@
 #include <vector>
 
 #include "tests/support/planted.h"
+#include "tests/support/private_mounts.h"
 #include "tests/support/run_outputs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
-#include "tests/support/small_tmpfs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -229,14 +232,56 @@ TEST(SamplingLog, ExtremeIntervalsStayOnTheClock) {
   }
 }
 
+// A small tmpfs on a test directory, mounted in a namespace of its own in which the probe runs;
+// this process reaches it through seen() to fill it up and look at it.
+class SmallDisk {
+ public:
+  SmallDisk()
+      : mounts_("mount -t tmpfs -o size=256k,mode=0700 tmpfs \"$DISK\"", "umount \"$DISK\"",
+                {{"DISK", dir_.path()}}) {}
+
+  bool ready() const { return mounts_.ready(); }
+  const std::string& refusal() const { return mounts_.refusal(); }
+  const std::string& path() const { return dir_.path(); }  // as the probe names it
+  std::string seen(const std::string& path) const { return mounts_.seen(path); }
+  std::vector<std::string> inside(const std::vector<std::string>& argv) const {
+    return mounts_.inside(argv);
+  }
+
+  // Takes every free byte, down to single ones so even the filler's last page is used up;
+  // false when the disk did not end up full.
+  bool fill() const {
+    int fd = open(filler().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::vector<char> block(65536, 'f');
+    int last_error = 0;
+    for (size_t size = block.size(); size > 0;) {
+      if (write(fd, block.data(), size) >= 0) continue;
+      last_error = errno;
+      if (last_error != ENOSPC && last_error != EINTR) break;
+      if (last_error == ENOSPC) size /= 2;
+    }
+    close(fd);
+    return last_error == ENOSPC;
+  }
+  void empty() const { unlink(filler().c_str()); }
+
+ private:
+  std::string filler() const { return seen(path() + "/.filler"); }
+
+  TempDir dir_;
+  PrivateMounts mounts_;
+};
+
 // The disk fills during the run: one line on standard error however many samples fail, the
 // log keeps whole lines only, and once there is room again the samples and the "shutdown" line
 // go on; the run still ends with status 1.
 TEST(SamplingLog, AFullDiskIsReportedOnceAndTheRunEndsWithStatusOne) {
-  SmallTmpfs disk;
-  if (!disk.mounted()) GTEST_SKIP() << "no private tmpfs: " << disk.why_not();
+  SmallDisk disk;
+  if (!disk.ready()) GTEST_SKIP() << "no private tmpfs: " << disk.refusal();
   const std::string log = disk.path() + "/run.csv";
-  RunningProgram program(probe_argv({"--logging", log, "--interval", "0.001"}), headless());
+  RunningProgram program(disk.inside(probe_argv({"--logging", log, "--interval", "0.001"})),
+                         headless());
   ASSERT_TRUE(program.wait_for_output("ready", 10000)) << program.err();
   ASSERT_TRUE(disk.fill());
   const std::string failed =
@@ -248,22 +293,22 @@ TEST(SamplingLog, AFullDiskIsReportedOnceAndTheRunEndsWithStatusOne) {
   ProgramRun run = program.finish(10000);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, failed);
-  std::vector<std::string> got = log_events(log);
+  std::vector<std::string> got = log_events(disk.seen(log));
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got, sample_events(got.size() - 1));
 }
 
 TEST(SamplingLog, ALogThatCannotStartOnAFullDiskLeavesNothing) {
-  SmallTmpfs disk;
-  if (!disk.mounted()) GTEST_SKIP() << "no private tmpfs: " << disk.why_not();
+  SmallDisk disk;
+  if (!disk.ready()) GTEST_SKIP() << "no private tmpfs: " << disk.refusal();
   ASSERT_TRUE(disk.fill());
-  const std::string before = tree_snapshot(disk.path());
+  const std::string before = tree_snapshot(disk.seen(disk.path()));
   const std::string log = disk.path() + "/logs/run.csv";
-  ProgramRun run = probe({"--logging", log});
+  ProgramRun run = run_program(disk.inside(probe_argv({"--logging", log})), headless());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "error: cannot write logging file " + log + ": No space left on device\n");
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(tree_snapshot(disk.path()), before);
+  EXPECT_EQ(tree_snapshot(disk.seen(disk.path())), before);
 }
 
 TEST(SamplingLog, ForeignHeaderRefusesBeforeTheWindowIsShown) {

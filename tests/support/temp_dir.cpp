@@ -34,8 +34,12 @@ TempDir::~TempDir() {
 std::string TempDir::write(const std::string& relative, const std::string& content) const {
   std::filesystem::path full = std::filesystem::path(path_) / relative;
   std::filesystem::create_directories(full.parent_path());
-  std::ofstream(full, std::ios::binary) << content;
-  return full.string();
+  return write_file(full.string(), content);
+}
+
+std::string write_file(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
 }
 
 std::string read_file(const std::string& path) {

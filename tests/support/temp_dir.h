@@ -24,5 +24,8 @@ class TempDir {
 // Sets the modification (and access) time of `path` to `seconds` since the epoch.
 void set_mtime(const std::string& path, long long seconds);
 
+// Writes `content` to the file at `path`, creating it or replacing what it held; returns the path.
+std::string write_file(const std::string& path, const std::string& content);
+
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string& path);

@@ -2,14 +2,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/support/private_mounts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,6 +131,7 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
   set_mtime(dir.write("recreated_copy", "iiiiiiiiii"), 100);
   set_mtime(dir.write("swapped_keep", "jjjjjjjjjjj"), 300);
   set_mtime(dir.write("swapped/copy", "jjjjjjjjjjj"), 100);
+  std::string recreated_reason;
   ProgramOptions options;
   options.input = "y\n";
   options.wait_for = "[y/N] ";
@@ -144,8 +148,13 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
     // times leaves them, or a rewrite within the second. The status-change time still moved.
     set_mtime(dir.write("rewritten_copy", "GGGGGGGG"), 100);
     set_mtime(dir.write("rewound_keep", "HHHHHHHHH"), 300);
+    struct stat before, after;
+    stat((dir / "recreated_copy").c_str(), &before);
     unlink((dir / "recreated_copy").c_str());  // the new file may get the same inode number
     set_mtime(dir.write("recreated_copy", "IIIIIIIIII"), 100);
+    stat((dir / "recreated_copy").c_str(), &after);
+    recreated_reason = before.st_ino == after.st_ino ? "its content changed since the scan"
+                                                     : "it was replaced by another file";
     // The directory becomes a link to where it went: the copy is the file scanned, but now
     // reached through a link.
     ASSERT_EQ(rename((dir / "swapped").c_str(), (dir / "swapped.real").c_str()), 0);
@@ -155,14 +164,14 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
   EXPECT_EQ(run.status, 0);
   std::string want_err;
   for (const std::string& line : {
-           dir / "modified_copy" + ": not deleted: changed since the scan",
-           dir / "replaced_copy" + ": not deleted: changed since the scan",
+           dir / "modified_copy" + ": not deleted: its content changed since the scan",
+           dir / "replaced_copy" + ": not deleted: it was replaced by another file",
            dir / "removed_copy" + ": No such file or directory",
-           dir / "lost_copy" + ": not deleted: the kept file " + dir / "lost_keep" + " is missing or changed",
+           dir / "lost_copy" + ": not deleted: the kept file " + dir / "lost_keep" + " is gone",
            dir / "linked_copy" + ": not deleted: not a regular file",
-           dir / "rewritten_copy" + ": not deleted: changed since the scan",
-           dir / "rewound_copy" + ": not deleted: the kept file " + dir / "rewound_keep" + " is missing or changed",
-           dir / "recreated_copy" + ": not deleted: changed since the scan",
+           dir / "rewritten_copy" + ": not deleted: its content changed since the scan",
+           dir / "rewound_copy" + ": not deleted: the kept file " + dir / "rewound_keep" + " has other content now",
+           dir / "recreated_copy" + ": not deleted: " + recreated_reason,
            dir / "swapped/copy" + ": not deleted: reached through a link",
        })
     EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << line << "\n" << run.err;
@@ -278,8 +287,8 @@ TEST(Delete, OneFileUnderTwoIdentitiesIsNeverLost) {
 }
 
 // A run stopped part-way has written "deleted PATH" for exactly the copies that are gone. The
-// stream the lines go to is a pipe of one page that is not read until the run is stopped, so the
-// run stops on the first write that does not fit and SIGTERM finds it there.
+// stream the lines go to is a pipe of one page, so wherever SIGTERM finds the run, it has not
+// got far.
 TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
   struct Case {
     std::vector<std::string> args;  // after the directory
@@ -311,15 +320,13 @@ TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
       exec_child(twinsift_argv(args), no_display);
     }
     close(lines[1]);
-    // The first bytes come with the first removal; a moment later the pipe is full.
-    for (int waited = 0, queued = 0; queued == 0 && waited < 10000; ++waited) {
-      ioctl(lines[0], FIONREAD, &queued);
-      usleep(1000);
-    }
-    usleep(200000);
-    kill(pid, SIGTERM);
+    // Stopped as soon as it has said it removed something: it can write at most one page more
+    // before it waits for the reader, so it is stopped part-way wherever it is then.
     std::string out;
     char buffer[4096];
+    for (ssize_t got; out.find("deleted ") == std::string::npos && (got = read(lines[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<size_t>(got));
+    kill(pid, SIGTERM);
     for (ssize_t got; (got = read(lines[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(got));
     close(lines[0]);
     int status = 0;
@@ -333,6 +340,209 @@ TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
     }
     EXPECT_GT(gone, 0) << c.args[0];
     EXPECT_LT(gone, kGroups) << c.args[0] << ": the run was not stopped part-way";
+  }
+}
+
+// The files of a script that copies or touches a tree and runs twinsift at once: their status
+// changed within moments of the walk, so their times prove nothing and the bytes decide.
+// `a` is the newest and survives.
+void write_fresh_trio(const TempDir& dir) {
+  for (auto [name, mtime] : {std::pair{"a", 1000}, {"b", 500}, {"c", 200}})
+    set_mtime(dir.write(name, "hello\n"), mtime);
+}
+
+TEST(Delete, FreshCopiesAreDeleted) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* input;
+  } cases[] = {{{"--delete", "--yes"}, ""},
+               {{"--delete"}, "y\n"},
+               {{"--json", "--delete", "--yes"}, ""},
+               {{"--json", "--delete"}, "y\n"}};
+  for (const Case& c : cases) {
+    for (int run = 0; run < 10; ++run) {
+      TempDir dir;
+      write_fresh_trio(dir);
+      std::vector<std::string> args = {dir.path()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      ProgramOptions answer;
+      answer.input = c.input;
+      ProgramRun result = run_twinsift(args, answer);
+      std::string mode = c.args[0] + (*c.input ? " answered" : " --yes");
+      EXPECT_EQ(result.err.find("not deleted"), std::string::npos) << mode << "\n" << result.err;
+      EXPECT_EQ(result.status, 0) << mode;
+      EXPECT_TRUE(exists(dir / "a")) << mode;
+      EXPECT_FALSE(exists(dir / "b")) << mode << ", run " << run;
+      EXPECT_FALSE(exists(dir / "c")) << mode << ", run " << run;
+    }
+  }
+}
+
+// Rewrites made between the prompt and the answer, moments after the walk began: the bytes
+// decide, whatever the times say.
+TEST(Delete, FreshRewritesAreJudgedByTheirBytes) {
+  struct Case {
+    const char* name;
+    const char* file;     // rewritten with `bytes`, its modification time put back
+    const char* bytes;
+    std::vector<std::string> refused;  // the rest of b and c is deleted
+    const char* reason;
+  } cases[] = {
+      {"a copy with other bytes of its size", "b", "HELLO\n", {"b"}, "its content changed since the scan"},
+      {"a copy with the same bytes", "b", "hello\n", {}, ""},
+      {"the survivor with other bytes", "a", "HELLO\n", {"b", "c"}, "the kept file %s has other content now"},
+  };
+  for (const Case& c : cases) {
+    for (int run = 0; run < 10; ++run) {
+      TempDir dir;
+      write_fresh_trio(dir);
+      struct stat scanned;
+      stat((dir / c.file).c_str(), &scanned);
+      ProgramOptions answer;
+      answer.input = "y\n";
+      answer.wait_for = "[y/N] ";
+      answer.before_input = [&] {
+        dir.write(c.file, c.bytes);
+        set_mtime(dir / c.file, scanned.st_mtim.tv_sec);
+      };
+      ProgramRun result = run_twinsift({dir.path(), "--delete"}, answer);
+      std::string want_err;
+      std::string reason = c.reason;
+      if (reason.find("%s") != std::string::npos) reason.replace(reason.find("%s"), 2, dir / "a");
+      for (const std::string& name : c.refused) want_err += dir / name + ": not deleted: " + reason + "\n";
+      EXPECT_EQ(result.err, want_err) << c.name << ", run " << run;
+      EXPECT_EQ(result.status, 0);
+      for (const char* name : {"b", "c"}) {
+        bool refused = std::find(c.refused.begin(), c.refused.end(), name) != c.refused.end();
+        EXPECT_EQ(exists(dir / name), refused) << c.name << ": " << name << ", run " << run;
+      }
+    }
+  }
+}
+
+// A removal is recorded before the next one: when its line cannot be written, nothing more
+// goes, and one line on standard error names the file whose line was lost.
+TEST(Delete, AnUnwrittenRecordStopsTheDeletion) {
+  TempDir dir;
+  write_three_groups(dir);
+  std::string first_group = report_until_prompt(dir);
+  const char* to_file = "exec \"$0\" \"$@\" > \"$OUT\"";
+  ProgramOptions full;
+  full.env = {{"OUT", "/dev/full"}, {"DISPLAY", std::nullopt}};
+  ProgramRun unwritten = run_program({"sh", "-c", to_file, TWINSIFT_BIN, dir.path(), "--delete", "--yes"}, full);
+  EXPECT_EQ(unwritten.err, "twinsift: cannot write the report: No space left on device\n");
+  EXPECT_EQ(unwritten.status, 1);
+  for (const char* copy : {"g1_copy", "g2_copy", "g3_copy_a", "g3_copy_b"}) EXPECT_TRUE(exists(dir / copy)) << copy;
+
+  // Room for the first group's report, not for the line of its removal.
+  ProgramOptions limited;
+  limited.env = {{"OUT", dir / "report"}, {"DISPLAY", std::nullopt}};
+  limited.file_size_limit = static_cast<long>(first_group.size());
+  ProgramRun stopped = run_program({"sh", "-c", to_file, TWINSIFT_BIN, dir.path(), "--delete", "--yes"}, limited);
+  size_t drop = first_group.find("   DROP ") + 8;
+  std::string removed = first_group.substr(drop, first_group.find('\n', drop) - drop);
+  EXPECT_EQ(stopped.err,
+            "twinsift: cannot write \"deleted " + removed + "\": File too large; nothing more is deleted\n");
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(read_file(dir / "report"), first_group);
+  for (const char* copy : {"g1_copy", "g2_copy", "g3_copy_a", "g3_copy_b"})
+    EXPECT_EQ(exists(dir / copy), dir / copy != removed) << copy;
+}
+
+// A copy with several names in the tree loses them all, each with its line, or its space is not
+// freed; a name behind a link stays, as every copy reached through one does.
+TEST(Delete, EveryNameOfACopyGoes) {
+  TempDir dir;
+  set_mtime(dir.write("keep", "linked twice"), 300);
+  set_mtime(dir.write("copy", "linked twice"), 100);
+  std::filesystem::create_directories(dir / "sub");
+  ASSERT_EQ(link((dir / "copy").c_str(), (dir / "sub/second_name").c_str()), 0);
+  ASSERT_EQ(link((dir / "copy").c_str(), (dir / "z_third_name").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (dir / "a_link").c_str()), 0);
+  ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"});
+  std::string removals =
+      "deleted " + dir / "copy\ndeleted " + dir / "sub/second_name\ndeleted " + dir / "z_third_name\n";
+  EXPECT_NE(run.out.find("   DROP " + dir / "copy\n" + removals), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  for (const char* name : {"copy", "sub/second_name", "z_third_name"}) EXPECT_FALSE(exists(dir / name)) << name;
+  EXPECT_EQ(read_file(dir / "keep"), "linked twice");
+}
+
+// A mounted view of a directory of the tree shows its files a second time, on another device:
+// removing the real one takes the view's away, so it must be put back, whichever of the two
+// survives.
+TEST(Delete, AMirrorInsideTheTreeKeepsTheOnlyCopy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  struct Case {
+    const char* real;
+    const char* mirror;
+  } cases[] = {{"real", "a_mirror"}, {"a_real", "z_mirror"}};
+  for (const Case& c : cases) {
+    TempDir top;
+    std::string real = top / "d/" + c.real, mirror = top / "d/" + c.mirror;
+    std::filesystem::create_directories(real);
+    std::filesystem::create_directories(mirror);
+    top.write(std::string("d/") + c.real + "/f", "the only copy");
+    PrivateMounts mounts("bindfs \"$REAL\" \"$MIRROR\"", "umount \"$MIRROR\"",
+                         {{"REAL", real}, {"MIRROR", mirror}});
+    if (!mounts.ready()) GTEST_SKIP() << mounts.refusal();
+    ProgramRun run = run_program(mounts.inside(twinsift_argv({top / "d", "--delete", "--yes"})));
+    std::string kept = std::string(c.real) < c.mirror ? real : mirror;
+    std::string dropped = kept == real ? mirror : real;
+    EXPECT_EQ(run.err, dropped + "/f: not deleted: it was the kept file " + kept +
+                           "/f under another name; its content was put back\n");
+    EXPECT_EQ(run.out.find("deleted"), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(real + "/f"), "the only copy") << c.mirror;
+  }
+}
+
+// On FAT the status-change time is the modification time, which anyone may set, so the bytes
+// are compared before every removal: a rewrite of the same size with its time put back is seen.
+TEST(Delete, OnFatTheBytesDecide) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  TempDir top;
+  std::string image = top / "fat.img", mount_point = top / "mnt";
+  std::filesystem::create_directory(mount_point);
+  PrivateMounts mounts(
+      "truncate -s 8M \"$IMAGE\" && mkfs.fat \"$IMAGE\" >/dev/null &&"
+      " { mount -o loop -t vfat \"$IMAGE\" \"$MNT\" 2>/dev/null || fusefat -o rw+ \"$IMAGE\" \"$MNT\" >/dev/null; }",
+      "umount \"$MNT\"", {{"IMAGE", image}, {"MNT", mount_point}});
+  if (!mounts.ready()) GTEST_SKIP() << mounts.refusal();
+  struct Case {
+    const char* name;
+    const char* rewritten;  // during the prompt, with other bytes of its size and its time put back; none: nothing
+    const char* refused;
+    const char* reason;
+  } cases[] = {
+      {"nothing changed", nullptr, nullptr, ""},
+      {"the survivor rewritten", "a", "b", "the kept file %s has other content now"},
+      {"the copy rewritten", "b", "b", "its content changed since the scan"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = mount_point + "/" + std::to_string(&c - cases);
+    ASSERT_TRUE(std::filesystem::create_directory(mounts.seen(dir))) << c.name;
+    // FAT keeps times in steps of two seconds.
+    for (auto [name, mtime] : {std::pair{"a", 1500000002}, {"b", 1500000000}})
+      set_mtime(write_file(mounts.seen(dir + "/" + name), "photo bytes"), mtime);
+    ProgramOptions answer;
+    answer.input = "y\n";
+    answer.wait_for = "[y/N] ";
+    answer.before_input = [&] {
+      if (!c.rewritten) return;
+      std::string path = mounts.seen(dir + "/" + c.rewritten);
+      struct stat scanned;
+      stat(path.c_str(), &scanned);
+      write_file(path, "PHOTO BYTES");
+      set_mtime(path, scanned.st_mtim.tv_sec);
+    };
+    ProgramRun run = run_program(mounts.inside(twinsift_argv({dir, "--delete"})), answer);
+    std::string reason = c.reason;
+    if (reason.find("%s") != std::string::npos) reason.replace(reason.find("%s"), 2, dir + "/a");
+    EXPECT_EQ(run.err, c.refused ? dir + "/" + c.refused + ": not deleted: " + reason + "\n" : "") << c.name;
+    EXPECT_EQ(exists(mounts.seen(dir + "/b")), c.refused != nullptr) << c.name;
+    EXPECT_EQ(run.status, 0) << c.name;
   }
 }
 

@@ -188,6 +188,30 @@ TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
   EXPECT_TRUE(exists(dir / "gui/a_keep"));
 }
 
+// Copies written moments before the click go like any others: their times prove nothing, so
+// their bytes decide.
+TEST_F(WindowTest, DeleteCopiesRemovesFreshCopies) {
+  write_tree(dir, "console");
+  std::string expected =
+      run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"}).out;
+  for (size_t at = expected.find(dir / "console"); at != std::string::npos; at = expected.find(dir / "console", at))
+    expected.replace(at, (dir / "console").size(), dir / "fresh");
+  open();
+  click(300, 28);
+  type(dir / "fresh");
+  std::string echo = mock_echo();
+  for (int run = 0; run < 10; ++run) {
+    write_tree(dir, "fresh");
+    click(356 + 8 * (run % 2), 141);  // Delete copies; the pointer moves, or the move never ends
+    echo += expected;
+    ASSERT_TRUE(app->wait_for_output(echo, kActionMs)) << "run " << run << "\n" << app->out() << app->err();
+  }
+  ProgramRun run = close();
+  EXPECT_EQ(run.err.find("not deleted"), std::string::npos) << run.err;
+  EXPECT_FALSE(exists(dir / "fresh/a_copy"));
+  EXPECT_TRUE(exists(dir / "fresh/a_keep"));
+}
+
 // Each refusal shows its error line and runs nothing; the echo goes to standard error.
 TEST_F(WindowTest, RefusedEntriesRunNothing) {
   write_tree(dir, "tree");
