@@ -7,20 +7,48 @@
 
 #include <cstring>
 
+namespace {
+
+// A socket bound to the abstract name clients try first for display `number`; -1 when it is
+// taken.
+int claim_display(int number) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+  std::memcpy(address.sun_path + 1, name.data(), name.size());  // abstract: leading NUL
+  const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+// Where the searches start: each process has a stretch of eight numbers of its own (the first
+// four for unclaimed_display, the others for silent servers), so parallel tests do not race.
+int first_number() { return 30000 + int(getpid() % 500) * 8; }
+
+}  // namespace
+
+std::string unclaimed_display() {
+  for (int number = first_number(); number < first_number() + 4; ++number) {
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    int fd = access(lock.c_str(), F_OK) == 0 ? -1 : claim_display(number);
+    if (fd < 0) continue;
+    close(fd);
+    return ":" + std::to_string(number);
+  }
+  return "";
+}
+
 SilentXServer::SilentXServer() {
   if (pipe(wake_) != 0) return;
-  for (int number = 30000; number < 30200 && display_.empty(); ++number) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-    std::memcpy(address.sun_path + 1, name.data(), name.size());  // abstract: leading NUL
-    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0) {
+  for (int number = first_number() + 4; number < first_number() + 8 && listener_ < 0; ++number) {
+    int fd = claim_display(number);
+    if (fd >= 0 && listen(fd, 8) == 0) {
       listener_ = fd;
       display_ = ":" + std::to_string(number);
-    } else {
+    } else if (fd >= 0) {
       close(fd);
     }
   }

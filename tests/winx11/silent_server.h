@@ -8,6 +8,11 @@
 #include <thread>
 #include <vector>
 
+// A display number far above those Xvfb picks for itself, whose socket name nobody holds now:
+// ":N". For a server that must be the one a client reaches (a frozen Xvfb, say), since servers
+// in other mount namespaces on the machine can hold the socket names of low numbers.
+std::string unclaimed_display();
+
 class SilentXServer {
  public:
   SilentXServer();

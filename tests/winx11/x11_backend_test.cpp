@@ -210,7 +210,7 @@ class DisplayEnvironment {
 TEST(X11Deadline, ServersThatNeverAnswerCannotBeOpened) {
   SilentXServer silent;
   ASSERT_FALSE(silent.display().empty());
-  Xvfb frozen;
+  Xvfb frozen("800x600x24", unclaimed_display());
   ASSERT_FALSE(frozen.display().empty()) << frozen.error();
   frozen.freeze();
   for (const std::string& display : {silent.display(), frozen.display()}) {
@@ -225,7 +225,7 @@ TEST(X11Deadline, ServersThatNeverAnswerCannotBeOpened) {
 // A server that stops answering while the window is up: the wait for an answer ends at the
 // deadline, the event loop gets its close request, and the layer says why.
 TEST(X11Deadline, AServerThatStopsAnsweringEndsTheRunWithTheReason) {
-  Xvfb server;
+  Xvfb server("800x600x24", unclaimed_display());
   ASSERT_FALSE(server.display().empty()) << server.error();
   DisplayEnvironment environment(server.display(), "1");
   Display* display = XOpenDisplay(nullptr);

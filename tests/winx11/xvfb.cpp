@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-Xvfb::Xvfb(const std::string& screen) {
+Xvfb::Xvfb(const std::string& screen, const std::string& display) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     error_ = "pipe failed";
@@ -22,6 +22,7 @@ Xvfb::Xvfb(const std::string& screen) {
   // for a moment.
   std::vector<std::string> argv = {"Xvfb",     "-displayfd", fd,  "-screen", "0",
                                    screen,     "-nolisten",  "tcp", "-noreset"};
+  if (!display.empty()) argv.insert(argv.begin() + 1, display);
   pid_ = fork();
   if (pid_ == 0) {
     fcntl(ready[1], F_SETFD, 0);  // the server must inherit the write end

@@ -349,7 +349,7 @@ TEST(WindowDisplay, EmptyDisplayCannotOpen) {
 TEST(WindowDisplay, ServersThatNeverAnswerCannotOpen) {
   SilentXServer silent;
   ASSERT_FALSE(silent.display().empty());
-  Xvfb frozen;
+  Xvfb frozen("800x600x24", unclaimed_display());
   ASSERT_FALSE(frozen.display().empty()) << frozen.error();
   frozen.freeze();
   struct Case {
