@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,11 @@ Xvfb::Xvfb(const std::string& screen, const std::string& display) {
   if (!display.empty()) argv.insert(argv.begin() + 1, display);
   pid_ = fork();
   if (pid_ == 0) {
+    // A group of its own: when the test's group is orphaned (started in the background), each
+    // exit in it sends the group SIGHUP and SIGCONT, which would reset and wake a frozen server.
+    // Ends with the test, however the test ends.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     fcntl(ready[1], F_SETFD, 0);  // the server must inherit the write end
     int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
