@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-# Exits non-zero when the build or any test fails.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
+# the application's tests again in an optimised build. Exits non-zero when a build or a test fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/ensure-packages.sh" "$root/scripts/packages-build.txt" "$root/scripts/packages-test.txt" \
@@ -12,3 +12,10 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+# The application's console and window tests once more against an optimised build without
+# sanitizers, where faults of timing show first.
+release="$root/build/test-release"
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWINSIFT_BUILD_TESTS=ON >/dev/null
+cmake --build "$release" -j "$jobs"
+ctest --test-dir "$release/tests/app" --output-on-failure -j "$jobs" --timeout 600
