@@ -1,6 +1,6 @@
 // The connection attempt runs on a thread of its own, since XCB offers no timeout for connecting
 // and reading the setup; an attempt that misses the deadline is abandoned to finish (or never
-// finish) by itself. Once connected, one watch thread sleeps until a wait outlasts the deadline.
+// finish) by itself. Once connected, one watch thread looks for a wait that outlasts it.
 #include "winx11/platform/x11_deadline.h"
 
 #include <pthread.h>
@@ -53,14 +53,15 @@ void* connect_thread(void* arg) {
   return nullptr;
 }
 
-// The watch: how many threads are in a ServerWait, since when the oldest unbroken stretch of
-// waiting has lasted, and the connection to shut when it lasts too long.
+// The watch: how many threads are in a ServerWait, since when the current unbroken stretch of
+// waiting has lasted, and the connection to shut when it lasts too long. A ServerWait only
+// counts itself in and out (no wake-up per call: every request passes through one); the watch
+// thread looks every quarter deadline, so a wait ends between one and 1.25 deadlines.
 struct Watch {
   std::mutex mu;
-  std::condition_variable changed;
+  std::condition_variable stop;
   int waiting = 0;
   Clock::time_point since;
-  unsigned long stretch = 0;  // counts the starts of stretches
   int fd = -1;
   Clock::duration limit{};  // read once per connection, so the environment is not read meanwhile
   bool running = false;
@@ -74,17 +75,9 @@ thread_local int t_depth = 0;
 
 void* watch_thread(void*) {
   std::unique_lock<std::mutex> lock(g_watch.mu);
-  while (!g_watch.stopping) {
-    if (g_watch.waiting == 0 || g_watch.fired) {
-      g_watch.changed.wait(lock);
+  while (!g_watch.stop.wait_for(lock, g_watch.limit / 4, [] { return g_watch.stopping; })) {
+    if (g_watch.fired || g_watch.waiting == 0 || Clock::now() - g_watch.since < g_watch.limit)
       continue;
-    }
-    const unsigned long stretch = g_watch.stretch;
-    const Clock::time_point until = g_watch.since + g_watch.limit;
-    const bool ended = g_watch.changed.wait_until(lock, until, [&] {
-      return g_watch.stopping || g_watch.waiting == 0 || g_watch.stretch != stretch;
-    });
-    if (ended) continue;
     // Only the reading side: the waiting thread wakes to an end of file, and nothing is written
     // into a shut socket (which would raise SIGPIPE).
     shutdown(g_watch.fd, SHUT_RD);
@@ -148,7 +141,6 @@ void start_watching(xcb_connection_t* connection) {
   g_watch.stopping = false;
   g_watch.fired = false;
   g_watch.since = Clock::now();  // a wait already under way counts from here
-  ++g_watch.stretch;
   g_watch.running = pthread_create(&g_watch.thread, nullptr, watch_thread, nullptr) == 0;
 }
 
@@ -157,7 +149,7 @@ void stop_watching() {
     std::lock_guard<std::mutex> lock(g_watch.mu);
     if (!g_watch.running) return;
     g_watch.stopping = true;
-    g_watch.changed.notify_all();
+    g_watch.stop.notify_all();
   }
   pthread_join(g_watch.thread, nullptr);
   std::lock_guard<std::mutex> lock(g_watch.mu);
@@ -173,11 +165,7 @@ bool server_stopped_answering() {
 ServerWait::ServerWait() {
   if (t_depth++ > 0) return;
   std::lock_guard<std::mutex> lock(g_watch.mu);
-  if (g_watch.waiting++ == 0) {
-    g_watch.since = Clock::now();
-    ++g_watch.stretch;
-    g_watch.changed.notify_all();
-  }
+  if (g_watch.waiting++ == 0) g_watch.since = Clock::now();
 }
 
 // When one of two threads stops waiting, the other one's stretch starts again: a deadline is
@@ -187,8 +175,6 @@ ServerWait::~ServerWait() {
   std::lock_guard<std::mutex> lock(g_watch.mu);
   --g_watch.waiting;
   g_watch.since = Clock::now();
-  ++g_watch.stretch;
-  g_watch.changed.notify_all();
 }
 
 }  // namespace platform::x11
