@@ -149,6 +149,7 @@ int cmd_create(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zolvo-wrap: create source %s does not exist\n", src.c_str());
     return 2;
   }
+  if (!may_write_output(archive)) return 2;
   std::string zolvo;
   if (need_zolvo(zolvo) != 0) return 2;
   int rc =

@@ -36,6 +36,21 @@ bool is_tar_gz(const std::string& lower) {
   return ends_with(lower, ".tar.gz") || ends_with(lower, ".tgz");
 }
 
+// A single compressed file: ".gz" that is not a compressed tar.
+bool is_single_gz(const std::string& lower) {
+  return ends_with(lower, ".gz") && !is_tar_gz(lower);
+}
+
+// The input's base name without its ".gz": the name of the one file it holds.
+std::string gz_stem(const std::string& in) {
+  std::string name = base_name(in);
+  return name.substr(0, name.size() - 3);
+}
+
+bool dots_only(const std::string& name) {
+  return name.find_first_not_of('.') == std::string::npos;
+}
+
 // The formats the other direction can write, by the output's lowered name.
 bool is_supported_output(const std::string& lower) {
   return is_tar_gz(lower) || ends_with(lower, ".tar") || ends_with(lower, ".zip") ||
@@ -81,8 +96,7 @@ int unpack_into_stage(const std::string& in, const std::string& lower, const std
   if (ends_with(lower, ".zip")) {
     return run_argv({"unzip", "-q", "-o", as_operand(in), "-d", stage});
   }
-  std::string name = base_name(in);
-  std::string target = stage + "/" + name.substr(0, name.size() - 3);
+  std::string target = stage + "/" + gz_stem(in);
   return run_argv({"sh", "-c", "gzip -dc -- \"$1\" > \"$2\"", "sh", in, target});
 }
 
@@ -173,14 +187,18 @@ int cmd_convert(const std::string& in, const std::string& out) {
                  in.c_str(), out.c_str());
     return 2;
   }
-  if (out_zolvo) {
-    std::string stem = zolvo_stem(out);
-    if (stem.empty() || stem == "." || stem == "..") {
-      std::fprintf(stderr, "zolvo-wrap: convert output %s needs a name before .zolvo\n",
-                   out.c_str());
-      return 2;
-    }
+  // A name of dots alone cannot name the tree inside the archive, nor the file unpacked from a
+  // .gz: it would be the staging directory itself or its parent.
+  if (out_zolvo && dots_only(zolvo_stem(out))) {
+    std::fprintf(stderr, "zolvo-wrap: convert output %s needs a name before .zolvo\n",
+                 out.c_str());
+    return 2;
   }
+  if (out_zolvo && is_single_gz(lowered(in)) && dots_only(gz_stem(in))) {
+    std::fprintf(stderr, "zolvo-wrap: convert input %s needs a name before .gz\n", in.c_str());
+    return 2;
+  }
+  if (!may_write_output(out)) return 2;
   if (in_zolvo && !is_supported_output(lowered(out))) {
     std::fprintf(stderr,
                  "zolvo-wrap: unsupported convert output %s (.zolvo -> .tar/.tar.gz/.tgz/.zip/.gz)\n",

@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "framework/csv_logger.h"
 #include "framework/options.h"
+#include "framework/output_target.h"
 #include "framework/sample_schedule.h"
 #include "framework/screenshot_window.h"
 #include "framework/stop_signal.h"
@@ -38,9 +40,24 @@ struct ThreadArgs {
 };
 ThreadArgs g_thread_args;
 
+// Set once a log line could not be written; the run then ends with status 1 at the latest.
+// Written under g_log_mu.
+std::atomic<bool> g_log_failed{false};
+
+// One line on standard error for the first failed log write of the run (errno set); later
+// failures stay quiet. The caller holds g_log_mu.
+void note_log_failure() {
+  if (g_log_failed.exchange(true)) return;
+  std::fprintf(stderr, "error: cannot write logging file %s: %s\n", g_opts.logging.c_str(),
+               std::strerror(errno));
+}
+
+// A run whose log lost lines did not do what it was asked, however else it ended.
+int final_status(int status) { return status == 0 && g_log_failed.load() ? 1 : status; }
+
 [[noreturn]] void end_now(int status) {
   ov_close_logger();
-  _exit(status);
+  _exit(final_status(status));
 }
 
 double seconds_since(const timespec& start) {
@@ -53,7 +70,7 @@ double seconds_since(const timespec& start) {
 void sample() {
   std::lock_guard<std::mutex> lock(g_log_mu);
   std::vector<std::string> values = ov_log_values();
-  g_logger.log(values, "sample");
+  if (!g_logger.log(values, "sample") && !g_logger.closed) note_log_failure();
 }
 
 [[noreturn]] void take_screenshot(const ThreadArgs& args) {
@@ -114,6 +131,13 @@ void* sampling_thread(void*) {
 
 void ov_start_common(Display* display, Window window) {
   if (g_opts.logging.empty() && g_opts.screenshot.empty()) return;
+  // A screenshot that could only be refused is refused now, before the window shows.
+  std::string refused;
+  if (!g_opts.screenshot.empty() && !ov_check_output_target(g_opts.screenshot, refused)) {
+    std::fprintf(stderr, "error: cannot write screenshot %s: %s\n", g_opts.screenshot.c_str(),
+                 refused.c_str());
+    std::exit(1);
+  }
   ov_open_wait_pipe();  // without it the thread waits in short slices
   if (!g_opts.logging.empty()) {
     std::string error;
@@ -145,7 +169,7 @@ void ov_end_process(int status) {
   ov_lock_end();
   ov_close_logger();
   std::fflush(nullptr);
-  _exit(status);
+  _exit(final_status(status));
 }
 
 std::vector<std::string> ov_log_values() {
@@ -159,5 +183,6 @@ std::vector<std::string> ov_log_values() {
 
 void ov_close_logger() {
   std::lock_guard<std::mutex> lock(g_log_mu);
-  g_logger.close();
+  const bool was_open = !g_logger.closed;
+  if (!g_logger.close() && was_open) note_log_failure();
 }

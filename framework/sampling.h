@@ -20,8 +20,11 @@
 
 // Starts the services when g_opts asks for a log or a screenshot; otherwise does nothing.
 // Opens the log (application name and columns as given to ov_options_parse), installs the
-// SIGINT, SIGTERM and SIGHUP handlers and starts the detached thread. Ends the process with
-// status 2 and an "error: " line when the log cannot be opened or the thread cannot start.
+// SIGINT, SIGTERM and SIGHUP handlers and starts the detached thread. Ends the process with an
+// "error: " line and status 1 when the screenshot's target can only be refused (a link, FIFO,
+// device, directory or socket), or status 2 when the log cannot be opened or the thread cannot
+// start. A log line that cannot be written later is reported once on standard error, and the
+// run then ends with status 1 however it ends.
 void ov_start_common(Display* display, Window window);
 
 // Called by the window after each complete frame; safe from any thread, cheap.
@@ -33,7 +36,8 @@ void ov_frame_drawn();
 void ov_lock_end();
 
 // Closes the log (its "shutdown" line), flushes the standard streams and ends the process with
-// `status` without running static destructors, which the sampling thread may still be using.
+// `status` (1 instead of 0 when the log lost a line) without running static destructors, which
+// the sampling thread may still be using.
 // Takes the end lock first when the caller does not hold it yet.
 [[noreturn]] void ov_end_process(int status);
 
@@ -41,5 +45,6 @@ void ov_lock_end();
 // the file system holding "/", in decimal; both "0" when it cannot be queried.
 std::vector<std::string> ov_log_values();
 
-// Closes the log under its lock; the "shutdown" line is written at most once.
+// Closes the log under its lock; the "shutdown" line is written at most once (and a failure to
+// write it reported like any other failed log line).
 void ov_close_logger();

@@ -11,6 +11,7 @@
 
 #include "framework/checksums.h"
 #include "framework/make_parents.h"
+#include "framework/output_target.h"
 #include "framework/write_all.h"
 
 namespace {
@@ -138,14 +139,25 @@ bool ov_encode_png_rgb(int width, int height, const std::vector<uint8_t>& rgb,
 namespace {
 
 // Creates a new file beside `path` for the image, exclusively, so nothing else is written over;
-// -1 when none can be made.
+// -1 with errno when none can be made. Mode 0666, so a new screenshot follows the umask.
 int create_beside(const std::string& path, std::string& temp_path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// The replacement takes over the old file's owner, as far as we may give it away, and its
+// read, write and execute bits; set-id bits are not carried over onto a picture.
+void take_over(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    int kept_group = fchown(fd, uid_t(-1), old.st_gid);
+    (void)kept_group;  // not a member of that group: the file keeps ours
+  }
+  int moded = fchmod(fd, old.st_mode & 0777);
+  (void)moded;  // our own new file: only a file system without modes refuses
 }
 
 // Writes the whole buffer and closes the descriptor; false with errno set when it did not all
@@ -162,49 +174,42 @@ bool write_and_close(int fd, const std::vector<uint8_t>& png) {
   return written;
 }
 
-// True when `path` names something other than a regular file (a device, a pipe, a symbolic
-// link): that is written into as it is, since renaming over it would replace it.
-bool is_special(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-}
-
 }  // namespace
 
 bool ov_write_png_rgb(const std::string& path, int width, int height,
                       const std::vector<uint8_t>& rgb, std::string& error) {
-  const std::string failure = "cannot write screenshot " + path;
+  const std::string failure = "cannot write screenshot " + path + ": ";
   std::vector<uint8_t> png;
   std::string why;
   // Encode first, so an invalid image leaves an existing file alone.
   if (!ov_encode_png_rgb(width, height, rgb, png, why)) {
-    error = failure + ": " + why;
+    error = failure + why;
     return false;
   }
-  ov_make_parent_dirs(path);
-  if (is_special(path)) {
-    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-      error = failure;
-      return false;
-    }
-    if (!write_and_close(fd, png)) {
-      error = failure + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
+  const std::vector<std::string> made = ov_make_parent_dirs(path);
+  auto fail = [&](const std::string& reason) {
+    error = failure + reason;
+    ov_remove_made_dirs(made);
+    return false;
+  };
+  // Only a regular file is replaced, and only by renaming a complete image over it: nothing is
+  // ever written through a link or into a device or pipe, and a failed write keeps the old file.
+  struct stat old {};
+  bool replacing = false;
+  if (lstat(path.c_str(), &old) == 0) {
+    if (const char* not_regular = ov_not_regular_reason(old.st_mode)) return fail(not_regular);
+    replacing = true;
+  } else if (errno != ENOENT) {
+    return fail(std::strerror(errno));
   }
-  // A regular file is replaced only by a complete image: a failed write leaves the old one.
   std::string temp_path;
   int fd = create_beside(path, temp_path);
-  if (fd < 0) {
-    error = failure;
-    return false;
-  }
+  if (fd < 0) return fail(std::strerror(errno));
+  if (replacing) take_over(fd, old);
   if (!write_and_close(fd, png) || rename(temp_path.c_str(), path.c_str()) != 0) {
-    error = failure + ": " + std::strerror(errno);
+    const int write_errno = errno;
     unlink(temp_path.c_str());
-    return false;
+    return fail(std::strerror(write_errno));
   }
   return true;
 }

@@ -18,12 +18,12 @@
 bool ov_encode_png_rgb(int width, int height, const std::vector<uint8_t>& rgb,
                        std::vector<uint8_t>& png, std::string& error);
 
-// Encodes the image and writes it to `path`. A regular file (or a new one) is replaced only
-// once the whole image is on disk: it is written to a new file beside it, which is renamed over
-// it, or removed when the write fails. Anything else (a device, a pipe, a symbolic link) is
-// written into in place. Missing parent directories are created (0755) and a new file gets
-// 0644, both before the umask. False with `error` set ("cannot write screenshot " + path, plus
-// the reason when it is known) when the image is invalid, the file cannot be created, or the
-// data did not reach it completely.
+// Encodes the image and writes it to `path`. Only a regular file (or a new one) is written, and
+// only by renaming a complete image over it: a link, device, pipe, directory or socket there is
+// refused and left alone, and a failed write keeps the old file. A replaced file keeps its
+// owner (as far as allowed) and permission bits; a new one gets 0666 before the umask. Missing
+// parent directories are created (0755 before the umask), and removed again on failure. False
+// with `error` set ("cannot write screenshot " + path + ": " + the reason) when the image is
+// invalid, the target is refused, or the data did not reach the file completely.
 bool ov_write_png_rgb(const std::string& path, int width, int height,
                       const std::vector<uint8_t>& rgb, std::string& error);

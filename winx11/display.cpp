@@ -127,6 +127,11 @@ void ov_win32_on_close_display(CloseCallback callback) {
     callbacks.push_back(callback);
 }
 
+const char* ov_win32_display_lost(Display*) {
+  const std::string& reason = platform::ws_lost_reason();
+  return reason.empty() ? nullptr : reason.c_str();
+}
+
 int XInitThreads(void) { return 1; }
 
 void XLockDisplay(Display*) { g_mu.lock(); }

@@ -551,6 +551,10 @@ int XCloseDisplay(Display* display);
 // resources still exist, so that caches of fonts, colours or drawables can forget what belongs
 // to it. Adding the same callback again changes nothing.
 void ov_win32_on_close_display(void (*callback)(Display* display));
+// Why the display was lost while open (its server went away or stopped answering, which also
+// ends XNextEvent's wait with a close request): a sentence such as "the X server did not answer
+// within 5 s"; null while nothing was lost. Valid until the next XOpenDisplay.
+const char* ov_win32_display_lost(Display* display);
 // Prepares the layer for calls from several threads; always succeeds (returns 1).
 int XInitThreads(void);
 // Take and release the layer's one recursive lock; calls may be made while holding it.

@@ -233,9 +233,15 @@ int gui_main() {
     return 1;
   }
   event_loop(XInternAtom(g_display, "WM_DELETE_WINDOW", False));
+  const char* lost = ov_win32_display_lost(g_display);
+  const std::string lost_reason = lost ? lost : "";
   // The sampling thread may be about to take a screenshot or stop the process: the end lock
   // comes before the display closes, and the process ends without static destructors.
   ov_lock_end();
   XCloseDisplay(g_display);
+  if (!lost_reason.empty()) {
+    std::fprintf(stderr, "twinsift: lost the display: %s\n", lost_reason.c_str());
+    ov_end_process(1);
+  }
   ov_end_process(0);
 }

@@ -32,6 +32,16 @@ std::set<std::string> names_with_prefix(const std::string& dir, const std::strin
 int signal_when_name_appears(const std::vector<std::string>& argv, const std::string& cwd,
                              const std::string& prefix, int signal);
 
+// A chain of `levels` directories named `name` at `top`, made from each level's own descriptor
+// (the paths may be longer than the system takes in one call), with the file "leaf" holding
+// `leaf` at the bottom. False when a level cannot be made.
+bool make_deep_tree(const std::string& top, int levels, const std::string& name,
+                    const std::string& leaf);
+
+// Removes a tree of any depth from its directories' descriptors, bottom up; TempDir's removal
+// goes by paths and stops at the system's path length.
+void remove_tree_by_handles(const std::string& top);
+
 // Writes an executable shell script.
 void write_script(const std::string& path, const std::string& body);
 

@@ -1,10 +1,13 @@
 // The `--zolvo` commands end to end, against the stand-in archiver and against fake archivers
 // that record what they were asked to do.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/planted.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -88,6 +91,23 @@ TEST(Create, RunsTheArchiverWithDefaultLevelAndEccThenChecksTheMagic) {
   EXPECT_EQ(r.out, "");
 }
 
+// The archive's name taken by anything but a regular file is refused before the archiver runs:
+// a link another user planted is not followed (nor replaced), a FIFO not opened.
+TEST(Create, AnArchiveNameThatIsNotARegularFileIsRefused) {
+  TempDir t;
+  make_sample_tree(t);
+  const std::vector<PlantedTarget> targets = plant_targets(t);
+  ProgramOptions o = with_zolvo(t.path());
+  o.env["ZOLVO_BIN"] = recording_archiver(t);
+  const std::string before = tree_snapshot(t.path());
+  for (const PlantedTarget& target : targets) {
+    ProgramRun r = run_twinsift({"--zolvo", "create", "src", target.path}, o);
+    EXPECT_EQ(r.status, 2) << target.label;
+    EXPECT_EQ(r.err, "zolvo-wrap: cannot write " + target.path + ": " + target.reason + "\n");
+  }
+  EXPECT_EQ(tree_snapshot(t.path()), before);  // the archiver never ran: no log of its call
+}
+
 TEST(Commands, MissingArchiverIsTheNotFoundMessageWithTwo) {
   TempDir t;
   make_sample_tree(t);
@@ -118,6 +138,38 @@ TEST(Commands, ArchiverNamedBareInZolvoBinIsTheOneInTheWorkingDirectory) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "test OK: a.zolvo\n");
   EXPECT_EQ(read_file(t / "log"), "-t\na.zolvo\n");
+}
+
+// The attack as it comes: another user's ./zolvo in the working directory, reached through "."
+// in PATH or a bare ZOLVO_BIN. It is named as passed over and never runs.
+TEST(Commands, APlantedArchiverNeverRuns) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a file of another user";
+  struct Case {
+    const char* label;
+    std::optional<std::string> zolvo_bin;
+    std::string path_first;
+  };
+  const Case cases[] = {{"'.' in PATH", std::nullopt, ".:"}, {"bare ZOLVO_BIN", "zolvo", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir t;
+    make_sample_tree(t);
+    write_script(t / "zolvo", "touch " + t / "planted-ran");
+    ASSERT_EQ(chown((t / "zolvo").c_str(), 65534, 65534), 0);
+    ProgramOptions o;
+    o.cwd = t.path();
+    o.env["ZOLVO_BIN"] = c.zolvo_bin;
+    o.env["PATH"] = c.path_first + t / "nothing-here" + ":/usr/bin:/bin";
+    ProgramRun r = run_twinsift({"--zolvo", "test", "a.zolvo"}, o);
+    EXPECT_EQ(r.status, 2);
+    const std::string named = c.zolvo_bin ? "zolvo" : "./zolvo";
+    EXPECT_EQ(r.err.rfind("zolvo-wrap: skipping " + named + ": owned by another user\n"
+                          "zolvo-wrap: no zolvo binary found",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(t / "planted-ran"));
+  }
 }
 
 TEST(Commands, ArchiverThatCannotStartIsForkError) {

@@ -9,6 +9,7 @@
 
 #include "archive/locate_run.h"
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/planted.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -94,6 +95,18 @@ TEST_F(Convert, SingleGzFileRoundTripsAndKeepsItsName) {
   EXPECT_EQ(plain.out, "a,b\n1,2\n");
 }
 
+// A tar of 1,800 levels becomes an archive like any other: the archiver walks without recursion.
+TEST_F(Convert, ADeepTreeFromATar) {
+  ASSERT_TRUE(make_deep_tree(t_ / "deep", 1800, "a", "bottom"));
+  ASSERT_EQ(run({"tar", "-cf", "deep.tar", "deep"}).status, 0);
+  remove_tree_by_handles(t_ / "deep");
+  ProgramRun converted = convert("deep.tar", "deep.zolvo");
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  ProgramRun tested = run({zolvo_bin(), "-t", "deep.zolvo"});
+  EXPECT_EQ(tested.status, 0);
+  EXPECT_TRUE(tested.out.ends_with("1803 entries: 1803 intact, 0 repaired, 0 failed\n"));
+}
+
 TEST_F(Convert, UpperCaseExtensionsAndRelativePathsFromAnotherDirectory) {
   ASSERT_EQ(run({"tar", "-czf", "T.TGZ", "-C", "tree", "."}).status, 0);
   std::filesystem::create_directories(t_ / "elsewhere/deeper");
@@ -121,9 +134,9 @@ TEST_F(Convert, RefusalsAndFailuresLeaveNothingBehind) {
   ASSERT_EQ(run({"tar", "-cf", "t.tar", "-C", "tree", "."}).status, 0);
   ASSERT_EQ(convert("t.tar", "two.zolvo").status, 0);
   t_.write("x.rar", "rar");
+  for (const char* dots : {".gz", "..gz", "...GZ"}) t_.write(dots, "not even gzip");
   t_.write("broken.tar.gz", "this is no gzip data");
   std::filesystem::create_directories(t_ / "dir.tar");
-  std::filesystem::create_directories(t_ / "taken.tar");
   struct { std::string in, out; int status; std::string err; } cases[] = {
       {"dir.tar", "a.zolvo", 2, "zolvo-wrap: convert input dir.tar is not a file\n"},
       {"missing.tar", "a.zolvo", 2, "zolvo-wrap: convert input missing.tar is not a file\n"},
@@ -134,6 +147,10 @@ TEST_F(Convert, RefusalsAndFailuresLeaveNothingBehind) {
       {"t.tar", ".zolvo", 2, "zolvo-wrap: convert output .zolvo needs a name before .zolvo\n"},
       {"t.tar", "out/..zolvo", 2, "zolvo-wrap: convert output out/..zolvo needs a name before .zolvo\n"},
       {"t.tar", "...ZOLVO", 2, "zolvo-wrap: convert output ...ZOLVO needs a name before .zolvo\n"},
+      {"t.tar", "....zolvo", 2, "zolvo-wrap: convert output ....zolvo needs a name before .zolvo\n"},
+      {".gz", "a.zolvo", 2, "zolvo-wrap: convert input .gz needs a name before .gz\n"},
+      {"..gz", "a.zolvo", 2, "zolvo-wrap: convert input ..gz needs a name before .gz\n"},
+      {"...GZ", "a.zolvo", 2, "zolvo-wrap: convert input ...GZ needs a name before .gz\n"},
       {"two.zolvo", "many.gz", 2, "zolvo-wrap: two.zolvo must hold exactly one regular file to become many.gz (it holds 4 files and 1 other entries)\n"},
   };
   for (const auto& c : cases) {
@@ -146,9 +163,32 @@ TEST_F(Convert, RefusalsAndFailuresLeaveNothingBehind) {
   ProgramRun bad = convert("broken.tar.gz", "b.zolvo");
   EXPECT_NE(bad.status, 0);
   EXPECT_FALSE(std::filesystem::exists(t_ / "b.zolvo"));
-  ProgramRun into_dir = convert("two.zolvo", "taken.tar");
-  EXPECT_NE(into_dir.status, 0);
-  EXPECT_TRUE(std::filesystem::is_empty(t_ / "taken.tar"));
+}
+
+// An output name taken by a link, FIFO or directory is refused before anything runs, and
+// whatever is there stays as it was: nothing is written through the link or into the FIFO.
+TEST_F(Convert, OutputsThatAreNotRegularFilesAreRefused) {
+  ASSERT_EQ(run({"tar", "-cf", "t.tar", "-C", "tree", "."}).status, 0);
+  ASSERT_EQ(convert("t.tar", "two.zolvo").status, 0);
+  TempDir planted;
+  const std::string secret = planted.write("secret", "root only");
+  ASSERT_EQ(symlink(secret.c_str(), (planted / "link.tar").c_str()), 0);
+  ASSERT_EQ(symlink((planted / "made-through-link").c_str(), (planted / "dangling.zolvo").c_str()), 0);
+  ASSERT_EQ(mkfifo((planted / "fifo.tgz").c_str(), 0666), 0);
+  ASSERT_EQ(mkdir((planted / "dir.zip").c_str(), 0755), 0);
+  struct { std::string in, out, reason; } cases[] = {
+      {"two.zolvo", planted / "link.tar", "Is a symbolic link"},
+      {"two.zolvo", planted / "fifo.tgz", "Is a FIFO"},
+      {"two.zolvo", planted / "dir.zip", "Is a directory"},
+      {"t.tar", planted / "dangling.zolvo", "Is a symbolic link"},
+  };
+  const std::string before = tree_snapshot(planted.path());
+  for (const auto& c : cases) {
+    ProgramRun r = convert(c.in, c.out);
+    EXPECT_EQ(r.status, 2) << c.out;
+    EXPECT_EQ(r.err, "zolvo-wrap: cannot write " + c.out + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(tree_snapshot(planted.path()), before);
 }
 
 TEST_F(Convert, FailingArchiverIsPassedOnAndTheTempDirectoryGoes) {

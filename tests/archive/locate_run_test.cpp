@@ -132,6 +132,74 @@ TEST(FindZolvo, LocalArchiverSomeoneElseCouldChangeIsPassedOverWithOneLine) {
   }
 }
 
+// A program that another user could have put there (as root: one they own; otherwise one
+// anybody may write) is passed over with one line wherever the search meets it: in the working
+// directory, through a relative ZOLVO_BIN or PATH entry, or in a directory others can write.
+TEST(FindZolvo, EveryCandidateOthersCouldPlantIsPassedOverOnce) {
+  const bool root = geteuid() == 0;
+  const std::string why = root ? "owned by another user" : "writable by group or others";
+  struct Case {
+    const char* label;
+    const char* zolvo_bin;  // relative to the working directory; "" for the planted file's path
+    const char* path_first;
+    const char* planted;    // where the planted program lies, relative to the working directory
+    const char* named;      // how the skipping line names it; null: by its whole path
+  };
+  const Case cases[] = {
+      {"'.' in PATH", nullptr, ".", "zolvo", "./zolvo"},
+      {"relative PATH entry", nullptr, "bin", "bin/zolvo", "bin/zolvo"},
+      {"relative ZOLVO_BIN", "zolvo", nullptr, "zolvo", "zolvo"},
+      {"ZOLVO_BIN in a directory others can write", "", nullptr, "open/zolvo", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir t;
+    const std::string trusted = executable(t, "p/zolvo");
+    const std::string planted = executable(t, c.planted);
+    ASSERT_EQ(chmod(planted.c_str(), 0777), 0);
+    if (root) {
+      ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod((t / "open").c_str(), 01777) == 0, std::string(c.planted) == "open/zolvo");
+    std::optional<std::string> zolvo_bin;
+    if (c.zolvo_bin) zolvo_bin = *c.zolvo_bin ? std::string(c.zolvo_bin) : planted;
+    const std::string path = (c.path_first ? std::string(c.path_first) + ":" : "") + t / "p";
+    SearchScope s(t.path(), zolvo_bin, path);
+    testing::internal::CaptureStderr();
+    const std::string found = find_zolvo();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found, trusted);
+    const std::string named = c.named ? c.named : planted;
+    EXPECT_EQ(err, "zolvo-wrap: skipping " + named + ": " + why + "\n");
+  }
+}
+
+// The tools the wrapper runs by name are found by the same rule, and their own lookups see no
+// relative PATH entry: a "tar" or "gzip" planted in the working directory never runs.
+TEST(RunArgv, ToolsPlantedInTheWorkingDirectoryNeverRun) {
+  const bool root = geteuid() == 0;
+  TempDir t;
+  for (const char* tool : {"tar", "gzip"}) {
+    const std::string planted = t / tool;
+    write_script(planted, "touch " + t / "planted-ran" + "\n");
+    ASSERT_EQ(chmod(planted.c_str(), 0777), 0);
+    if (root) {
+      ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+    }
+  }
+  const char* system_path = std::getenv("PATH");
+  SearchScope s(t.path(), std::nullopt, std::string(".::") + (system_path ? system_path : ""));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_argv({"tar", "--version"}), 0);
+  EXPECT_EQ(run_argv({"sh", "-c", "echo x | gzip -c > /dev/null && echo \"$PATH\" > seen"}), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(t / "planted-ran"));
+  EXPECT_EQ(err, "zolvo-wrap: skipping ./tar: " +
+                     std::string(root ? "owned by another user" : "writable by group or others") +
+                     "\n");
+  EXPECT_EQ(read_file(t / "seen"), std::string(system_path ? system_path : "") + "\n");
+}
+
 TEST(NeedZolvo, MissingArchiverPrintsWhereToGetTheStandIn) {
   TempDir t;
   SearchScope s(t.path(), std::nullopt, t.path());

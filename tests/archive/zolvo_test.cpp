@@ -10,6 +10,9 @@
 #include <random>
 
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/file_mode.h"
+#include "tests/support/planted.h"
+#include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/zolvo/container.h"
 #include "tools/zolvo/reader.h"
@@ -387,6 +390,119 @@ TEST(Zolvo, NeverWritesThroughSymbolicLinks) {
   EXPECT_TRUE(fs::is_symlink(t / "dest/link"));
   EXPECT_FALSE(fs::is_symlink(t / "dest/pre"));
   EXPECT_EQ(read_file(t / "dest/pre"), "replaced the link");
+}
+
+// No recursion and no whole paths: a tree deeper than any path the system takes in one call is
+// archived entry by entry. One of 1,800 levels (paths still short enough for every tool) comes
+// back as it was, also through the wrapper.
+TEST(Zolvo, TreesOfAnyDepthAreArchived) {
+  TempDir t;
+  ASSERT_TRUE(make_deep_tree(t / "deep", 1800, "a", "bottom"));
+  ProgramRun created =
+      run_twinsift({"--zolvo", "create", "deep", "deep.zolvo", "0"}, with_zolvo(t.path()));
+  EXPECT_EQ(created.status, 0) << created.err;
+  ASSERT_EQ(zolvo_run(t, {"-d", "deep.zolvo", "x"}).status, 0);
+  std::string bottom = t / "x/deep";
+  for (int i = 0; i < 1800; ++i) bottom += "/a";
+  EXPECT_EQ(read_file(bottom + "/leaf"), "bottom");
+  ASSERT_EQ(zolvo_run(t, {"-c", "-0", "x/deep", "again.zolvo"}).status, 0);
+  EXPECT_EQ(zolvo_run(t, {"-l", "again.zolvo"}).out, zolvo_run(t, {"-l", "deep.zolvo"}).out);
+
+  ASSERT_TRUE(make_deep_tree(t / "deeper", 1500, "abcd", "bottom"));  // paths of 7,500 bytes
+  ProgramRun deeper = zolvo_run(t, {"-c", "-0", "deeper", "deeper.zolvo"});
+  EXPECT_EQ(deeper.status, 0) << deeper.err;
+  ProgramRun tested = zolvo_run(t, {"-t", "deeper.zolvo"});
+  EXPECT_EQ(tested.status, 0);
+  EXPECT_TRUE(tested.out.ends_with("1502 entries: 1502 intact, 0 repaired, 0 failed\n"))
+      << tested.out.substr(tested.out.size() > 200 ? tested.out.size() - 200 : 0);
+  for (const char* tree : {"deep", "x", "deeper"}) remove_tree_by_handles(t / tree);
+}
+
+// A path beyond what the container can hold fails the run, and no partial archive is left.
+TEST(Zolvo, AFailedCreateLeavesNoPartialArchive) {
+  TempDir t;
+  ASSERT_TRUE(make_deep_tree(t / "long", 260, std::string(255, 'n'), "x"));
+  ProgramRun r = zolvo_run(t, {"-c", "-0", "long", "long.zolvo"});
+  remove_tree_by_handles(t / "long");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(": path too long for the container\n"));
+  EXPECT_EQ(names_with_prefix(t.path(), "long.zolvo"), std::set<std::string>{});
+}
+
+// A directory swapped for a link while its files are being read: the walk goes on from the
+// directory it opened, so what the link leads to never reaches the archive.
+TEST(Zolvo, ADirectorySwappedForALinkMidWalkLeadsNowhereElse) {
+  TempDir t;
+  constexpr size_t kBig = 8 << 20;
+  t.write("src/b/big", random_bytes(kBig, 3));
+  t.write("src/b/secret", "the user's own file");
+  t.write("victim/secret", "root only secret");
+  RunningProgram archiver({zolvo_bin(), "-c", "-0", "-e", "0", "src", "a.zolvo"},
+                          with_little_memory(t));
+  ASSERT_TRUE(archiver.started());
+  long part_size = -1;
+  for (int i = 0; i < 30000 && part_size < 0; ++i) {
+    for (const std::string& name : names_with_prefix(t.path(), "a.zolvo.part")) {
+      struct stat st {};
+      if (stat((t / name).c_str(), &st) == 0 && st.st_size > (1 << 20)) part_size = st.st_size;
+    }
+    if (part_size < 0) usleep(1000);
+  }
+  ASSERT_GT(part_size, 0) << "the archive never grew";
+  ASSERT_EQ(rename((t / "src/b").c_str(), (t / "src/b-moved").c_str()), 0);
+  ASSERT_EQ(symlink((t / "victim").c_str(), (t / "src/b").c_str()), 0);
+  ASSERT_LT(size_t(part_size), kBig) << "the swap came after the big file: nothing was tested";
+  ProgramRun r = archiver.finish(60000);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(t / "a.zolvo").find("root only secret"), std::string::npos);
+  ASSERT_EQ(zolvo_run(t, {"-d", "a.zolvo", "x"}).status, 0);
+  EXPECT_EQ(read_file(t / "x/src/b/secret"), "the user's own file");
+}
+
+// Whoever else can read nothing of a file or directory in the tree, cannot read the archive.
+TEST(Zolvo, AnArchiveOfContentOthersCannotReadIsPrivate) {
+  struct Case {
+    const char* label;
+    const char* closed;  // made inaccessible to others; null: nothing
+    fs::perms mode;
+    int archive_mode;
+  };
+  const Case cases[] = {
+      {"everything open", nullptr, fs::perms::none, 0644},
+      {"a file for its owner only", "src/text.txt", fs::perms(0600), 0600},
+      {"a directory others cannot enter", "src/deep", fs::perms(0754), 0600},
+  };
+  const mode_t saved = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir t;
+    make_tree(t);
+    if (c.closed) fs::permissions(t / c.closed, c.mode);
+    EXPECT_EQ(zolvo_run(t, {"-c", "src", "a.zolvo"}).status, 0);
+    EXPECT_EQ(permission_bits(t / "a.zolvo"), c.archive_mode);
+  }
+  umask(saved);
+}
+
+// The names the archiver is given to write are never followed: an archive does not replace a
+// link, FIFO or device, and an extraction does not go where a link at the destination leads.
+TEST(Zolvo, NamesItIsGivenAreNotFollowed) {
+  TempDir t;
+  make_tree(t);
+  const std::vector<PlantedTarget> targets = plant_targets(t);
+  fs::create_directories(t / "elsewhere");
+  fs::create_directory_symlink(t / "elsewhere", t / "dest-link");
+  ASSERT_EQ(zolvo_run(t, {"-c", "src", "a.zolvo"}).status, 0);
+  const std::string before = tree_snapshot(t.path());
+  for (const PlantedTarget& target : targets) {
+    ProgramRun r = zolvo_run(t, {"-c", "-y", "src", target.path});
+    EXPECT_EQ(r.status, 1) << target.label;
+    EXPECT_EQ(r.err, "zolvo: cannot write " + target.path + ": " + target.reason + "\n");
+  }
+  ProgramRun into_link = zolvo_run(t, {"-d", "a.zolvo", "dest-link"});
+  EXPECT_EQ(into_link.status, 1);
+  EXPECT_EQ(into_link.err, "zolvo: dest-link: Is a symbolic link\n");
+  EXPECT_EQ(tree_snapshot(t.path()), before);
 }
 
 TEST(Zolvo, UsageErrorsExitTwo) {

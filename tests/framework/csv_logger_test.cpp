@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/file_mode.h"
+#include "tests/support/planted.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -227,9 +230,33 @@ TEST(CsvLogger, OpenFailuresCarryTheSystemReason) {
   EXPECT_TRUE(logger.closed);
 }
 
-TEST(CsvLogger, AHeaderThatCannotBeWrittenFailsTheOpen) {
+// What another user planted where the log goes is refused and left as it was, without a wait
+// on a FIFO and without anything created through a dangling link.
+TEST(CsvLogger, OnlyARegularFileOfOurOwnIsOpened) {
   TempDir dir;
-  const std::string path = dir / "run.csv";
+  std::vector<PlantedTarget> targets = plant_targets(dir);
+  if (running_as_root()) {
+    const std::string theirs = dir.write("theirs.csv", kHeader + "\n");
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    targets.push_back({"another user's log", theirs, "Owned by another user"});
+  }
+  const std::string before = tree_snapshot(dir.path());
+  for (const PlantedTarget& target : targets) {
+    SCOPED_TRACE(target.label);
+    OvCsvLogger logger;
+    std::string error;
+    EXPECT_FALSE(logger.open(target.path, "twinsift", kColumns, error));
+    EXPECT_EQ(error, "cannot open logging file " + target.path + ": " + target.reason);
+    EXPECT_TRUE(logger.closed);
+  }
+  EXPECT_EQ(tree_snapshot(dir.path()), before);
+}
+
+// A log that cannot start leaves nothing it made: not the file, not its new directories.
+TEST(CsvLogger, AHeaderThatCannotBeWrittenFailsTheOpenAndLeavesNothing) {
+  TempDir dir;
+  const std::string path = dir / "logs/2024/run.csv";
+  const std::string before = tree_snapshot(dir.path());
   OvCsvLogger logger;
   std::string error;
   {
@@ -239,26 +266,46 @@ TEST(CsvLogger, AHeaderThatCannotBeWrittenFailsTheOpen) {
   EXPECT_EQ(error, "cannot write logging file " + path + ": File too large");
   EXPECT_TRUE(logger.closed);
   EXPECT_EQ(logger.file, nullptr);
-  EXPECT_EQ(read_file(path), "");  // no partial header that a later run would refuse
+  EXPECT_EQ(tree_snapshot(dir.path()), before);
 
-  ASSERT_TRUE(logger.open(path, "twinsift", kColumns, error)) << error;
-  EXPECT_EQ(read_file(path), kHeader + "\n");
+  // An existing empty log is kept, and left empty rather than with a partial header that a
+  // later run would refuse.
+  const std::string empty = dir.write("empty.csv", "");
+  {
+    FileSizeLimit full(10);
+    EXPECT_FALSE(logger.open(empty, "twinsift", kColumns, error));
+  }
+  EXPECT_EQ(read_file(empty), "");
+  ASSERT_TRUE(logger.open(empty, "twinsift", kColumns, error)) << error;
+  EXPECT_EQ(read_file(empty), kHeader + "\n");
 }
 
-TEST(CsvLogger, LinesThatCannotBeWrittenAreReportedAsFailures) {
+// A full disk may take part of a line; the log keeps whole lines only, and takes lines again
+// once there is room.
+TEST(CsvLogger, ALineCutShortIsTakenBack) {
   TempDir dir;
   const std::string path = dir / "run.csv";
   OvCsvLogger logger;
   std::string error;
   ASSERT_TRUE(logger.open(path, "twinsift", kColumns, error)) << error;
   {
-    FileSizeLimit full(kHeader.size() + 1);
+    FileSizeLimit full(kHeader.size() + 1 + 12);  // room for the start of a timestamp
+    errno = 0;
     EXPECT_FALSE(logger.log({"1", "2"}, "sample"));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(read_file(path), kHeader + "\n");
     EXPECT_FALSE(logger.close());
   }
   EXPECT_TRUE(logger.closed);
   EXPECT_EQ(logger.file, nullptr);
   EXPECT_EQ(read_file(path), kHeader + "\n");
+
+  ASSERT_TRUE(logger.open(path, "twinsift", kColumns, error)) << error;
+  EXPECT_TRUE(logger.log({"1", "2"}, "sample"));
+  EXPECT_TRUE(logger.close());
+  const std::vector<std::string> lines = lines_of(read_file(path));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], kHeader);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -40,8 +41,14 @@ TEST(MakeParentDirs, CreatesEachMissingParentAndNothingElse) {
     SCOPED_TRACE(c.path);
     TempDir dir;
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    ov_make_parent_dirs(c.path);
+    const std::vector<std::string> made = ov_make_parent_dirs(c.path);
     EXPECT_EQ(directories_below(dir.path()), c.made);
+    std::set<std::string> reported;
+    for (const std::string& d : made)
+      reported.insert(std::filesystem::path(d).lexically_normal().string());
+    EXPECT_EQ(reported, c.made);
+    ov_remove_made_dirs(made);
+    EXPECT_EQ(directories_below(dir.path()), std::set<std::string>{});
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
   }
 }

@@ -3,11 +3,15 @@
 #include "framework/sampling.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -15,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/planted.h"
+#include "tests/support/private_mounts.h"
 #include "tests/support/run_outputs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
@@ -33,19 +39,27 @@ ProgramOptions headless() {
   return options;
 }
 
-ProgramRun probe(const std::vector<std::string>& args, ProgramOptions options = headless()) {
+std::vector<std::string> probe_argv(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {SAMPLING_PROBE};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, options);
+  return argv;
+}
+
+ProgramRun probe(const std::vector<std::string>& args, ProgramOptions options = headless()) {
+  return run_program(probe_argv(args), options);
+}
+
+// For runs that could block: one that does not end in time is killed (status 128 + 9).
+ProgramRun probe_within(const std::vector<std::string>& args) {
+  RunningProgram program(probe_argv(args), headless());
+  return program.finish(20000);
 }
 
 // Runs the probe and sends it `signal_number` `after_ms` after it said it is ready. `took_ms`
 // receives the time from the signal to the end of the run.
 ProgramRun probe_signalled(const std::vector<std::string>& args, int signal_number, int after_ms,
                            long* took_ms = nullptr) {
-  std::vector<std::string> argv = {SAMPLING_PROBE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  RunningProgram program(argv, headless());
+  RunningProgram program(probe_argv(args), headless());
   EXPECT_TRUE(program.wait_for_output("ready", 10000)) << program.err();
   std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
   auto sent = std::chrono::steady_clock::now();
@@ -142,14 +156,42 @@ TEST(SamplingScreenshot, WithoutAnyFrameTakesWhatIsThereAfterTenSeconds) {
   EXPECT_EQ(image.at(319, 199), kBackground);
 }
 
-TEST(SamplingScreenshot, UnwritableFileEndsWithStatusOneAndTheLogClosed) {
+// A screenshot that fails while it is written still ends the run with the log closed.
+TEST(SamplingScreenshot, AFailedWriteEndsWithStatusOneAndTheLogClosed) {
   TempDir dir;
-  const std::string blocker = dir.write("plain-file", "x");
+  const std::string shot = dir.write("shot.png", "old picture");
   const std::string log = dir / "run.csv";
-  ProgramRun run = probe({"--screenshot", blocker + "/shot.png", "--logging", log});
+  ProgramOptions options = headless();
+  options.file_size_limit = 4096;  // room for the log, not for the picture
+  ProgramRun run = probe({"--screenshot", shot, "--logging", log}, options);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "error: cannot write screenshot " + blocker + "/shot.png\n");
+  EXPECT_EQ(run.err, "error: cannot write screenshot " + shot + ": File too large\n");
+  EXPECT_EQ(read_file(shot), "old picture");
   EXPECT_EQ(log_events(log), sample_events(1));
+}
+
+// Whatever another user left at the name, the run refuses it before the window shows (the
+// probe says "ready" once it does), neither blocks on a FIFO nor writes through a link, and
+// creates nothing: not even the log beside it.
+TEST(SamplingStart, PlantedTargetsAreRefusedBeforeTheWindowIsShown) {
+  TempDir dir;
+  std::vector<PlantedTarget> targets = plant_targets(dir);
+  targets.push_back({"under a plain file", dir.write("plain-file", "x") + "/out", "Not a directory"});
+  const std::string before = tree_snapshot(dir.path());
+  for (const PlantedTarget& target : targets) {
+    SCOPED_TRACE(target.label);
+    ProgramRun shot = probe_within({"--screenshot", target.path, "--logging", dir / "run.csv"});
+    EXPECT_EQ(shot.status, 1);
+    EXPECT_EQ(shot.err,
+              "error: cannot write screenshot " + target.path + ": " + target.reason + "\n");
+    EXPECT_EQ(shot.out, "");
+    ProgramRun log = probe_within({"--logging", target.path});
+    EXPECT_EQ(log.status, 2);
+    EXPECT_EQ(log.err,
+              "error: cannot open logging file " + target.path + ": " + target.reason + "\n");
+    EXPECT_EQ(log.out, "");
+  }
+  EXPECT_EQ(tree_snapshot(dir.path()), before);
 }
 
 TEST(SamplingLog, SamplesEveryIntervalUntilTheScreenshot) {
@@ -188,6 +230,85 @@ TEST(SamplingLog, ExtremeIntervalsStayOnTheClock) {
     EXPECT_LE(got.size(), c.most + 1);
     EXPECT_EQ(got, sample_events(got.size() - 1));
   }
+}
+
+// A small tmpfs on a test directory, mounted in a namespace of its own in which the probe runs;
+// this process reaches it through seen() to fill it up and look at it.
+class SmallDisk {
+ public:
+  SmallDisk()
+      : mounts_("mount -t tmpfs -o size=256k,mode=0700 tmpfs \"$DISK\"", "umount \"$DISK\"",
+                {{"DISK", dir_.path()}}) {}
+
+  bool ready() const { return mounts_.ready(); }
+  const std::string& refusal() const { return mounts_.refusal(); }
+  const std::string& path() const { return dir_.path(); }  // as the probe names it
+  std::string seen(const std::string& path) const { return mounts_.seen(path); }
+  std::vector<std::string> inside(const std::vector<std::string>& argv) const {
+    return mounts_.inside(argv);
+  }
+
+  // Takes every free byte, down to single ones so even the filler's last page is used up;
+  // false when the disk did not end up full.
+  bool fill() const {
+    int fd = open(filler().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::vector<char> block(65536, 'f');
+    int last_error = 0;
+    for (size_t size = block.size(); size > 0;) {
+      if (write(fd, block.data(), size) >= 0) continue;
+      last_error = errno;
+      if (last_error != ENOSPC && last_error != EINTR) break;
+      if (last_error == ENOSPC) size /= 2;
+    }
+    close(fd);
+    return last_error == ENOSPC;
+  }
+  void empty() const { unlink(filler().c_str()); }
+
+ private:
+  std::string filler() const { return seen(path() + "/.filler"); }
+
+  TempDir dir_;
+  PrivateMounts mounts_;
+};
+
+// The disk fills during the run: one line on standard error however many samples fail, the
+// log keeps whole lines only, and once there is room again the samples and the "shutdown" line
+// go on; the run still ends with status 1.
+TEST(SamplingLog, AFullDiskIsReportedOnceAndTheRunEndsWithStatusOne) {
+  SmallDisk disk;
+  if (!disk.ready()) GTEST_SKIP() << "no private tmpfs: " << disk.refusal();
+  const std::string log = disk.path() + "/run.csv";
+  RunningProgram program(disk.inside(probe_argv({"--logging", log, "--interval", "0.001"})),
+                         headless());
+  ASSERT_TRUE(program.wait_for_output("ready", 10000)) << program.err();
+  ASSERT_TRUE(disk.fill());
+  const std::string failed =
+      "error: cannot write logging file " + log + ": No space left on device\n";
+  ASSERT_TRUE(program.wait_for_output(failed, 10000)) << program.err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // more samples fail meanwhile
+  disk.empty();
+  program.signal(SIGTERM);
+  ProgramRun run = program.finish(10000);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, failed);
+  std::vector<std::string> got = log_events(disk.seen(log));
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got, sample_events(got.size() - 1));
+}
+
+TEST(SamplingLog, ALogThatCannotStartOnAFullDiskLeavesNothing) {
+  SmallDisk disk;
+  if (!disk.ready()) GTEST_SKIP() << "no private tmpfs: " << disk.refusal();
+  ASSERT_TRUE(disk.fill());
+  const std::string before = tree_snapshot(disk.seen(disk.path()));
+  const std::string log = disk.path() + "/logs/run.csv";
+  ProgramRun run = run_program(disk.inside(probe_argv({"--logging", log})), headless());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "error: cannot write logging file " + log + ": No space left on device\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(tree_snapshot(disk.seen(disk.path())), before);
 }
 
 TEST(SamplingLog, ForeignHeaderRefusesBeforeTheWindowIsShown) {
@@ -230,6 +351,7 @@ TEST(SamplingStop, WithoutThePipeAStopIsSeenWithinASlice) {
 
 TEST(SamplingStop, ThreadThatCannotStartEndsWithStatusTwo) {
   TempDir dir;
+  chmod(dir.path().c_str(), 0755);  // the probe runs as nobody here and looks at the target
   ProgramOptions options = headless();
   options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak check needs a thread of its own
   ProgramRun run = probe({"--screenshot", dir / "shot.png", "--without-threads"}, options);

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/file_mode.h"
+#include "tests/support/planted.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -150,8 +153,49 @@ TEST(PngWriter, CreatesMissingDirectoriesWithOrdinaryModes) {
   }
   EXPECT_EQ(permission_bits(dir / "shots"), 0755);
   EXPECT_EQ(permission_bits(dir / "shots/2024"), 0755);
-  EXPECT_EQ(permission_bits(path), 0644);
+  EXPECT_EQ(permission_bits(path), 0666);
   expect_decodes_to(path, 2, 1, pattern(2, 1));
+}
+
+// A new screenshot follows the umask; a replaced one keeps the old file's mode and owner.
+TEST(PngWriter, ReplacementKeepsTheOldModeAndOwner) {
+  TempDir dir;
+  const std::string fresh = dir / "fresh.png";
+  const std::string kept = dir.write("kept.png", "old");
+  ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+  const bool root = running_as_root();
+  if (root) {
+    ASSERT_EQ(chown(kept.c_str(), 65534, 65534), 0);
+  }
+  const mode_t saved = umask(027);
+  std::string error;
+  const bool wrote_fresh = ov_write_png_rgb(fresh, 1, 1, {1, 2, 3}, error);
+  const bool wrote_kept = ov_write_png_rgb(kept, 1, 1, {1, 2, 3}, error);
+  umask(saved);
+  ASSERT_TRUE(wrote_fresh && wrote_kept) << error;
+  EXPECT_EQ(permission_bits(fresh), 0640);
+  EXPECT_EQ(permission_bits(kept), 0600);
+  EXPECT_EQ(read_file(kept).size(), 72u);
+  struct stat st {};
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
+}
+
+// Nothing is written through a link another user planted, into a FIFO (which would block) or
+// a device, and no directory is replaced: each is refused by name and left as it was.
+TEST(PngWriter, OnlyARegularFileIsReplaced) {
+  TempDir dir;
+  const std::vector<PlantedTarget> targets = plant_targets(dir);
+  const std::string before = tree_snapshot(dir.path());
+  for (const PlantedTarget& target : targets) {
+    SCOPED_TRACE(target.label);
+    std::string error;
+    EXPECT_FALSE(ov_write_png_rgb(target.path, 1, 1, {1, 2, 3}, error));
+    EXPECT_EQ(error, "cannot write screenshot " + target.path + ": " + target.reason);
+  }
+  EXPECT_EQ(tree_snapshot(dir.path()), before);
 }
 
 TEST(PngWriter, InvalidImagesAreRefusedAndLeaveTheFileAlone) {
@@ -180,24 +224,20 @@ TEST(PngWriter, InvalidImagesAreRefusedAndLeaveTheFileAlone) {
   EXPECT_EQ(read_file(path), "old contents");
 }
 
-TEST(PngWriter, WriteFailuresAreReported) {
+TEST(PngWriter, WriteFailuresNameTheReason) {
   TempDir dir;
   const std::string blocker = dir.write("plain-file", "x");
   std::string error;
   EXPECT_FALSE(ov_write_png_rgb(blocker + "/shot.png", 1, 1, {1, 2, 3}, error));
-  EXPECT_EQ(error, "cannot write screenshot " + blocker + "/shot.png");
-
-  // The open succeeds and every write fails: the case a disk filling up mid-file produces.
-  error.clear();
-  EXPECT_FALSE(ov_write_png_rgb("/dev/full", 1, 1, {1, 2, 3}, error));
-  EXPECT_EQ(error, "cannot write screenshot /dev/full: No space left on device");
+  EXPECT_EQ(error, "cannot write screenshot " + blocker + "/shot.png: Not a directory");
 }
 
 // A write cut short (here by the file size limit, as a full disk would) must leave the old
-// screenshot whole and no partial file beside it.
+// screenshot whole, no partial file beside it and no directory made for a new one.
 TEST(PngWriter, FailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
   TempDir dir;
   const std::string path = dir.write("shot.png", "old contents");
+  const std::string in_new_dirs = dir / "new/dirs/shot.png";
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
@@ -206,10 +246,14 @@ TEST(PngWriter, FailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string error;
   bool written = ov_write_png_rgb(path, 20, 20, pattern(20, 20), error);
+  std::string new_error;
+  bool written_new = ov_write_png_rgb(in_new_dirs, 20, 20, pattern(20, 20), new_error);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, saved_handler);
   EXPECT_FALSE(written);
   EXPECT_EQ(error, "cannot write screenshot " + path + ": File too large");
+  EXPECT_FALSE(written_new);
+  EXPECT_EQ(new_error, "cannot write screenshot " + in_new_dirs + ": File too large");
   EXPECT_EQ(read_file(path), "old contents");
   std::vector<std::string> names;
   DIR* listing = opendir(dir.path().c_str());

@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "tests/winx11/silent_server.h"
 #include "tests/winx11/xvfb_session.h"
 #include "winx11/platform/window_system.h"
 #include "winx11/x11_internal.h"
@@ -171,8 +174,76 @@ TEST_P(X11Backend, LostServerEndsTheEventLoopOnce) {
   EXPECT_EQ(event.type, ClientMessage);
   EXPECT_EQ(event.xclient.window, 0u);
   EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), XInternAtom(display, "WM_DELETE_WINDOW", True));
+  EXPECT_STREQ(ov_win32_display_lost(display), "the connection to the X server was closed");
   EXPECT_EQ(XPending(display), 0);
   XFlush(display);  // drawing on goes nowhere, without harm
+}
+
+// Sets the environment of one display for a scope: DISPLAY, the x11 window system and the
+// deadline, all put back afterwards.
+class DisplayEnvironment {
+ public:
+  DisplayEnvironment(const std::string& display, const char* deadline) {
+    save("DISPLAY", display.c_str());
+    save("ORVANE_WINDOW_SYSTEM", nullptr);
+    save("ORVANE_X11_TIMEOUT", deadline);
+  }
+  ~DisplayEnvironment() {
+    for (auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  void save(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A server that takes the connection and never sends its setup, or one that is frozen: the
+// open gives up at the deadline instead of waiting for ever.
+TEST(X11Deadline, ServersThatNeverAnswerCannotBeOpened) {
+  SilentXServer silent;
+  ASSERT_FALSE(silent.display().empty());
+  Xvfb frozen("800x600x24", unclaimed_display());
+  ASSERT_FALSE(frozen.display().empty()) << frozen.error();
+  frozen.freeze();
+  for (const std::string& display : {silent.display(), frozen.display()}) {
+    SCOPED_TRACE(display);
+    DisplayEnvironment environment(display, "0.5");
+    EXPECT_EQ(XOpenDisplay(nullptr), nullptr);
+  }
+  EXPECT_EQ(silent.accepted(), 1);  // it did connect: the deadline ended the wait
+  frozen.thaw();
+}
+
+// A server that stops answering while the window is up: the wait for an answer ends at the
+// deadline, the event loop gets its close request, and the layer says why.
+TEST(X11Deadline, AServerThatStopsAnsweringEndsTheRunWithTheReason) {
+  Xvfb server("800x600x24", unclaimed_display());
+  ASSERT_FALSE(server.display().empty()) << server.error();
+  DisplayEnvironment environment(server.display(), "1");
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(ov_win32_display_lost(display), nullptr);
+  Window first = XCreateSimpleWindow(display, 1, 0, 0, 100, 80, 0, 0, 0x00204060);
+  ASSERT_NE(first, 0u);
+  server.freeze();
+  XCreateSimpleWindow(display, 1, 0, 0, 100, 80, 0, 0, 0x00204060);  // waits for the server
+  XEvent event;
+  XNextEvent(display, &event);
+  EXPECT_EQ(event.type, ClientMessage);
+  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]),
+            XInternAtom(display, "WM_DELETE_WINDOW", True));
+  ASSERT_NE(ov_win32_display_lost(display), nullptr);
+  EXPECT_STREQ(ov_win32_display_lost(display), "the X server did not answer within 1 s");
+  server.thaw();
+  XCloseDisplay(display);
 }
 
 // Without a window manager the server's own ConfigureNotify is the only news of a move.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-Xvfb::Xvfb(const std::string& screen) {
+Xvfb::Xvfb(const std::string& screen, const std::string& display) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     error_ = "pipe failed";
@@ -22,8 +23,14 @@ Xvfb::Xvfb(const std::string& screen) {
   // for a moment.
   std::vector<std::string> argv = {"Xvfb",     "-displayfd", fd,  "-screen", "0",
                                    screen,     "-nolisten",  "tcp", "-noreset"};
+  if (!display.empty()) argv.insert(argv.begin() + 1, display);
   pid_ = fork();
   if (pid_ == 0) {
+    // A group of its own: when the test's group is orphaned (started in the background), each
+    // exit in it sends the group SIGHUP and SIGCONT, which would reset and wake a frozen server.
+    // Ends with the test, however the test ends.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     fcntl(ready[1], F_SETFD, 0);  // the server must inherit the write end
     int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
@@ -57,9 +64,18 @@ Xvfb::Xvfb(const std::string& screen) {
 
 Xvfb::~Xvfb() { stop(); }
 
+void Xvfb::freeze() const {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void Xvfb::thaw() const {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 void Xvfb::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);  // a frozen server must wake to end
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;

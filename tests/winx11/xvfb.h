@@ -8,10 +8,15 @@
 class Xvfb {
  public:
   // Starts the server with one screen of that size and depth ("WxHxD") and waits until it accepts
-  // clients; display() is empty on failure.
-  explicit Xvfb(const std::string& screen = "800x600x24");
+  // clients; display() is empty on failure. It picks a free display number unless `display`
+  // (":N") names one.
+  explicit Xvfb(const std::string& screen = "800x600x24", const std::string& display = "");
   ~Xvfb();  // stops the server
   void stop();
+  // Stops and resumes the server's process: a frozen server accepts connections (the system
+  // queues them) and answers nothing.
+  void freeze() const;
+  void thaw() const;
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
 

@@ -1,5 +1,5 @@
-// Extraction never leaves the destination: paths are relative without "." or ".." parts, every
-// directory on the way is opened with O_NOFOLLOW from the destination's descriptor, files are
+// Extraction never leaves the destination: the destination itself and every directory on the way
+// are opened with O_NOFOLLOW, paths are relative without "." or ".." parts, files are
 // created with O_EXCL | O_NOFOLLOW, and only files, directories and symbolic links are made.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -163,9 +163,15 @@ int extract_archive(const std::string& archive, const std::string& dest, bool ov
     return 1;
   }
   mkdir(dest.c_str(), 0777);  // one level; an existing directory is used as it is
-  int root = open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A link at the destination's name is not followed either: it may have been planted to lead
+  // the extraction elsewhere ("dest/" still follows one on purpose).
+  int root = open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (root < 0) {
-    std::fprintf(stderr, "zolvo: %s: %s\n", dest.c_str(), std::strerror(errno));
+    const int open_errno = errno;
+    struct stat st;
+    const bool link = lstat(dest.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    std::fprintf(stderr, "zolvo: %s: %s\n", dest.c_str(),
+                 link ? "Is a symbolic link" : std::strerror(open_errno));
     close_archive(r);
     return 1;
   }

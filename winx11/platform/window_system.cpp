@@ -8,6 +8,7 @@ namespace {
 
 const WindowSystem* g_open = nullptr;
 WsHandler g_handler = nullptr;
+std::string g_lost;
 
 const WindowSystem* choose(std::string& error) {
   const char* chosen = std::getenv("ORVANE_WINDOW_SYSTEM");
@@ -26,6 +27,7 @@ const WindowSystem* choose(std::string& error) {
 bool ws_open(WsHandler handler, std::string& error) {
   if (g_open) return true;
   const WindowSystem* backend = choose(error);
+  g_lost.clear();
   if (!backend || !backend->open(error)) return false;
   g_open = backend;
   g_handler = handler;
@@ -44,5 +46,9 @@ bool ws_is_open() { return g_open != nullptr; }
 const WindowSystem& ws() { return g_open ? *g_open : kHeadlessWindowSystem; }
 
 WsHandler ws_handler() { return g_handler; }
+
+void ws_report_lost(const std::string& reason) { g_lost = reason; }
+
+const std::string& ws_lost_reason() { return g_lost; }
 
 }  // namespace platform

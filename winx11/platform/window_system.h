@@ -166,6 +166,12 @@ const WindowSystem& ws();
 // The handler given to ws_open (the layer's window procedure); null while none is open.
 WsHandler ws_handler();
 
+// Why the backend lost its screen (the server went away or stopped answering): set by the
+// backend before it reports the loss as a quit message, kept until the next ws_open. Empty
+// while nothing was lost.
+void ws_report_lost(const std::string& reason);
+const std::string& ws_lost_reason();
+
 extern const WindowSystem kHeadlessWindowSystem;
 extern const WindowSystem kX11WindowSystem;
 

@@ -18,6 +18,7 @@
 #include "winx11/platform/virtual_keys.h"
 #include "winx11/platform/x11_backend.h"
 #include "winx11/platform/x11_compose.h"
+#include "winx11/platform/x11_deadline.h"
 #include "winx11/platform/x11_keys.h"
 
 namespace platform::x11 {
@@ -357,6 +358,9 @@ int pump() {
   }
   if (xcb_connection_has_error(g_conn) && !g_lost_reported) {
     g_lost_reported = true;
+    ws_report_lost(server_stopped_answering()
+                       ? "the X server did not answer within " + server_deadline_text()
+                       : "the connection to the X server was closed");
     WsMessage quit;
     quit.kind = WsMessageKind::quit;
     deliver(quit);
@@ -369,7 +373,10 @@ int pump() {
 // because another thread's round trip may take events off the socket meanwhile.
 void wait() {
   if (!g_conn) return;
-  xcb_flush(g_conn);
+  {
+    ServerWait flushing;
+    xcb_flush(g_conn);
+  }
   auto stash_one = [] {
     xcb_generic_event_t* event = xcb_poll_for_event(g_conn);
     if (!event) return false;

@@ -5,6 +5,7 @@
 
 #include "winx11/platform/window_system_table.h"
 #include "winx11/platform/x11_backend.h"
+#include "winx11/platform/x11_deadline.h"
 
 namespace platform::x11 {
 
@@ -50,14 +51,14 @@ void close();
 
 bool open(std::string& error) {
   int screen_number = 0;
-  g_conn = xcb_connect(nullptr, &screen_number);
-  if (xcb_connection_has_error(g_conn)) {
+  std::string why;
+  g_conn = connect_within_deadline(screen_number, why);
+  if (!g_conn) {
     const char* display = std::getenv("DISPLAY");
-    error = std::string("cannot connect to the X server \"") + (display ? display : "") + "\"";
-    xcb_disconnect(g_conn);
-    g_conn = nullptr;
+    error = std::string("cannot connect to the X server \"") + (display ? display : "") + "\": " + why;
     return false;
   }
+  start_watching(g_conn);
   auto roots = xcb_setup_roots_iterator(xcb_get_setup(g_conn));
   for (int i = 0; i < screen_number && roots.rem; ++i) xcb_screen_next(&roots);
   g_screen = roots.rem ? roots.data : nullptr;
@@ -90,6 +91,7 @@ void close() {
   close_input();
   close_presentation();
   close_properties();
+  stop_watching();
   if (g_conn) xcb_disconnect(g_conn);
   g_conn = nullptr;
   g_screen = nullptr;
@@ -236,11 +238,67 @@ void screen_to_client(WsWindow window, int& x, int& y) {
 void set_capture(WsWindow) {}  // the server grabs the pointer while a button is held
 void release_capture() {}
 
+// Every operation may wait on the server (a full output buffer blocks even a request that
+// wants no answer), so each runs within the deadline; wait() marks its own flush only, since
+// its pause for events is no wait on the server.
+template <auto Operation>
+struct WithinDeadline;
+template <typename Result, typename... Args, Result (*Operation)(Args...)>
+struct WithinDeadline<Operation> {
+  static Result call(Args... args) {
+    ServerWait waiting;
+    return Operation(args...);
+  }
+};
+
 }  // namespace
+
+namespace within_deadline {
+#define WITHIN_DEADLINE(op) constexpr auto op = &WithinDeadline<x11::op>::call;
+WITHIN_DEADLINE(open)
+WITHIN_DEADLINE(close)
+WITHIN_DEADLINE(screen_size)
+WITHIN_DEADLINE(create_window)
+WITHIN_DEADLINE(destroy_window)
+WITHIN_DEADLINE(set_user_data)
+WITHIN_DEADLINE(user_data)
+WITHIN_DEADLINE(show)
+WITHIN_DEADLINE(hide)
+WITHIN_DEADLINE(set_title)
+WITHIN_DEADLINE(move)
+WITHIN_DEADLINE(resize)
+WITHIN_DEADLINE(raise)
+WITHIN_DEADLINE(frame_position)
+WITHIN_DEADLINE(client_to_screen)
+WITHIN_DEADLINE(screen_to_client)
+WITHIN_DEADLINE(present)
+WITHIN_DEADLINE(flush)
+WITHIN_DEADLINE(set_capture)
+WITHIN_DEADLINE(release_capture)
+WITHIN_DEADLINE(pointer_position)
+WITHIN_DEADLINE(key_down)
+WITHIN_DEADLINE(key_toggled)
+WITHIN_DEADLINE(tick_ms)
+WITHIN_DEADLINE(pump)
+WITHIN_DEADLINE(intern)
+WITHIN_DEADLINE(atom_name)
+WITHIN_DEADLINE(max_request_bytes)
+WITHIN_DEADLINE(change_property)
+WITHIN_DEADLINE(get_property)
+WITHIN_DEADLINE(delete_property)
+WITHIN_DEADLINE(watch_properties)
+WITHIN_DEADLINE(set_selection_owner)
+WITHIN_DEADLINE(selection_owner)
+WITHIN_DEADLINE(convert_selection)
+WITHIN_DEADLINE(send_selection_notify)
+#undef WITHIN_DEADLINE
+using x11::wait;
+}  // namespace within_deadline
+
 }  // namespace platform::x11
 
 namespace platform {
 
-const WindowSystem kX11WindowSystem = WINDOW_SYSTEM_TABLE("x11", x11);
+const WindowSystem kX11WindowSystem = WINDOW_SYSTEM_TABLE("x11", x11::within_deadline);
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/planted.h"
 #include "tests/support/run_outputs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
@@ -99,11 +100,26 @@ TEST_F(WindowSampling, ScreenshotHasTheWindowsSize) {
   }
 }
 
-TEST_F(WindowSampling, UnwritableScreenshotEndsWithStatusOne) {
-  const std::string blocker = dir.write("plain-file", "x");
-  ProgramRun run = twinsift({"--screenshot", blocker + "/shot.png"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "error: cannot write screenshot " + blocker + "/shot.png\n");
+// What another user planted at the name is refused before the window shows (its example
+// report would reach standard output): no write through a link, no wait on a FIFO.
+TEST_F(WindowSampling, PlantedTargetsAreRefusedBeforeTheWindow) {
+  std::vector<PlantedTarget> targets = plant_targets(dir);
+  targets.push_back({"under a plain file", dir.write("plain-file", "x") + "/out", "Not a directory"});
+  const std::string before = tree_snapshot(dir.path());
+  for (const PlantedTarget& target : targets) {
+    SCOPED_TRACE(target.label);
+    ProgramRun shot = start({"--screenshot", target.path})->finish(20000);
+    EXPECT_EQ(shot.status, 1);
+    EXPECT_EQ(shot.err,
+              "error: cannot write screenshot " + target.path + ": " + target.reason + "\n");
+    EXPECT_EQ(shot.out, "");
+    ProgramRun log = start({"--logging", target.path})->finish(20000);
+    EXPECT_EQ(log.status, 2);
+    EXPECT_EQ(log.err,
+              "error: cannot open logging file " + target.path + ": " + target.reason + "\n");
+    EXPECT_EQ(log.out, "");
+  }
+  EXPECT_EQ(tree_snapshot(dir.path()), before);
 }
 
 TEST_F(WindowSampling, LogSamplesUntilTheScreenshotAndAppendsUnderOneHeader) {

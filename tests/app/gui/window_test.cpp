@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/app/gui/window_server.h"
+#include "tests/winx11/silent_server.h"
 
 namespace {
 
@@ -340,6 +342,41 @@ TEST(WindowDisplay, EmptyDisplayCannotOpen) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "twinsift: cannot open display\n");
   EXPECT_EQ(run.out, "");
+}
+
+// A server that takes the connection and never answers, or a frozen Xvfb: the program gives up
+// at the deadline (ORVANE_X11_TIMEOUT, 5 s unless set) and says what the manual page promises.
+TEST(WindowDisplay, ServersThatNeverAnswerCannotOpen) {
+  SilentXServer silent;
+  ASSERT_FALSE(silent.display().empty());
+  Xvfb frozen("800x600x24", unclaimed_display());
+  ASSERT_FALSE(frozen.display().empty()) << frozen.error();
+  frozen.freeze();
+  struct Case {
+    std::string display;
+    std::optional<std::string> deadline;
+  };
+  for (const Case& c : {Case{silent.display(), std::nullopt}, Case{frozen.display(), "1"}}) {
+    SCOPED_TRACE(c.display);
+    ProgramOptions options = on_display(c.display);
+    options.env["ORVANE_X11_TIMEOUT"] = c.deadline;
+    RunningProgram app(twinsift_argv({}), options);
+    ASSERT_TRUE(app.started());
+    ProgramRun run = app.finish(20000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "twinsift: cannot open display\n");
+    EXPECT_EQ(run.out, "");
+  }
+  frozen.thaw();
+}
+
+// The server goes away under the open window: the run ends, saying so, with status 1.
+TEST_F(WindowTest, LosingTheDisplayEndsTheRunWithStatusOne) {
+  open();
+  server.stop();
+  ProgramRun run = app->finish(20000);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "twinsift: lost the display: the connection to the X server was closed\n");
 }
 
 // The layer makes no window wider than 32767 pixels, so a full-screen one on a wider root fails:
