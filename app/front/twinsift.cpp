@@ -94,8 +94,10 @@ int run_route(const std::vector<const char*>& ov_rest) {
 // a closed one: otherwise the first file or directory opened would take its number, and the
 // report would be written into it. glibc does the same for set-user-ID programs.
 void hold_closed_standard_descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    const int unusable = fd == STDIN_FILENO ? O_WRONLY : O_RDONLY;
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", unusable | O_NOCTTY);
+  }
 }
 
 int run(int argc, char** argv) {
