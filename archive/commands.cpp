@@ -225,8 +225,8 @@ int main_dispatch(int argc, const char* const* argv) {
   if (command == "create" && n >= 2 && n <= 4) return cmd_create(args);
   if (command == "ratio" && one) return cmd_ratio(args[0]);
   if (command == "convert" && two) return cmd_convert(args[0], args[1]);
-  bool known = (command == "list" && one) || (command == "test" && one) ||
-               (command == "extract" && two);
+  bool known =
+      (command == "list" && one) || (command == "test" && one) || (command == "extract" && two);
   if (!known) return usage();
 
   std::string zolvo;

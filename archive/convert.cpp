@@ -37,9 +37,7 @@ bool is_tar_gz(const std::string& lower) {
 }
 
 // A single compressed file: ".gz" that is not a compressed tar.
-bool is_single_gz(const std::string& lower) {
-  return ends_with(lower, ".gz") && !is_tar_gz(lower);
-}
+bool is_single_gz(const std::string& lower) { return ends_with(lower, ".gz") && !is_tar_gz(lower); }
 
 // The input's base name without its ".gz": the name of the one file it holds.
 std::string gz_stem(const std::string& in) {
@@ -47,9 +45,7 @@ std::string gz_stem(const std::string& in) {
   return name.substr(0, name.size() - 3);
 }
 
-bool dots_only(const std::string& name) {
-  return name.find_first_not_of('.') == std::string::npos;
-}
+bool dots_only(const std::string& name) { return name.find_first_not_of('.') == std::string::npos; }
 
 // The formats the other direction can write, by the output's lowered name.
 bool is_supported_output(const std::string& lower) {
@@ -84,8 +80,10 @@ std::vector<std::string> regular_files(const std::string& root, int& others) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     fs::file_status st = it->symlink_status(ec);
-    if (fs::is_regular_file(st)) files.push_back(it->path().string());
-    else if (!fs::is_directory(st)) others++;
+    if (fs::is_regular_file(st))
+      files.push_back(it->path().string());
+    else if (!fs::is_directory(st))
+      others++;
   }
   return files;
 }
@@ -106,8 +104,8 @@ int pack_tree(const std::string& root, const std::string& lower_out, const std::
   std::vector<std::string> names = top_level_names(root);
   if (ends_with(lower_out, ".tar") || is_tar_gz(lower_out)) {
     // -T /dev/null lets an empty tree become an empty archive instead of an error.
-    std::vector<std::string> argv = {"tar", is_tar_gz(lower_out) ? "-czf" : "-cf", built,
-                                     "-C",  root,  "-T", "/dev/null", "--"};
+    std::vector<std::string> argv = {
+        "tar", is_tar_gz(lower_out) ? "-czf" : "-cf", built, "-C", root, "-T", "/dev/null", "--"};
     argv.insert(argv.end(), names.begin(), names.end());
     return run_argv(argv);
   }
@@ -137,9 +135,9 @@ int to_zolvo(const std::string& zolvo, const std::string& in, const std::string&
   std::string lower_in = lowered(in);
   if (!is_tar_gz(lower_in) && !ends_with(lower_in, ".tar") && !ends_with(lower_in, ".zip") &&
       !ends_with(lower_in, ".gz")) {
-    std::fprintf(stderr,
-                 "zolvo-wrap: unsupported convert input %s (.tar/.tar.gz/.tgz/.zip/.gz -> .zolvo)\n",
-                 in.c_str());
+    std::fprintf(
+        stderr, "zolvo-wrap: unsupported convert input %s (.tar/.tar.gz/.tgz/.zip/.gz -> .zolvo)\n",
+        in.c_str());
     return 2;
   }
   int rc = unpack_into_stage(in, lower_in, stage);
@@ -190,8 +188,7 @@ int cmd_convert(const std::string& in, const std::string& out) {
   // A name of dots alone cannot name the tree inside the archive, nor the file unpacked from a
   // .gz: it would be the staging directory itself or its parent.
   if (out_zolvo && dots_only(zolvo_stem(out))) {
-    std::fprintf(stderr, "zolvo-wrap: convert output %s needs a name before .zolvo\n",
-                 out.c_str());
+    std::fprintf(stderr, "zolvo-wrap: convert output %s needs a name before .zolvo\n", out.c_str());
     return 2;
   }
   if (out_zolvo && is_single_gz(lowered(in)) && dots_only(gz_stem(in))) {
@@ -200,9 +197,10 @@ int cmd_convert(const std::string& in, const std::string& out) {
   }
   if (!may_write_output(out)) return 2;
   if (in_zolvo && !is_supported_output(lowered(out))) {
-    std::fprintf(stderr,
-                 "zolvo-wrap: unsupported convert output %s (.zolvo -> .tar/.tar.gz/.tgz/.zip/.gz)\n",
-                 out.c_str());
+    std::fprintf(
+        stderr,
+        "zolvo-wrap: unsupported convert output %s (.zolvo -> .tar/.tar.gz/.tgz/.zip/.gz)\n",
+        out.c_str());
     return 2;
   }
   std::string zolvo;

@@ -51,8 +51,10 @@ bool is_trusted_file(const std::string& path) {
   struct stat link, target;
   if (lstat(path.c_str(), &link) != 0 || stat(path.c_str(), &target) != 0) return false;
   const char* why = nullptr;
-  if (!trusted_owner(link.st_uid) || !trusted_owner(target.st_uid)) why = "owned by another user";
-  else if (target.st_mode & (S_IWGRP | S_IWOTH)) why = "writable by group or others";
+  if (!trusted_owner(link.st_uid) || !trusted_owner(target.st_uid))
+    why = "owned by another user";
+  else if (target.st_mode & (S_IWGRP | S_IWOTH))
+    why = "writable by group or others";
   if (why) std::fprintf(stderr, "zolvo-wrap: skipping %s: %s\n", path.c_str(), why);
   return why == nullptr;
 }
@@ -168,8 +170,8 @@ int spawn_and_wait(const char* cwd, const std::vector<std::string>& argv) {
   // A crashing tool says nothing itself; a stop signal we passed on needs no word.
   int signal = WTERMSIG(status);
   if (signal != stop_signal()) {
-    std::fprintf(stderr, "zolvo-wrap: %s was killed by signal %d (%s)\n", argv[0].c_str(),
-                 signal, strsignal(signal));
+    std::fprintf(stderr, "zolvo-wrap: %s was killed by signal %d (%s)\n", argv[0].c_str(), signal,
+                 strsignal(signal));
   }
   return 128 + signal;
 }

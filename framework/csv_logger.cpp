@@ -63,9 +63,12 @@ int open_log_file(const std::string& path, bool& created, std::string& why) {
   }
   // What was opened may have been swapped in after the look: decide on the open file itself.
   const char* refused = nullptr;
-  if (fstat(fd, &st) != 0) refused = std::strerror(errno);
-  else if (const char* not_regular = ov_not_regular_reason(st.st_mode)) refused = not_regular;
-  else if (st.st_uid != geteuid()) refused = "Owned by another user";
+  if (fstat(fd, &st) != 0)
+    refused = std::strerror(errno);
+  else if (const char* not_regular = ov_not_regular_reason(st.st_mode))
+    refused = not_regular;
+  else if (st.st_uid != geteuid())
+    refused = "Owned by another user";
   if (refused) {
     why = refused;
     ::close(fd);
@@ -78,7 +81,8 @@ int open_log_file(const std::string& path, bool& created, std::string& why) {
 
 // Removes the file this run created, but only while the name still leads to that file.
 void remove_created(const std::string& path, int fd) {
-  struct stat ours {}, named {};
+  struct stat ours {
+  }, named{};
   if (fstat(fd, &ours) == 0 && lstat(path.c_str(), &named) == 0 && ours.st_dev == named.st_dev &&
       ours.st_ino == named.st_ino)
     unlink(path.c_str());
@@ -119,16 +123,18 @@ bool OvCsvLogger::open(const std::string& path, const std::string& app_name,
   // swallow the first appended event line.
   struct stat before {};
   fstat(fd, &before);
-  std::string start = first.empty() ? expected + "\n"
-                                    : (ends_with_newline(fd, before.st_size) ? "" : "\n");
+  std::string start =
+      first.empty() ? expected + "\n" : (ends_with_newline(fd, before.st_size) ? "" : "\n");
   // Unbuffered: each line is one write, so a failed one can be taken back whole.
   file = fdopen(fd, "a");
   if (file) setvbuf(file, nullptr, _IONBF, 0);
   if (!file || (!start.empty() && !write_line(start))) {
     error = "cannot write logging file " + path + ": " + std::strerror(errno);
     if (created) remove_created(path, fd);
-    if (file) std::fclose(file);
-    else ::close(fd);
+    if (file)
+      std::fclose(file);
+    else
+      ::close(fd);
     file = nullptr;
     if (created) ov_remove_made_dirs(made);
     return false;

@@ -9,9 +9,9 @@
 // file never mixes column layouts. Lines: "%Y-%m-%dT%H:%M:%SZ" UTC timestamp, app, event, then
 // one field per column; nothing is quoted. No locking of its own: callers serialise use.
 struct OvCsvLogger {
-  std::FILE* file = nullptr;          // null while closed; unbuffered
-  std::string app;                    // written in every event line
-  std::vector<std::string> columns;   // fixed at open
+  std::FILE* file = nullptr;         // null while closed; unbuffered
+  std::string app;                   // written in every event line
+  std::vector<std::string> columns;  // fixed at open
   bool closed = true;
 
   OvCsvLogger() = default;

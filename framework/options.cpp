@@ -197,9 +197,11 @@ int ov_options_parse(int argc, char** argv, const char* app_name, const char* ap
       opts.prerender = true;
     } else if (is_option(arg, "--render-mode")) {
       std::optional<std::string> value = take_value(argc, argv, i);
-      if (!value || value->empty()) return usage_error("--render-mode needs immediate|dirty|retained");
+      if (!value || value->empty())
+        return usage_error("--render-mode needs immediate|dirty|retained");
       if (!xf::parse_render_mode(*value, named_mode.mode, named_mode.prerender))
-        return usage_error("invalid --render-mode '" + *value + "' (want immediate|dirty|retained)");
+        return usage_error("invalid --render-mode '" + *value +
+                           "' (want immediate|dirty|retained)");
       named_mode.given = true;
       opts.render_mode = *value;
     } else if (starts_with(arg, "--")) {

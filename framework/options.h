@@ -11,22 +11,22 @@ struct OvOptions {
   int width = 0;                   // --geometry; 0 lets the application choose
   int height = 0;
   bool fullscreen = false;
-  std::string screenshot;          // PNG path; empty: no screenshot
-  int verbosity = 0;               // --verbose 1, --quiet -1
-  std::string logging;             // CSV path; empty: no log
-  double interval = 5.0;           // seconds between samples
-  std::string render_mode;         // immediate|dirty|retained|prerender, as given
+  std::string screenshot;   // PNG path; empty: no screenshot
+  int verbosity = 0;        // --verbose 1, --quiet -1
+  std::string logging;      // CSV path; empty: no log
+  double interval = 5.0;    // seconds between samples
+  std::string render_mode;  // immediate|dirty|retained|prerender, as given
   bool prerender = false;
-  std::vector<std::string> rest;   // every argument the parser does not own, in order
-  std::string app_name;            // as given to ov_options_parse; the log's application name
+  std::vector<std::string> rest;         // every argument the parser does not own, in order
+  std::string app_name;                  // as given to ov_options_parse; the log's application name
   std::vector<std::string> log_columns;  // as given to ov_options_parse; the log's columns
 };
 
 // Result codes of ov_options_parse.
 enum : int {
-  kOvParseContinue = 0,  // parsed; run the application
-  kOvParseAnswered = 1,  // --help, --version or the theme list was printed; exit 0
-  kOvParseUsageError = 2 // the message is on standard error; exit 2
+  kOvParseContinue = 0,   // parsed; run the application
+  kOvParseAnswered = 1,   // --help, --version or the theme list was printed; exit 0
+  kOvParseUsageError = 2  // the message is on standard error; exit 2
 };
 
 // Parses argv[1..] into `opts`. Answers --help, -h, --version and a bare --theme on standard

@@ -20,8 +20,8 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint64_t kMaxStoredBlock = 65535;
 constexpr uint64_t kStoredBlockHeader = 5;  // BFINAL/BTYPE byte, LEN, NLEN
 constexpr uint64_t kZlibHeader = 2;
-constexpr uint64_t kZlibTrailer = 4;        // Adler-32
-constexpr uint64_t kChunkOverhead = 12;     // length, type, CRC
+constexpr uint64_t kZlibTrailer = 4;     // Adler-32
+constexpr uint64_t kChunkOverhead = 12;  // length, type, CRC
 constexpr uint64_t kIhdrSize = 13;
 constexpr uint64_t kMaxChunkData = 0x7FFFFFFF;
 
@@ -53,8 +53,8 @@ void end_chunk(std::vector<uint8_t>& out, size_t type_at) {
 // the Adler-32 of the payload.
 struct StoredBlockWriter {
   std::vector<uint8_t>& out;
-  uint64_t left;              // payload bytes not yet written
-  uint64_t block_left = 0;    // payload bytes still to come in the current block
+  uint64_t left;            // payload bytes not yet written
+  uint64_t block_left = 0;  // payload bytes still to come in the current block
   uint32_t adler = 1;
 
   void put(const uint8_t* data, uint64_t size) {

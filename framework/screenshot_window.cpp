@@ -28,8 +28,8 @@ bool capture(Display* display, Window window, int width, int height, Capture& ou
     width = attributes.width;
     height = attributes.height;
   }
-  XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
   if (!image) {
     XUnlockDisplay(display);
     return false;

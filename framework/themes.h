@@ -8,21 +8,21 @@ struct OvRgb {
 };
 
 struct OvTheme {
-  const char* name;          // key for --theme and ORVANE_THEME
+  const char* name;  // key for --theme and ORVANE_THEME
   const char* display_name;
-  const char* description;   // printed in the theme list
+  const char* description;  // printed in the theme list
   bool dark;
-  OvRgb bg;                  // window background
-  OvRgb fg;                  // main text
-  OvRgb panel;               // raised surfaces
+  OvRgb bg;     // window background
+  OvRgb fg;     // main text
+  OvRgb panel;  // raised surfaces
   OvRgb accent;
-  OvRgb highlight;           // selection background
+  OvRgb highlight;  // selection background
   OvRgb border;
-  OvRgb muted;               // secondary text
+  OvRgb muted;  // secondary text
   OvRgb ok;
   OvRgb warn;
   OvRgb err;
-  OvRgb series[8];           // further palette colours
+  OvRgb series[8];  // further palette colours
 };
 
 inline constexpr int kOvThemeCount = 12;

@@ -42,8 +42,8 @@ std::uint32_t alloc_color_cached(Display* display, int screen, int r, int g, int
 // An off-screen copy of the window, refreshed after every full redraw, that exposes are served
 // from. Empty, then armed at the first expose, then valid at the next capture.
 struct RetainedScene {
-  Pixmap pixmap = 0;   // 0: none
-  int width = 0;       // the size the pixmap was made for
+  Pixmap pixmap = 0;  // 0: none
+  int width = 0;      // the size the pixmap was made for
   int height = 0;
   bool valid = false;  // the pixmap holds a complete, current image of the window
   bool armed = false;  // an expose has been handled, so the window is on screen

@@ -28,8 +28,8 @@ ColourCache& colour_cache() {
 }  // namespace
 
 std::uint32_t alloc_color_cached(Display* display, int screen, int r, int g, int b) {
-  const std::uint32_t packed = std::uint32_t(r & 255) << 16 | std::uint32_t(g & 255) << 8 |
-                               std::uint32_t(b & 255);
+  const std::uint32_t packed =
+      std::uint32_t(r & 255) << 16 | std::uint32_t(g & 255) << 8 | std::uint32_t(b & 255);
   const bool caching = !caching_off();
   const ColourKey key{display, screen, packed};
   if (caching) {

@@ -34,5 +34,6 @@ int design_pad();
 
 }  // namespace xf
 
-// Turns the chosen theme (null: none) into the design record, unless ORVANE_ROUNDED switches it off.
+// Turns the chosen theme (null: none) into the design record, unless ORVANE_ROUNDED switches it
+// off.
 void ov_apply_design(const OvTheme* theme);

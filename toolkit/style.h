@@ -30,10 +30,10 @@ struct SStyle {
 struct SStyle_Manager {
   std::vector<SStyle> items;  // insertion order; the first of equal names wins
   Display* display = nullptr;
-  Window window = 0;          // recorded, not used
-  int screen = 0;             // screen of the colour allocations
-  GC gc = nullptr;            // recorded, not used
-  int current = 0;            // index of the fallback style
+  Window window = 0;  // recorded, not used
+  int screen = 0;     // screen of the colour allocations
+  GC gc = nullptr;    // recorded, not used
+  int current = 0;    // index of the fallback style
 
   // Allocates the four pixels (a failed one is black) and loads font_name, else "fixed", else
   // "helvetica". When none of them loads, prints "Failed to load any font (tried: ...)" on

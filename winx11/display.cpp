@@ -160,9 +160,7 @@ Window OVXRootWindow(Display*, int) { return 1; }
 std::uint32_t OVXBlackPixel(Display*, int) { return 0; }
 std::uint32_t OVXWhitePixel(Display*, int) { return 0x00FFFFFF; }
 int OVXDefaultDepth(Display*, int) { return 32; }
-Visual* OVXDefaultVisual(Display* display, int) {
-  return display ? &display->visual : nullptr;
-}
+Visual* OVXDefaultVisual(Display* display, int) { return display ? &display->visual : nullptr; }
 GC OVXDefaultGC(Display* display, int) { return display ? display->default_gc : nullptr; }
 Colormap OVXDefaultColormap(Display*, int) { return 1; }
 int OVXDisplayWidth(Display*, int) { return screen_size().width; }

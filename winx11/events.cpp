@@ -86,8 +86,9 @@ int XFlush(Display*) {
   const platform::WindowSystem& ws = platform::ws();
   for (const auto& record : g_drawables) {
     if (!record->is_window || !record->mapped || !record->hwnd || !record->bits) continue;
-    ws.present(static_cast<platform::WsWindow>(record->hwnd), {record->bits, record->width, record->height},
-               {0, 0, record->width, record->height}, platform::WsPresentMode::changed);
+    ws.present(static_cast<platform::WsWindow>(record->hwnd),
+               {record->bits, record->width, record->height}, {0, 0, record->width, record->height},
+               platform::WsPresentMode::changed);
   }
   ws.flush();
   return 0;

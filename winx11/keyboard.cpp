@@ -50,7 +50,8 @@ bool translate_key(Window id, const platform::WsMessage& message) {
   key.same_screen = True;
   enqueue(event);
   std::uint32_t serial = g_serial;
-  if (press) g_key_text[serial] = std::string(message.text, strnlen(message.text, sizeof message.text));
+  if (press)
+    g_key_text[serial] = std::string(message.text, strnlen(message.text, sizeof message.text));
   g_key_text[serial ^ kKeysymSlot] = std::to_string(keysym);
   return true;
 }
@@ -59,7 +60,8 @@ bool translate_key(Window id, const platform::WsMessage& message) {
 
 using namespace winx11;
 
-int XLookupString(XKeyEvent* event, char* buffer, int bytes_buffer, KeySym* keysym_return, XComposeStatus*) {
+int XLookupString(XKeyEvent* event, char* buffer, int bytes_buffer, KeySym* keysym_return,
+                  XComposeStatus*) {
   if (!event) return 0;
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   if (keysym_return) *keysym_return = keysym_of(event);

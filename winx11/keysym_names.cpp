@@ -14,8 +14,8 @@ struct NamedKeysym {
 };
 
 constexpr NamedKeysym kNamed[] = {
-    {0xFF08, "BackSpace"}, {0xFF09, "Tab"},   {0xFF0D, "Return"},   {0xFF1B, "Escape"},
-    {0xFF50, "Home"},      {0xFF51, "Left"},  {0xFF52, "Up"},       {0xFF53, "Right"},
+    {0xFF08, "BackSpace"}, {0xFF09, "Tab"},     {0xFF0D, "Return"},    {0xFF1B, "Escape"},
+    {0xFF50, "Home"},      {0xFF51, "Left"},    {0xFF52, "Up"},        {0xFF53, "Right"},
     {0xFF54, "Down"},      {0xFF55, "Page_Up"}, {0xFF56, "Page_Down"}, {0xFF57, "End"},
     {0xFF63, "Insert"},    {0xFFFF, "Delete"},
 };

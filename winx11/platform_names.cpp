@@ -11,7 +11,8 @@ namespace {
 std::unordered_map<Atom, platform::WsAtom> g_to_platform;
 std::unordered_map<platform::WsAtom, Atom> g_to_layer;
 
-static_assert(kOvForeignWindow == platform::kWsForeignWindow, "foreign ids pass between the layers unchanged");
+static_assert(kOvForeignWindow == platform::kWsForeignWindow,
+              "foreign ids pass between the layers unchanged");
 
 }  // namespace
 

@@ -21,8 +21,8 @@ Atom atom_type() {
 
 }  // namespace
 
-int XChangeProperty(Display*, Window w, Atom property, Atom type, int format, int mode, const unsigned char* data,
-                    int nelements) {
+int XChangeProperty(Display*, Window w, Atom property, Atom type, int format, int mode,
+                    const unsigned char* data, int nelements) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   if (mode < PropModeReplace || mode > PropModeAppend || nelements < 0) return 0;
   platform::WsWindow native = platform_window(w);
@@ -31,7 +31,8 @@ int XChangeProperty(Display*, Window w, Atom property, Atom type, int format, in
   auto how = static_cast<platform::WsPropertyMode>(mode);
   auto count = static_cast<std::uint32_t>(nelements);
   std::vector<platform::WsAtom> atoms;
-  if (format == 32 && type == atom_type() && data) {  // the window system knows its own numbers only
+  if (format == 32 && type == atom_type() &&
+      data) {  // the window system knows its own numbers only
     for (std::uint32_t i = 0; i < count; ++i) {
       Atom item;
       std::memcpy(&item, data + std::size_t(i) * sizeof item, sizeof item);
@@ -42,9 +43,10 @@ int XChangeProperty(Display*, Window w, Atom property, Atom type, int format, in
   return platform::ws().change_property(native, name, kind, format, how, data, count) ? 1 : 0;
 }
 
-int XGetWindowProperty(Display*, Window w, Atom property, long long_offset, long long_length, Bool delete_property,
-                       Atom req_type, Atom* actual_type_return, int* actual_format_return,
-                       unsigned long* nitems_return, unsigned long* bytes_after_return, unsigned char** prop_return) {
+int XGetWindowProperty(Display*, Window w, Atom property, long long_offset, long long_length,
+                       Bool delete_property, Atom req_type, Atom* actual_type_return,
+                       int* actual_format_return, unsigned long* nitems_return,
+                       unsigned long* bytes_after_return, unsigned char** prop_return) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   Atom unused_type;
   int unused_format;
@@ -68,9 +70,9 @@ int XGetWindowProperty(Display*, Window w, Atom property, long long_offset, long
   if (long_offset < 0 || long_length < 0) return BadValue;
   constexpr long kUnits = std::numeric_limits<std::uint32_t>::max();
   platform::WsProperty got;
-  platform::WsPropertyError error =
-      platform::ws().get_property(native, name, wanted, static_cast<std::uint32_t>(std::min(long_offset, kUnits)),
-                                  static_cast<std::uint32_t>(std::min(long_length, kUnits)), delete_property, got);
+  platform::WsPropertyError error = platform::ws().get_property(
+      native, name, wanted, static_cast<std::uint32_t>(std::min(long_offset, kUnits)),
+      static_cast<std::uint32_t>(std::min(long_length, kUnits)), delete_property, got);
   if (error != platform::kWsPropertyOk) return error;
   type = layer_atom(got.type);
   format = got.format;

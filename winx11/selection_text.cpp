@@ -76,10 +76,11 @@ struct Names {
 };
 
 const Names& names() {
-  static const Names n{XInternAtom(nullptr, "TARGETS", False),     XInternAtom(nullptr, "TIMESTAMP", False),
-                       XInternAtom(nullptr, "UTF8_STRING", False), XInternAtom(nullptr, "STRING", False),
-                       XInternAtom(nullptr, "INCR", False),        XInternAtom(nullptr, "ATOM", False),
-                       XInternAtom(nullptr, "INTEGER", False)};
+  static const Names n{
+      XInternAtom(nullptr, "TARGETS", False),     XInternAtom(nullptr, "TIMESTAMP", False),
+      XInternAtom(nullptr, "UTF8_STRING", False), XInternAtom(nullptr, "STRING", False),
+      XInternAtom(nullptr, "INCR", False),        XInternAtom(nullptr, "ATOM", False),
+      XInternAtom(nullptr, "INTEGER", False)};
   return n;
 }
 
@@ -103,7 +104,8 @@ void forget_on_close() {
 
 void run(std::vector<Finished>& finished) {
   for (Finished& f : finished)
-    f.arrived(f.context, f.selection, f.ok ? f.text.data() : nullptr, f.ok ? static_cast<int>(f.text.size()) : 0);
+    f.arrived(f.context, f.selection, f.ok ? f.text.data() : nullptr,
+              f.ok ? static_cast<int>(f.text.size()) : 0);
 }
 
 std::string to_latin1(const std::string& utf8) {
@@ -111,7 +113,8 @@ std::string to_latin1(const std::string& utf8) {
   std::string out;
   out.reserve(wide.size());
   for (char16_t unit : wide) {
-    if (unit >= 0xDC00 && unit <= 0xDFFF) continue;  // the second half of a character already counted
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+      continue;  // the second half of a character already counted
     out.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
   }
   return out;
@@ -132,13 +135,17 @@ std::string from_latin1(const std::string& latin1) {
   return out;
 }
 
-std::size_t piece_bytes(Display* display) { return std::size_t(XMaxRequestSize(display)) * 4 - kRequestHeader; }
+std::size_t piece_bytes(Display* display) {
+  return std::size_t(XMaxRequestSize(display)) * 4 - kRequestHeader;
+}
 
 // PropertyNotify from the requestor's window: another client's is watched through the window
 // system, the layer's own through its event mask.
 void watch(Display* display, Window w) {
-  if (w & kOvForeignWindow) XSelectInput(display, w, PropertyChangeMask);
-  else if (DrawableImpl* record = find_drawable(w)) record->event_mask |= PropertyChangeMask;
+  if (w & kOvForeignWindow)
+    XSelectInput(display, w, PropertyChangeMask);
+  else if (DrawableImpl* record = find_drawable(w))
+    record->event_mask |= PropertyChangeMask;
 }
 
 void unwatch_if_idle(Display* display, Window w) {
@@ -160,7 +167,9 @@ void reply(Display* display, const XSelectionRequestEvent& request, Atom propert
 }
 
 bool start_incremental(Display* display, Window requestor, Atom property, Atom type, Text data) {
-  std::erase_if(g_outgoing, [&](const Outgoing& o) { return o.requestor == requestor && o.property == property; });
+  std::erase_if(g_outgoing, [&](const Outgoing& o) {
+    return o.requestor == requestor && o.property == property;
+  });
   if (g_outgoing.size() >= kMaxOutgoing) g_outgoing.pop_front();
   watch(display, requestor);
   auto size = static_cast<std::uint32_t>(std::min<std::size_t>(data->size(), UINT32_MAX));
@@ -183,12 +192,17 @@ bool store(Display* display, const Served& served, Window requestor, Atom proper
     return XChangeProperty(display, requestor, property, n.integer, 32, PropModeReplace,
                            reinterpret_cast<const unsigned char*>(&served.acquired), 1);
   Text data;
-  if (target == n.utf8_string) data = served.text;
-  else if (target == n.string) data = std::make_shared<const std::string>(to_latin1(*served.text));
-  else return false;
-  if (data->size() > piece_bytes(display)) return start_incremental(display, requestor, property, target, data);
+  if (target == n.utf8_string)
+    data = served.text;
+  else if (target == n.string)
+    data = std::make_shared<const std::string>(to_latin1(*served.text));
+  else
+    return false;
+  if (data->size() > piece_bytes(display))
+    return start_incremental(display, requestor, property, target, data);
   return XChangeProperty(display, requestor, property, target, 8, PropModeReplace,
-                         reinterpret_cast<const unsigned char*>(data->data()), static_cast<int>(data->size()));
+                         reinterpret_cast<const unsigned char*>(data->data()),
+                         static_cast<int>(data->size()));
 }
 
 bool on_request(Display* display, const XSelectionRequestEvent& request) {
@@ -197,8 +211,10 @@ bool on_request(Display* display, const XSelectionRequestEvent& request) {
   if (served == g_served.end()) return false;  // not the helper's: the caller may own it itself
   // A request from before the text was taken, or for a window that has lost it, is refused.
   bool current = served->owner == request.owner &&
-                 !(request.time != CurrentTime && served->acquired != CurrentTime && before(request.time, served->acquired));
-  Atom property = request.property != None ? request.property : request.target;  // old clients name none
+                 !(request.time != CurrentTime && served->acquired != CurrentTime &&
+                   before(request.time, served->acquired));
+  Atom property =
+      request.property != None ? request.property : request.target;  // old clients name none
   bool stored = current && store(display, *served, request.requestor, property, request.target);
   reply(display, request, stored ? property : None);
   return true;
@@ -211,9 +227,9 @@ bool on_deleted(Display* display, const XPropertyEvent& event) {
   });
   if (it == g_outgoing.end()) return false;
   std::size_t count = std::min(piece_bytes(display), it->data->size() - it->sent);
-  bool written = XChangeProperty(display, it->requestor, it->property, it->type, 8, PropModeReplace,
-                                 reinterpret_cast<const unsigned char*>(it->data->data() + it->sent),
-                                 static_cast<int>(count));
+  bool written = XChangeProperty(
+      display, it->requestor, it->property, it->type, 8, PropModeReplace,
+      reinterpret_cast<const unsigned char*>(it->data->data() + it->sent), static_cast<int>(count));
   it->sent += count;
   if (count == 0 || !written) {
     Window requestor = it->requestor;
@@ -236,8 +252,8 @@ Read read_and_delete(Display* display, Window w, Atom property, std::size_t room
   for (long offset = 0;; offset += kReadUnits) {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, w, property, offset, kReadUnits, True, AnyPropertyType, &read.type,
-                           &read.format, &items, &after, &data) != Success)
+    if (XGetWindowProperty(display, w, property, offset, kReadUnits, True, AnyPropertyType,
+                           &read.type, &read.format, &items, &after, &data) != Success)
       return read;
     std::size_t bytes = items * static_cast<std::size_t>(read.format / 8);
     bool fits = read.bytes.size() + bytes <= room;
@@ -257,8 +273,9 @@ void finish(std::vector<Incoming>::iterator it, bool ok, std::vector<Finished>& 
 }
 
 std::vector<Incoming>::iterator incoming(Window requestor, Atom selection) {
-  return std::find_if(g_incoming.begin(), g_incoming.end(),
-                      [&](const Incoming& in) { return in.requestor == requestor && in.selection == selection; });
+  return std::find_if(g_incoming.begin(), g_incoming.end(), [&](const Incoming& in) {
+    return in.requestor == requestor && in.selection == selection;
+  });
 }
 
 bool on_answer(Display* display, const XSelectionEvent& answer, std::vector<Finished>& finished) {
@@ -266,10 +283,13 @@ bool on_answer(Display* display, const XSelectionEvent& answer, std::vector<Fini
   if (it == g_incoming.end() || it->incremental) return false;
   const Names& n = names();
   if (answer.property == None) {
-    bool retried = it->target == n.utf8_string &&
-                   XConvertSelection(display, it->selection, n.string, it->selection, it->requestor, it->time);
-    if (retried) it->target = n.string;
-    else finish(it, false, finished);
+    bool retried =
+        it->target == n.utf8_string &&
+        XConvertSelection(display, it->selection, n.string, it->selection, it->requestor, it->time);
+    if (retried)
+      it->target = n.string;
+    else
+      finish(it, false, finished);
     return true;
   }
   Read read = read_and_delete(display, it->requestor, answer.property, kMaxTextBytes);
@@ -287,7 +307,8 @@ bool on_piece(Display* display, const XPropertyEvent& event, std::vector<Finishe
   auto it = incoming(event.window, event.atom);  // the property is named after the selection
   if (it == g_incoming.end()) return false;
   if (!it->incremental) return true;  // the answer's own property: read with the answer
-  Read piece = read_and_delete(display, it->requestor, it->selection, kMaxTextBytes - it->text.size());
+  Read piece =
+      read_and_delete(display, it->requestor, it->selection, kMaxTextBytes - it->text.size());
   if (!piece.ok || piece.format != 8) {
     finish(it, false, finished);
     return true;
@@ -303,7 +324,8 @@ bool on_piece(Display* display, const XPropertyEvent& event, std::vector<Finishe
 
 bool on_clear(const XSelectionClearEvent& clear) {
   std::erase_if(g_served, [&](const Served& s) {
-    bool stale = clear.time != CurrentTime && s.acquired != CurrentTime && before(clear.time, s.acquired);
+    bool stale =
+        clear.time != CurrentTime && s.acquired != CurrentTime && before(clear.time, s.acquired);
     return s.selection == clear.selection && s.owner == clear.window && !stale;
   });
   return false;  // the caller may want to drop its highlight too
@@ -311,19 +333,21 @@ bool on_clear(const XSelectionClearEvent& clear) {
 
 }  // namespace
 
-Bool ov_win32_own_text(Display* display, Window owner, Atom selection, const char* text, int length, Time time) {
+Bool ov_win32_own_text(Display* display, Window owner, Atom selection, const char* text, int length,
+                       Time time) {
   if (length < 0 || (length > 0 && !text) || selection == None || owner == None) return False;
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   forget_on_close();
   XSetSelectionOwner(display, selection, owner, time);
   if (XGetSelectionOwner(display, selection) != owner) return False;
   std::erase_if(g_served, [&](const Served& s) { return s.selection == selection; });
-  g_served.push_back({owner, selection, time, std::make_shared<const std::string>(text, text + length)});
+  g_served.push_back(
+      {owner, selection, time, std::make_shared<const std::string>(text, text + length)});
   return True;
 }
 
-Bool ov_win32_request_text(Display* display, Window requestor, Atom selection, Time time, OvTextArrived arrived,
-                           void* context) {
+Bool ov_win32_request_text(Display* display, Window requestor, Atom selection, Time time,
+                           OvTextArrived arrived, void* context) {
   std::vector<Finished> replaced;
   bool asked = false;
   {
@@ -362,8 +386,10 @@ Bool ov_win32_selection_event(Display* display, const XEvent* event) {
       case SelectionNotify: handled = on_answer(display, event->xselection, finished); break;
       case SelectionClear: handled = on_clear(event->xselectionclear); break;
       case PropertyNotify:
-        if (event->xproperty.state == PropertyDelete) handled = on_deleted(display, event->xproperty);
-        else handled = on_piece(display, event->xproperty, finished);
+        if (event->xproperty.state == PropertyDelete)
+          handled = on_deleted(display, event->xproperty);
+        else
+          handled = on_piece(display, event->xproperty, finished);
         break;
       default: break;
     }

@@ -21,10 +21,12 @@ Window XGetSelectionOwner(Display*, Atom selection) {
   return name ? layer_window(platform::ws().selection_owner(name)) : None;
 }
 
-int XConvertSelection(Display*, Atom selection, Atom target, Atom property, Window requestor, Time time) {
+int XConvertSelection(Display*, Atom selection, Atom target, Atom property, Window requestor,
+                      Time time) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   platform::WsWindow native = platform_window(requestor);
-  platform::WsAtom name = platform_atom(selection), as = platform_atom(target), into = platform_atom(property);
+  platform::WsAtom name = platform_atom(selection), as = platform_atom(target),
+                   into = platform_atom(property);
   if (!native || !name || !as || (property != None && !into)) return 0;
   return platform::ws().convert_selection(name, as, into, native, time) ? 1 : 0;
 }

@@ -64,7 +64,8 @@ void on_quit() {
   event.xclient.type = ClientMessage;
   event.xclient.message_type = XInternAtom(g_display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<std::int32_t>(XInternAtom(g_display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] =
+      static_cast<std::int32_t>(XInternAtom(g_display, "WM_DELETE_WINDOW", False));
   enqueue(event);
 }
 
@@ -97,8 +98,10 @@ void on_motion(Window id, const WsMessage& m) {
 
 void on_button(Window id, const WsMessage& m, bool press) {
   const platform::WindowSystem& ws = platform::ws();
-  if (press) ws.set_capture(m.window);
-  else if (m.held == 0) ws.release_capture();
+  if (press)
+    ws.set_capture(m.window);
+  else if (m.held == 0)
+    ws.release_capture();
   XEvent event = pointer_event(press ? ButtonPress : ButtonRelease, id);
   at_client_point(event, m);
   event.xbutton.button = static_cast<unsigned>(m.button);

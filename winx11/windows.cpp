@@ -26,8 +26,9 @@ void fill(DrawableImpl& record, std::uint32_t pixel) {
 
 using namespace winx11;
 
-Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int width, unsigned int height,
-                           unsigned int, std::uint32_t, std::uint32_t background) {
+Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int width,
+                           unsigned int height, unsigned int, std::uint32_t,
+                           std::uint32_t background) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   if (!display && !XOpenDisplay(nullptr)) return 0;
   auto record = std::make_unique<DrawableImpl>();
@@ -67,8 +68,8 @@ int XMapWindow(Display*, Window w) {
   const platform::WindowSystem& ws = platform::ws();
   ws.show(native(*record));
   if (record->is_window && record->bits)
-    ws.present(native(*record), {record->bits, record->width, record->height}, {0, 0, record->width, record->height},
-               platform::WsPresentMode::repaint);
+    ws.present(native(*record), {record->bits, record->width, record->height},
+               {0, 0, record->width, record->height}, platform::WsPresentMode::repaint);
   return 1;
 }
 
@@ -83,14 +84,17 @@ int XUnmapWindow(Display*, Window w) {
 
 int XStoreName(Display*, Window w, const char* name) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
-  if (DrawableImpl* record = live_window(w)) platform::ws().set_title(native(*record), name ? name : "");
+  if (DrawableImpl* record = live_window(w))
+    platform::ws().set_title(native(*record), name ? name : "");
   return 1;
 }
 
 int XSelectInput(Display*, Window w, long mask) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
-  if (w & kOvForeignWindow) platform::ws().watch_properties(w, mask & PropertyChangeMask);
-  else if (DrawableImpl* record = find_drawable(w)) record->event_mask = static_cast<std::uint32_t>(mask);
+  if (w & kOvForeignWindow)
+    platform::ws().watch_properties(w, mask & PropertyChangeMask);
+  else if (DrawableImpl* record = find_drawable(w))
+    record->event_mask = static_cast<std::uint32_t>(mask);
   return 1;
 }
 
@@ -122,8 +126,8 @@ Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
   return 1;
 }
 
-Status XGetGeometry(Display*, Drawable d, Window* root, int* x, int* y, unsigned int* width, unsigned int* height,
-                    unsigned int* border_width, unsigned int* depth) {
+Status XGetGeometry(Display*, Drawable d, Window* root, int* x, int* y, unsigned int* width,
+                    unsigned int* height, unsigned int* border_width, unsigned int* depth) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   DrawableImpl* record = find_drawable(d);
   if (!record) return 0;
@@ -145,14 +149,16 @@ int XClearWindow(Display*, Window w) {
   return 1;
 }
 
-int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned int height, Bool exposures) {
+int XClearArea(Display*, Window w, int x, int y, unsigned int width, unsigned int height,
+               Bool exposures) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   DrawableImpl* record = find_drawable(w);
   if (!record || !record->bits) return 0;
   // 64-bit arithmetic: x + width must not wrap for huge widths,
   // and the row pointers stay inside the store even when x lies beyond the window.
   long long left = std::min<long long>(std::max(x, 0), record->width), top = std::max(y, 0);
-  long long right = std::max(left, std::min<long long>(record->width, static_cast<long long>(x) + width));
+  long long right =
+      std::max(left, std::min<long long>(record->width, static_cast<long long>(x) + width));
   long long bottom = std::min<long long>(record->height, static_cast<long long>(y) + height);
   for (long long row = top; row < bottom; ++row)
     std::fill(record->bits + row * record->width + left, record->bits + row * record->width + right,
@@ -187,7 +193,8 @@ int XMoveWindow(Display*, Window w, int x, int y) {
   return 1;
 }
 
-int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int width, unsigned int height) {
+int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int width,
+                      unsigned int height) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   XMoveWindow(display, w, x, y);
   return XResizeWindow(display, w, width, height);

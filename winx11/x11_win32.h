@@ -600,8 +600,8 @@ int XSelectInput(Display* display, Window w, long event_mask);
 Status XSetWMProtocols(Display* display, Window w, Atom* protocols, int count);
 void XSetWMNormalHints(Display* display, Window w, XSizeHints* hints);
 Status XGetWindowAttributes(Display* display, Window w, XWindowAttributes* attributes);
-Status XGetGeometry(Display* display, Drawable d, Window* root_return, int* x_return,
-                    int* y_return, unsigned int* width_return, unsigned int* height_return,
+Status XGetGeometry(Display* display, Drawable d, Window* root_return, int* x_return, int* y_return,
+                    unsigned int* width_return, unsigned int* height_return,
                     unsigned int* border_width_return, unsigned int* depth_return);
 int XClearWindow(Display* display, Window w);
 // A width or height of 0 clears nothing; with exposures an Expose of the rectangle as given
@@ -704,8 +704,8 @@ int XPutPixel(XImage* image, int x, int y, std::uint32_t pixel);
 XImage* XGetImage(Display* display, Drawable d, int x, int y, unsigned int width,
                   unsigned int height, std::uint32_t plane_mask, int format);
 // Writes through the GC's clip, never through its raster function.
-int XPutImage(Display* display, Drawable d, GC gc, XImage* image, int src_x, int src_y,
-              int dest_x, int dest_y, unsigned int width, unsigned int height);
+int XPutImage(Display* display, Drawable d, GC gc, XImage* image, int src_x, int src_y, int dest_x,
+              int dest_y, unsigned int width, unsigned int height);
 // A plain copy limited by the GC's clip; overlapping copies within one drawable are correct.
 int XCopyArea(Display* display, Drawable src, Drawable dest, GC gc, int src_x, int src_y,
               unsigned int width, unsigned int height, int dest_x, int dest_y);
@@ -720,8 +720,7 @@ XFontStruct* XLoadQueryFont(Display* display, const char* name);
 int XFreeFont(Display* display, XFontStruct* font_struct);
 int XTextWidth(XFontStruct* font_struct, const char* string, int count);
 // Draws on the baseline at (x, y) in the foreground colour; the background is never painted.
-int XDrawString(Display* display, Drawable d, GC gc, int x, int y, const char* string,
-                int length);
+int XDrawString(Display* display, Drawable d, GC gc, int x, int y, const char* string, int length);
 int XDrawImageString(Display* display, Drawable d, GC gc, int x, int y, const char* string,
                      int length);
 
@@ -804,8 +803,8 @@ Window XGetSelectionOwner(Display* display, Atom selection);
 // Asks the owner to store the selection as target in property of requestor; the answer is a
 // SelectionNotify to requestor (at once, with property None, when there is no owner). Returns 1
 // (0 for an unknown requestor or atom).
-int XConvertSelection(Display* display, Atom selection, Atom target, Atom property, Window requestor,
-                      Time time);
+int XConvertSelection(Display* display, Atom selection, Atom target, Atom property,
+                      Window requestor, Time time);
 
 // Replaces, prepends to or appends to the property: nelements items of format 8, 16 or 32 bits
 // (32-bit items are words; items of type ATOM are the layer's atoms). Prepending and appending
@@ -820,10 +819,11 @@ int XChangeProperty(Display* display, Window w, Atom property, Atom type, int fo
 // prop_return gets a malloc'ed copy of the bytes plus a terminating zero (release with XFree),
 // bytes_after what lies beyond, and with delete the property is deleted once all was read.
 // Success, or BadWindow, BadAtom or BadValue (offset beyond the end).
-int XGetWindowProperty(Display* display, Window w, Atom property, long long_offset, long long_length,
-                       Bool delete_property, Atom req_type, Atom* actual_type_return,
-                       int* actual_format_return, unsigned long* nitems_return,
-                       unsigned long* bytes_after_return, unsigned char** prop_return);
+int XGetWindowProperty(Display* display, Window w, Atom property, long long_offset,
+                       long long_length, Bool delete_property, Atom req_type,
+                       Atom* actual_type_return, int* actual_format_return,
+                       unsigned long* nitems_return, unsigned long* bytes_after_return,
+                       unsigned char** prop_return);
 // Returns 1 (0 for an unknown window or atom); a property that does not exist is no error.
 int XDeleteProperty(Display* display, Window w, Atom property);
 // Sends a SelectionNotify (the only event this layer sends) to w, marked send_event; other

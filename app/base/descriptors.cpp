@@ -20,9 +20,9 @@ struct alignas(64) Slot {
 
 std::mutex g_mu;
 std::condition_variable g_changed;
-std::deque<Slot> g_slots;        // under g_mu; a slot never moves
-unsigned long g_releases = 0;    // under g_mu: descriptors given back while someone waited
-std::atomic<int> g_waiting{0};   // threads in a DescriptorWait
+std::deque<Slot> g_slots;       // under g_mu; a slot never moves
+unsigned long g_releases = 0;   // under g_mu: descriptors given back while someone waited
+std::atomic<int> g_waiting{0};  // threads in a DescriptorWait
 // Of g_releases, those the calling thread made: a thread that gives one back while it waits (to
 // hold none while it waits) must not take that for another's.
 thread_local unsigned long t_own_releases = 0;

@@ -60,9 +60,9 @@ class DescriptorWait {
   bool next();
 
  private:
-  unsigned long seen_;      // releases counted before the last try
-  unsigned long own_seen_;  // of them, the waiting thread's own
-  bool idle_tried_ = false; // the last try was made while no other thread held one
+  unsigned long seen_;       // releases counted before the last try
+  unsigned long own_seen_;   // of them, the waiting thread's own
+  bool idle_tried_ = false;  // the last try was made while no other thread held one
 };
 
 // Calls attempt() (a call that answers -1 with errno when it fails) until it succeeds, fails for

@@ -1,5 +1,5 @@
-// A list of sets of indices, stored flat: set s is members[starts[s]] .. members[starts[s + 1] - 1],
-// and starts ends with members.size().
+// A list of sets of indices, stored flat: set s is members[starts[s]] .. members[starts[s + 1] -
+// 1], and starts ends with members.size().
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,9 @@
 
 #include "app/base/stream_write.h"
 
-std::string report_not_written(const std::string& reason) { return "twinsift: cannot write the report: " + reason; }
+std::string report_not_written(const std::string& reason) {
+  return "twinsift: cannot write the report: " + reason;
+}
 
 bool print_result(const Result& result) {
   std::string reason;

@@ -33,7 +33,9 @@ void store_be32(uint8_t* p, uint32_t v) {
 
 using BlocksFn = void (*)(uint32_t state[8], const uint8_t* blocks, size_t count);
 
-BlocksFn best_blocks() { return sha256_sha_ni_supported() ? sha256_blocks_sha_ni : sha256_blocks_portable; }
+BlocksFn best_blocks() {
+  return sha256_sha_ni_supported() ? sha256_blocks_sha_ni : sha256_blocks_portable;
+}
 
 // Chosen once at start-up; only tests and benchmarks switch it afterwards.
 BlocksFn g_sha256_blocks = best_blocks();
@@ -54,7 +56,9 @@ Sha256Path sha256_active_path() {
   return g_sha256_blocks == sha256_blocks_portable ? Sha256Path::portable : Sha256Path::sha_ni;
 }
 
-const char* sha256_path_name(Sha256Path path) { return path == Sha256Path::portable ? "portable" : "sha-ni"; }
+const char* sha256_path_name(Sha256Path path) {
+  return path == Sha256Path::portable ? "portable" : "sha-ni";
+}
 
 void sha256_init(sha256_ctx& ctx) {
   static constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -75,7 +79,8 @@ void sha256_block(uint32_t state[8], const uint8_t block[64]) {
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   for (int i = 0; i < 64; ++i) {
-    uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + K256[i] + w[i];
+    uint32_t t1 =
+        h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + K256[i] + w[i];
     uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
     h = g;
     g = f;

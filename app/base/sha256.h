@@ -7,10 +7,10 @@
 #include <string>
 
 struct sha256_ctx {
-  uint32_t state[8];    // chaining words
-  uint64_t total;       // bytes fed so far
-  uint8_t block[64];    // partial block waiting for more input
-  uint64_t pending;     // bytes waiting in `block`
+  uint32_t state[8];  // chaining words
+  uint64_t total;     // bytes fed so far
+  uint8_t block[64];  // partial block waiting for more input
+  uint64_t pending;   // bytes waiting in `block`
 };
 
 // A digest as its 32 bytes; the hexadecimal text is made only where it is shown.

@@ -16,7 +16,8 @@ bool sha256_sha_ni_supported() {
 
 // The instructions keep the state as ABEF and CDGH and do two rounds per sha256rnds2; four
 // message words per step, with sha256msg1/msg2 extending the schedule in place.
-__attribute__((target("sha,sse4.1"))) void sha256_blocks_sha_ni(uint32_t state[8], const uint8_t* blocks,
+__attribute__((target("sha,sse4.1"))) void sha256_blocks_sha_ni(uint32_t state[8],
+                                                                const uint8_t* blocks,
                                                                 size_t count) {
   const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
   __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
@@ -33,7 +34,8 @@ __attribute__((target("sha,sse4.1"))) void sha256_blocks_sha_ni(uint32_t state[8
     for (int step = 0; step < 16; ++step) {
       __m128i& x = w[step & 3];
       if (step < 4) {
-        x = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * step)), byte_swap);
+        x = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * step)),
+                             byte_swap);
       } else {
         // w[t] = s1(w[t-2]) + w[t-7] + s0(w[t-15]) + w[t-16], four at a time.
         const __m128i prev = w[(step - 1) & 3];
@@ -41,7 +43,8 @@ __attribute__((target("sha,sse4.1"))) void sha256_blocks_sha_ni(uint32_t state[8
         x = _mm_add_epi32(x, _mm_alignr_epi8(prev, w[(step - 2) & 3], 4));
         x = _mm_sha256msg2_epu32(x, prev);
       }
-      __m128i msg = _mm_add_epi32(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(K256 + 4 * step)));
+      __m128i msg =
+          _mm_add_epi32(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(K256 + 4 * step)));
       cdgh = _mm_sha256rnds2_epu32(cdgh, abef, msg);
       abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(msg, 0x0e));
     }

@@ -27,7 +27,8 @@ thread_local WorkPool* t_pool = nullptr;
 void work(WorkPool& pool) {
   WorkPool* outer = t_pool;
   t_pool = &pool;
-  for (size_t i; (i = pool.next.fetch_add(1, std::memory_order_relaxed)) < pool.count;) (*pool.body)(i);
+  for (size_t i; (i = pool.next.fetch_add(1, std::memory_order_relaxed)) < pool.count;)
+    (*pool.body)(i);
   t_pool = outer;
 }
 
@@ -38,7 +39,8 @@ int thread_count() {
   if (const char* text = std::getenv("TWINSIFT_THREADS")) {
     char* end = nullptr;
     long wanted = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && wanted > 0) return static_cast<int>(wanted < kMostThreads ? wanted : kMostThreads);
+    if (end != text && *end == '\0' && wanted > 0)
+      return static_cast<int>(wanted < kMostThreads ? wanted : kMostThreads);
   }
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return CPU_COUNT(&cpus);

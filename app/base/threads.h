@@ -18,8 +18,8 @@ bool private_descriptor_tables();
 // alone. Running out of memory in `body` ends the process (see out_of_memory.h).
 bool start_thread(std::thread& thread, std::function<void()> body);
 
-// Calls body(i) for every i in [0, count) on up to `threads` threads (the caller's among them), each
-// taking the next index as it becomes free, so long items do not hold up short ones. Returns
+// Calls body(i) for every i in [0, count) on up to `threads` threads (the caller's among them),
+// each taking the next index as it becomes free, so long items do not hold up short ones. Returns
 // when every call has returned.
 void parallel_for(size_t count, int threads, const std::function<void(size_t)>& body);
 

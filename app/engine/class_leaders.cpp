@@ -16,7 +16,9 @@ int64_t checkpoint_interval(int64_t size) {
 }
 
 // Where the class of a member that differs from `parent` first at `differs_at` starts.
-int64_t class_start(const Leader& parent, int64_t differs_at) { return differs_at / parent.interval * parent.interval; }
+int64_t class_start(const Leader& parent, int64_t differs_at) {
+  return differs_at / parent.interval * parent.interval;
+}
 
 }  // namespace
 
@@ -29,7 +31,8 @@ Leader& LeaderRegistry::add(uint32_t record, int64_t size, int64_t start, Leader
   leader.interval = parent ? parent->interval : checkpoint_interval(size);
   // Checkpoints lie before the end, so a file of up to one interval has none.
   if (size > leader.interval)
-    leader.checkpoints = std::make_unique<sha256_ctx[]>(static_cast<size_t>((size - 1) / leader.interval));
+    leader.checkpoints =
+        std::make_unique<sha256_ctx[]>(static_cast<size_t>((size - 1) / leader.interval));
   return leader;
 }
 
@@ -38,7 +41,8 @@ Leader& LeaderRegistry::add_root(uint32_t record, int64_t size) {
   return add(record, size, 0, nullptr);
 }
 
-std::pair<Leader*, bool> LeaderRegistry::child_for(Leader& parent, int64_t differs_at, uint32_t record) {
+std::pair<Leader*, bool> LeaderRegistry::child_for(Leader& parent, int64_t differs_at,
+                                                   uint32_t record) {
   int64_t start = class_start(parent, differs_at);
   std::lock_guard<std::mutex> lock(mu_);
   for (Leader* child = parent.first_child; child; child = child->next_sibling)

@@ -22,14 +22,14 @@
 #include "app/base/sha256.h"
 
 struct Leader {
-  uint32_t record;            // in the file table
-  bool from_parent = false;   // the record's digest continued the parent's state
-  bool valid = false;         // set once every hash has ended: the record's digest is right
-  std::atomic<bool> ended{false};       // its hash has ended, well or not
+  uint32_t record;                 // in the file table
+  bool from_parent = false;        // the record's digest continued the parent's state
+  bool valid = false;              // set once every hash has ended: the record's digest is right
+  std::atomic<bool> ended{false};  // its hash has ended, well or not
   int64_t size;
-  int64_t start;              // the bytes before it equal the parent's; a multiple of the interval
-  int64_t interval;           // checkpoint spacing, the same for the whole set
-  Leader* parent;             // null for the first member of a set
+  int64_t start;     // the bytes before it equal the parent's; a multiple of the interval
+  int64_t interval;  // checkpoint spacing, the same for the whole set
+  Leader* parent;    // null for the first member of a set
   Leader* first_child = nullptr;   // the classes parting from it, linked through next_sibling;
   Leader* next_sibling = nullptr;  // both under the registry's lock
   std::unique_ptr<sha256_ctx[]> checkpoints;  // [k]: the state after (k + 1) * interval bytes

@@ -38,11 +38,13 @@ struct timespec ctime_proof_limit(const struct timespec& walk_start) {
 }
 
 bool ctime_kept_by_system(long fs_type) {
-  return std::find(std::begin(kNoProof), std::end(kNoProof), static_cast<uint32_t>(fs_type)) == std::end(kNoProof);
+  return std::find(std::begin(kNoProof), std::end(kNoProof), static_cast<uint32_t>(fs_type)) ==
+         std::end(kNoProof);
 }
 
 bool ctime_proves_unchanged(const struct stat& st, long fs_type, const struct timespec& limit,
                             const FileEntry& recorded) {
-  return ctime_kept_by_system(fs_type) && before(st.st_ctim, limit) && st.st_size == recorded.size &&
-         st.st_mtim.tv_sec == recorded.mtime && st.st_mtim.tv_nsec == recorded.mtime_nsec;
+  return ctime_kept_by_system(fs_type) && before(st.st_ctim, limit) &&
+         st.st_size == recorded.size && st.st_mtim.tv_sec == recorded.mtime &&
+         st.st_mtim.tv_nsec == recorded.mtime_nsec;
 }

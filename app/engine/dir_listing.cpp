@@ -15,7 +15,7 @@ struct ListingJob {
   enum class State { pending, listing, listed, claimed };
   std::string path;
   State state = State::pending;
-  int error = 0;  // as for_each_entry
+  int error = 0;          // as for_each_entry
   bool complete = false;  // false: too many entries, the walk lists it itself
   std::vector<ListedEntry> entries;
 };
@@ -37,7 +37,8 @@ bool nothing_there(int dir_fd, const dirent* entry, int error) {
 
 }  // namespace
 
-int for_each_entry(int root_fd, std::string_view relative, const std::function<bool(ListedEntry&&)>& each) {
+int for_each_entry(int root_fd, std::string_view relative,
+                   const std::function<bool(ListedEntry&&)>& each) {
   DIR* handle = nullptr;
   const int dir_fd = open_waiting([&] {
     int fd = open_below(root_fd, relative, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
@@ -105,7 +106,8 @@ std::shared_ptr<ListingJob> ListingAhead::ask(const std::string& path) {
 }
 
 bool ListingAhead::has_pending() {
-  while (!pending_.empty() && pending_.back()->state != ListingJob::State::pending) pending_.pop_back();
+  while (!pending_.empty() && pending_.back()->state != ListingJob::State::pending)
+    pending_.pop_back();
   return !pending_.empty();
 }
 
@@ -135,8 +137,10 @@ void ListingAhead::work() {
   }
 }
 
-int ListingAhead::list(const std::string& path, const std::function<bool(ListedEntry&&)>& each) const {
-  std::string_view relative = path.size() > root_length_ ? std::string_view(path).substr(root_length_ + 1) : ".";
+int ListingAhead::list(const std::string& path,
+                       const std::function<bool(ListedEntry&&)>& each) const {
+  std::string_view relative =
+      path.size() > root_length_ ? std::string_view(path).substr(root_length_ + 1) : ".";
   return for_each_entry(root_fd_, relative, each);
 }
 

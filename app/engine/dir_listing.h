@@ -27,7 +27,8 @@ struct ListedEntry {
 // `root_fd` ("." for that directory itself; any length), in the order the system lists them,
 // until it answers false. Entries that are gone by then, and links that lead to nothing, are left
 // out. Returns 0, or the errno of why the directory could not be opened or read to its end.
-int for_each_entry(int root_fd, std::string_view relative, const std::function<bool(ListedEntry&&)>& each);
+int for_each_entry(int root_fd, std::string_view relative,
+                   const std::function<bool(ListedEntry&&)>& each);
 
 struct ListingJob;
 
@@ -66,8 +67,8 @@ class ListingAhead {
   const size_t root_length_;
 
   std::mutex mu_;
-  std::condition_variable work_;    // helpers wait here for a directory to list
-  std::condition_variable listed_;  // the walk waits here for a listing
+  std::condition_variable work_;                      // helpers wait here for a directory to list
+  std::condition_variable listed_;                    // the walk waits here for a listing
   std::vector<std::shared_ptr<ListingJob>> pending_;  // newest last; some already claimed
   size_t outstanding_ = 0;  // listings begun or made and neither taken nor dropped
   bool stop_ = false;

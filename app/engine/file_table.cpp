@@ -63,8 +63,9 @@ FileId file_id(const FileTable& table, const FileEntry& entry) {
 }
 
 size_t file_table_bytes(const FileTable& table) {
-  return table.files.capacity() * sizeof(FileEntry) + table.other_names.capacity() * sizeof(OtherName) +
-         table.paths.bytes + table.devices.capacity() * sizeof(uint64_t);
+  return table.files.capacity() * sizeof(FileEntry) +
+         table.other_names.capacity() * sizeof(OtherName) + table.paths.bytes +
+         table.devices.capacity() * sizeof(uint64_t);
 }
 
 RecordedFile recorded_file(const FileTable& table, const FileEntry& entry) {
@@ -73,7 +74,8 @@ RecordedFile recorded_file(const FileTable& table, const FileEntry& entry) {
 
 void set_hash_failed(FileEntry& entry, const ReadError& error) {
   entry.state = HashState::failed;
-  entry.hash_errno = static_cast<uint16_t>(error.kind == ReadError::Kind::system ? error.errno_value : 0);
+  entry.hash_errno =
+      static_cast<uint16_t>(error.kind == ReadError::Kind::system ? error.errno_value : 0);
 }
 
 ReadError hash_failure(const FileEntry& entry) {

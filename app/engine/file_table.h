@@ -18,13 +18,13 @@ enum class HashState : uint8_t { not_hashed, hashed, failed };
 // 72 bytes: the flags, the nanoseconds and the state share one word, and the errno of a failed
 // hash takes the place of the digest it does not have.
 struct FileEntry {
-  const char* path;     // in the table's path arena; valid until the next scan
+  const char* path;  // in the table's path arena; valid until the next scan
   int64_t size;
-  int64_t mtime;        // seconds since the epoch
+  int64_t mtime;  // seconds since the epoch
   uint64_t inode;
-  uint32_t device : 31;       // index into FileTable::devices, which keeps the record small
-  uint32_t via_link : 1;      // reached through a link: the name itself or a directory on the way
-  uint32_t mtime_nsec : 30;   // the nanoseconds of mtime
+  uint32_t device : 31;      // index into FileTable::devices, which keeps the record small
+  uint32_t via_link : 1;     // reached through a link: the name itself or a directory on the way
+  uint32_t mtime_nsec : 30;  // the nanoseconds of mtime
   HashState state : 2;
   union {
     Digest digest;        // with state hashed

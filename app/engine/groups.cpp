@@ -54,9 +54,12 @@ Groups group_in_exchange_order(const std::vector<const Digest*>& keys) {
   std::vector<Block> blocks;
   for_each_run(
       keys.size(), [&](size_t a, size_t b) { return *keys[a] == *keys[b]; },
-      [&](size_t begin, size_t end) { blocks.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)}); });
+      [&](size_t begin, size_t end) {
+        blocks.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)});
+      });
   std::vector<LeadingBytes> by_key(blocks.size());
-  for (uint32_t i = 0; i < by_key.size(); ++i) by_key[i] = {leading_word(*keys[blocks[i].begin]), i};
+  for (uint32_t i = 0; i < by_key.size(); ++i)
+    by_key[i] = {leading_word(*keys[blocks[i].begin]), i};
   auto key_less = [&](const LeadingBytes& a, const LeadingBytes& b) {
     if (a.lead != b.lead) return a.lead < b.lead;
     return *keys[blocks[a.block].begin] < *keys[blocks[b.block].begin];

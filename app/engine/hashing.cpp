@@ -30,7 +30,9 @@ static_assert(kSmallRunBytes >= 2 * kEndBytes, "a look at the ends must not over
 using CandidateSets = IndexSets;
 
 auto same_size(const FileTable& table, const std::vector<uint32_t>& indices) {
-  return [&table, &indices](size_t a, size_t b) { return table.files[indices[a]].size == table.files[indices[b]].size; };
+  return [&table, &indices](size_t a, size_t b) {
+    return table.files[indices[a]].size == table.files[indices[b]].size;
+  };
 }
 
 // The records of `indices` (in table order, all larger than kSmallRunBytes) in sets of equal
@@ -41,7 +43,8 @@ CandidateSets candidate_sets(FileTable& table, const FileReader& reader, ReadSch
   std::vector<uint64_t> keys(indices.size());
   std::vector<uint8_t> read_ok(indices.size(), 1);
   std::vector<ReadItem> items(indices.size());
-  for (size_t i = 0; i < indices.size(); ++i) items[i] = {indices[i], table.files[indices[i]].device, 2 * kEndBytes};
+  for (size_t i = 0; i < indices.size(); ++i)
+    items[i] = {indices[i], table.files[indices[i]].device, 2 * kEndBytes};
   auto file = [&](size_t i) { return recorded_file(table, table.files[indices[i]]); };
   ReadCalls calls;
   calls.task = [&](size_t i, ReadMode mode) {
@@ -84,11 +87,11 @@ CandidateSets candidate_sets(FileTable& table, const FileReader& reader, ReadSch
 //   run, alone, leads and same do not change; after every hash has ended, the second pass
 //   (hash_again) hashes some same and leads tasks again, on their own.
 enum class Role : uint8_t {
-  run,     // hashes the small files members[first .. first + count - 1]
-  alone,   // hashed on its own
-  leads,   // hashes `leader`'s record
-  follows, // is compared with `leader`, the leader of its set, first
-  same,    // was found to hold the bytes of `leader`
+  run,      // hashes the small files members[first .. first + count - 1]
+  alone,    // hashed on its own
+  leads,    // hashes `leader`'s record
+  follows,  // is compared with `leader`, the leader of its set, first
+  same,     // was found to hold the bytes of `leader`
 };
 
 struct ReadTask {
@@ -141,10 +144,12 @@ bool lead(HashingRun& run, Leader& leader, ReadMode mode) {
   // A class that parts from this one in its first interval starts from this same state.
   if (ctx.total > 0) leaders.publish(leader, ctx);
   if (leader.parent)
-    g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size) - ctx.total, std::memory_order_relaxed);
+    g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size) - ctx.total,
+                                            std::memory_order_relaxed);
   DigestTap tap{leader.interval, [&](const sha256_ctx& state) { leaders.publish(leader, state); }};
   ReadError error;
-  bool hashed = run.reader.continue_digest(recorded_file(run.table, entry), mode, ctx, &tap, entry.digest, error);
+  bool hashed = run.reader.continue_digest(recorded_file(run.table, entry), mode, ctx, &tap,
+                                           entry.digest, error);
   leaders.end(leader);
   if (hashed) {
     entry.state = HashState::hashed;
@@ -179,11 +184,13 @@ bool follow(HashingRun& run, ReadTask& task, ReadMode mode) {
     if (answer.outcome == Comparison::Outcome::failed) {
       if (answer.error.kind == ReadError::Kind::would_block) return false;
       task.role = Role::alone;
-      g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(file.size), std::memory_order_relaxed);
+      g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(file.size),
+                                              std::memory_order_relaxed);
       return hash_alone(run, task.record, mode);
     }
     if (compares == kMostCompares)
-      return start_leading(run, task, run.leaders.own_class(*leader, answer.differs_at, task.record), mode);
+      return start_leading(run, task,
+                           run.leaders.own_class(*leader, answer.differs_at, task.record), mode);
     auto [next, created] = run.leaders.child_for(*leader, answer.differs_at, task.record);
     if (created) return start_leading(run, task, *next, mode);
     leader = next;
@@ -199,17 +206,10 @@ bool run_task(HashingRun& run, ReadTask& task, ReadMode mode) {
     case Role::run:
       done = hash_small_run(run.table, run.reader, &run.members[task.first], task.count, mode);
       break;
-    case Role::alone:
-      done = hash_alone(run, task.record, mode);
-      break;
-    case Role::leads:
-      done = lead(run, *task.leader, mode);
-      break;
-    case Role::follows:
-      done = follow(run, task, mode);
-      break;
-    case Role::same:
-      break;
+    case Role::alone: done = hash_alone(run, task.record, mode); break;
+    case Role::leads: done = lead(run, *task.leader, mode); break;
+    case Role::follows: done = follow(run, task, mode); break;
+    case Role::same: break;
   }
   task.deferred = !done;
   return done;
@@ -226,7 +226,8 @@ int64_t read_cost(const FileTable& table, const ReadTask& task) {
 // Asks for the bytes the task reads when it runs after waiting was refused: a follower then
 // reads only its own file (see run_task).
 int64_t fetch_task(const HashingRun& run, const ReadTask& task, int64_t piece) {
-  if (task.role != Role::run) return run.reader.fetch(recorded_file(run.table, run.table.files[task.record]), piece);
+  if (task.role != Role::run)
+    return run.reader.fetch(recorded_file(run.table, run.table.files[task.record]), piece);
   int64_t bytes = 0;
   for (uint32_t m = task.first; m < task.first + task.count; ++m)
     bytes += run.reader.fetch(recorded_file(run.table, run.table.files[run.members[m]]), piece);
@@ -237,7 +238,8 @@ int64_t fetch_task(const HashingRun& run, const ReadTask& task, int64_t piece) {
 void run_tasks(HashingRun& run, std::vector<ReadTask>& tasks) {
   std::vector<ReadItem> items(tasks.size());
   for (size_t i = 0; i < tasks.size(); ++i)
-    items[i] = {tasks[i].record, run.table.files[tasks[i].record].device, read_cost(run.table, tasks[i])};
+    items[i] = {tasks[i].record, run.table.files[tasks[i].record].device,
+                read_cost(run.table, tasks[i])};
   ReadCalls calls;
   calls.task = [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); };
   calls.fetch = [&](size_t i, int64_t piece) { return fetch_task(run, tasks[i], piece); };
@@ -259,7 +261,8 @@ void add_set_tasks(HashingRun& run, const CandidateSets& sets, std::vector<ReadT
     }
     Leader* leader = &run.leaders.add_root(first, run.table.files[first].size);
     tasks.push_back({first, 0, 0, Role::leads, false, leader});
-    for (uint32_t m = begin + 1; m < end; ++m) tasks.push_back({sets.members[m], 0, 0, Role::follows, false, leader});
+    for (uint32_t m = begin + 1; m < end; ++m)
+      tasks.push_back({sets.members[m], 0, 0, Role::follows, false, leader});
   }
 }
 
@@ -269,7 +272,8 @@ bool hash_file(const RecordedFile& file, Digest& out, ReadError& error) {
   return FileReader().digest(file, ReadMode::may_wait, out, error);
 }
 
-void hash_records(FileTable& table, const FileReader& reader, const std::vector<uint32_t>& indices) {
+void hash_records(FileTable& table, const FileReader& reader,
+                  const std::vector<uint32_t>& indices) {
   ReadSchedule schedule(table.devices);
   std::vector<ReadTask> tasks;
   std::vector<uint32_t> larger;
@@ -278,7 +282,8 @@ void hash_records(FileTable& table, const FileReader& reader, const std::vector<
     int64_t size = table.files[indices[begin]].size;
     bytes += static_cast<uint64_t>(size) * (end - begin);
     if (size <= kSmallRunBytes) {
-      tasks.push_back({indices[begin], static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin), Role::run});
+      tasks.push_back({indices[begin], static_cast<uint32_t>(begin),
+                       static_cast<uint32_t>(end - begin), Role::run});
     } else {
       larger.insert(larger.end(), indices.begin() + static_cast<ptrdiff_t>(begin),
                     indices.begin() + static_cast<ptrdiff_t>(end));
@@ -290,7 +295,8 @@ void hash_records(FileTable& table, const FileReader& reader, const std::vector<
   add_set_tasks(run, candidate_sets(table, reader, schedule, larger), tasks);
   run_tasks(run, tasks);
 
-  run.leaders.settle([&](uint32_t record) { return table.files[record].state == HashState::hashed; });
+  run.leaders.settle(
+      [&](uint32_t record) { return table.files[record].state == HashState::hashed; });
   std::vector<ReadTask> again;
   for (const ReadTask& task : tasks) {
     FileEntry& entry = table.files[task.record];

@@ -23,9 +23,11 @@ bool better(const FileEntry& a, const FileEntry& b, KeepPolicy policy) {
 
 }  // namespace
 
-size_t choose_survivor(const FileTable& table, const uint32_t* members, size_t count, KeepPolicy policy) {
+size_t choose_survivor(const FileTable& table, const uint32_t* members, size_t count,
+                       KeepPolicy policy) {
   bool real_member = false;
-  for (size_t i = 0; i < count && !real_member; ++i) real_member = !table.files[members[i]].via_link;
+  for (size_t i = 0; i < count && !real_member; ++i)
+    real_member = !table.files[members[i]].via_link;
   size_t kept = count;
   for (size_t i = 0; i < count; ++i) {
     const FileEntry& member = table.files[members[i]];

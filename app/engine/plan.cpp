@@ -14,10 +14,11 @@ PlanFile plan_copy(const FileTable& table, uint32_t index, std::vector<const cha
   PlanFile copy = plan_file(table, index);
   const FileEntry& entry = *copy.entry;
   OtherName key{entry.inode, entry.device, nullptr};
-  auto [from, to] = std::equal_range(table.other_names.begin(), table.other_names.end(), key,
-                                     [](const OtherName& a, const OtherName& b) {
-                                       return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-                                     });
+  auto [from, to] =
+      std::equal_range(table.other_names.begin(), table.other_names.end(), key,
+                       [](const OtherName& a, const OtherName& b) {
+                         return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+                       });
   copy.names_first = static_cast<uint32_t>(other_names.size());
   copy.names_count = static_cast<uint32_t>(to - from);
   for (auto name = from; name != to; ++name) other_names.push_back(name->path);

@@ -32,8 +32,8 @@ struct PlanGroup {
 };
 
 struct Plan {
-  std::string root;             // the scanned directory: copies are removed only inside it
-  struct timespec walk_start;   // a file whose status changed since may not be what the scan saw
+  std::string root;            // the scanned directory: copies are removed only inside it
+  struct timespec walk_start;  // a file whose status changed since may not be what the scan saw
   std::vector<PlanFile> files;
   std::vector<const char*> other_names;  // the copies' further names, in the table's arena
   std::vector<PlanGroup> groups;

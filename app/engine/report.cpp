@@ -18,12 +18,13 @@ void report_group_text(std::string& out, const Plan& plan, const PlanGroup& grou
 void report_summary_text(std::string& out, const Plan& plan) {
   out += fmt("\n%zu duplicate groups, %zu duplicate files, %zu bytes wasted (%.2f MiB)\n",
              plan.groups.size(), static_cast<size_t>(plan.duplicate_files),
-             static_cast<size_t>(plan.wasted_bytes), static_cast<double>(plan.wasted_bytes) / 1048576.0);
+             static_cast<size_t>(plan.wasted_bytes),
+             static_cast<double>(plan.wasted_bytes) / 1048576.0);
 }
 
 size_t report_size_hint(const Plan& plan, const std::string& policy_text, bool with_deletions) {
-  constexpr size_t kGroupLine = 160;   // header with two 20-digit numbers and the digest
-  constexpr size_t kMemberLine = 16;   // tag, quotes, separators and the line end
+  constexpr size_t kGroupLine = 160;  // header with two 20-digit numbers and the digest
+  constexpr size_t kMemberLine = 16;  // tag, quotes, separators and the line end
   constexpr size_t kSummary = 200;
   size_t paths = 0;
   for (const PlanFile& file : plan.files) paths += std::strlen(file.entry->path);
@@ -38,7 +39,8 @@ void report_json_open(std::string& out, const std::string& dir) {
   out += ",\"groups\":[";
 }
 
-void report_json_group(std::string& out, const Plan& plan, const PlanGroup& group, bool first_group) {
+void report_json_group(std::string& out, const Plan& plan, const PlanGroup& group,
+                       bool first_group) {
   const PlanFile* files = plan.files.data() + group.first;
   out += first_group ? "{\"hash\":\"" : ",{\"hash\":\"";
   out += digest_hex(group.digest);
@@ -53,6 +55,6 @@ void report_json_group(std::string& out, const Plan& plan, const PlanGroup& grou
 }
 
 void report_json_close(std::string& out, const Plan& plan) {
-  out += fmt("],\"duplicate_files\":%zu,\"wasted_bytes\":%zu}\n", static_cast<size_t>(plan.duplicate_files),
-             static_cast<size_t>(plan.wasted_bytes));
+  out += fmt("],\"duplicate_files\":%zu,\"wasted_bytes\":%zu}\n",
+             static_cast<size_t>(plan.duplicate_files), static_cast<size_t>(plan.wasted_bytes));
 }

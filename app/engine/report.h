@@ -15,5 +15,6 @@ void report_summary_text(std::string& out, const Plan& plan);
 size_t report_size_hint(const Plan& plan, const std::string& policy_text, bool with_deletions);
 
 void report_json_open(std::string& out, const std::string& dir);
-void report_json_group(std::string& out, const Plan& plan, const PlanGroup& group, bool first_group);
+void report_json_group(std::string& out, const Plan& plan, const PlanGroup& group,
+                       bool first_group);
 void report_json_close(std::string& out, const Plan& plan);

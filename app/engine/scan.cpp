@@ -33,7 +33,8 @@ void report_failures(const FileTable& table, const std::vector<SizeRun>& runs,
     for (uint32_t i = run.begin; i < run.end; ++i) {
       const FileEntry& entry = table.files[i];
       if (entry.state == HashState::failed)
-        errors.push_back(fmt("%s: not hashed: %s", entry.path, read_error_text(hash_failure(entry)).c_str()));
+        errors.push_back(
+            fmt("%s: not hashed: %s", entry.path, read_error_text(hash_failure(entry)).c_str()));
     }
 }
 
@@ -81,11 +82,12 @@ void merge_aliases(FileTable& table) {
     std::sort(files.begin() + run_kept, files.begin() + kept, path_less);
   });
   files.resize(kept);
-  std::sort(table.other_names.begin(), table.other_names.end(), [](const OtherName& a, const OtherName& b) {
-    if (a.device != b.device) return a.device < b.device;
-    if (a.inode != b.inode) return a.inode < b.inode;
-    return std::strcmp(a.path, b.path) < 0;
-  });
+  std::sort(table.other_names.begin(), table.other_names.end(),
+            [](const OtherName& a, const OtherName& b) {
+              if (a.device != b.device) return a.device < b.device;
+              if (a.inode != b.inode) return a.inode < b.inode;
+              return std::strcmp(a.path, b.path) < 0;
+            });
 }
 
 std::vector<SizeRun> colliding_runs(const FileTable& table, int64_t min_size) {
@@ -103,7 +105,8 @@ void sort_run_by_digest(FileTable& table, SizeRun run) {
             [](const FileEntry& a, const FileEntry& b) { return cmp_hash(a, b) < 0; });
 }
 
-void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vector<std::string>& errors) {
+void scan(FileTable& table, const std::string& dir, int64_t min_size,
+          std::vector<std::string>& errors) {
   file_table_clear(table);
   scan_counters_reset();
   walk(table, dir, errors);

@@ -35,4 +35,5 @@ void sort_run_by_digest(FileTable& table, SizeRun run);
 // Empties the table and fills it from `dir`; hashes every size collision of at least
 // `min_size` bytes. Each directory or entry the walk could not scan, then each file that could
 // not be hashed, adds one line to `errors`.
-void scan(FileTable& table, const std::string& dir, int64_t min_size, std::vector<std::string>& errors);
+void scan(FileTable& table, const std::string& dir, int64_t min_size,
+          std::vector<std::string>& errors);

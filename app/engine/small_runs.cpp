@@ -69,8 +69,8 @@ thread_local std::vector<uint8_t> t_kept;
 
 }  // namespace
 
-bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* members, size_t count,
-                    ReadMode mode) {
+bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* members,
+                    size_t count, ReadMode mode) {
   uint8_t scratch[kSmallRunBytes + 1];
   if (t_kept.empty()) t_kept.resize(kKeptBytes);
   t_index.reset(count);
@@ -90,7 +90,8 @@ bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* 
     g_scan_counters.bytes_hashed.fetch_add(size, std::memory_order_relaxed);
     // An earlier file that cannot be read again proves nothing.
     auto is_equal = [&](Content earlier) {
-      if (earlier.kept_at != kNotKept) return std::memcmp(bytes, t_kept.data() + earlier.kept_at, size) == 0;
+      if (earlier.kept_at != kNotKept)
+        return std::memcmp(bytes, t_kept.data() + earlier.kept_at, size) == 0;
       return reader.holds(recorded_file(table, table.files[earlier.record]), bytes, mode);
     };
     Content self{members[m], keep ? static_cast<uint32_t>(kept) : kNotKept};

@@ -17,5 +17,5 @@ constexpr int64_t kSmallRunBytes = 65536;
 // Sets the digest (or the failure) of the records members[0 .. count - 1], all of one size of at
 // most kSmallRunBytes. False when a cache-only read would have had to wait for the disk; the run
 // is then to be hashed again, whole.
-bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* members, size_t count,
-                    ReadMode mode);
+bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* members,
+                    size_t count, ReadMode mode);

@@ -48,11 +48,13 @@ struct TreeMiss {
 
 // The directory holding `path` (which the walk made as root + "/" + names) and the file's own
 // name in it; an invalid handle and `miss` when a name on the way is missing or a link.
-Descriptor open_parent(const std::string& root, const char* path, std::string& name, TreeMiss& miss);
+Descriptor open_parent(const std::string& root, const char* path, std::string& name,
+                       TreeMiss& miss);
 
 // The regular file `name` in `dir`, opened for reading; `st` is its status. Neither a link nor
 // anything but a regular file is opened (a device or a pipe could block or act on the open).
 Descriptor open_regular(int dir, const std::string& name, struct stat& st, TreeMiss& miss);
 
 // Both steps: the regular file at `path` in the tree.
-Descriptor open_tree_file(const std::string& root, const char* path, struct stat& st, TreeMiss& miss);
+Descriptor open_tree_file(const std::string& root, const char* path, struct stat& st,
+                          TreeMiss& miss);

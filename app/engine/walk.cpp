@@ -25,7 +25,7 @@ namespace {
 struct PendingDir {
   std::string path;
   FileId id;
-  bool via_link;  // a link on the way from the scanned directory
+  bool via_link;                    // a link on the way from the scanned directory
   std::shared_ptr<ListingJob> job;  // its listing, asked for ahead; null when not asked
 };
 
@@ -61,10 +61,14 @@ void list_dir(WalkState& state, const PendingDir& dir) {
     }
     const struct stat& st = entry.st;
     if (S_ISDIR(st.st_mode)) {
-      PendingDir sub{path, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
-                     dir.via_link || entry.via_link, nullptr};
-      if (entry.via_link) state.linked_dirs.push(std::move(sub));
-      else subdirs.push_back(std::move(sub));
+      PendingDir sub{path,
+                     {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                     dir.via_link || entry.via_link,
+                     nullptr};
+      if (entry.via_link)
+        state.linked_dirs.push(std::move(sub));
+      else
+        subdirs.push_back(std::move(sub));
     } else if (S_ISREG(st.st_mode)) {
       file_table_add(state.table, path, st, dir.via_link || entry.via_link);
       g_scan_counters.files_found.fetch_add(1, std::memory_order_relaxed);
@@ -88,7 +92,8 @@ void list_dir(WalkState& state, const PendingDir& dir) {
 }
 
 // Walks the tree below the directory `root_fd` (status `st`), whose path is table.root.
-void walk_from(FileTable& table, int root_fd, const struct stat& st, std::vector<std::string>& errors) {
+void walk_from(FileTable& table, int root_fd, const struct stat& st,
+               std::vector<std::string>& errors) {
   // Helpers on up to kMostListers cores; the walk itself mostly waits for their listings.
   // Eight walk a tree of 2,000 directories of small files a fifth faster than four; more gain
   // nothing, and fifteen are slower again. Each holds one directory open, as does the walk, and
@@ -96,10 +101,13 @@ void walk_from(FileTable& table, int root_fd, const struct stat& st, std::vector
   constexpr int kMostListers = 8;
   const int threads = thread_count();
   const int listers = threads > 1 ? std::min(threads, kMostListers) : 0;
-  ListingAhead ahead(std::min(listers, free_descriptors(kMostListers + 2) - 2), root_fd, table.root);
+  ListingAhead ahead(std::min(listers, free_descriptors(kMostListers + 2) - 2), root_fd,
+                     table.root);
   WalkState state{table, ahead, {}, {}, {}, errors};
-  state.real_dirs.push_back(
-      {table.root, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, false, nullptr});
+  state.real_dirs.push_back({table.root,
+                             {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                             false,
+                             nullptr});
   // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
   while (!state.real_dirs.empty() || !state.linked_dirs.empty()) {
     PendingDir next;
@@ -120,7 +128,8 @@ void walk(FileTable& table, const std::string& dir, std::vector<std::string>& er
   table.root = dir;
   clock_gettime(kWalkClock, &table.walk_start);
   // Every directory is opened from this handle, by its path below it, so no path is too long.
-  const int root_fd = retry_after_shortage([&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  const int root_fd =
+      retry_after_shortage([&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (root_fd < 0) {
     if (is_shortage(errno)) errors.push_back(not_scanned(dir, errno));
     return;

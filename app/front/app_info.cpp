@@ -10,9 +10,9 @@ const char* const kAppUsage =
 // recognises the bare forms alone.
 const std::vector<std::string>& app_option_list() {
   static const std::vector<std::string> options = {
-      "--zolvo",    "--zolvo=",    "--delete", "--delete=",   "--json",     "--json=",
-      "--keep",     "--keep=",     "--logic",  "--logic=",    "--min-size", "--min-size=",
-      "--plan",     "--plan=",     "--selftest", "--selftest=", "--yes",    "--yes=",
+      "--zolvo", "--zolvo=", "--delete",   "--delete=",   "--json",     "--json=",
+      "--keep",  "--keep=",  "--logic",    "--logic=",    "--min-size", "--min-size=",
+      "--plan",  "--plan=",  "--selftest", "--selftest=", "--yes",      "--yes=",
   };
   return options;
 }

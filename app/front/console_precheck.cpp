@@ -30,11 +30,14 @@ const char* const kCommonConsoleOptions =
     "common console options:\n"
     "  --help                 show this help and exit 0\n"
     "  --version              print app name + version and exit 0\n"
-    "  --logging FILE.csv     not supported by this app: one-shot scan/report on a user-supplied path; no time series\n"
+    "  --logging FILE.csv     not supported by this app: one-shot scan/report on a user-supplied "
+    "path; no time series\n"
     "  --interval SECONDS     validated (default 5, must be > 0); no logging to sample\n"
     "  --verbose / --quiet    common-option diagnostics\n";
 
-bool is_request(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "--version"; }
+bool is_request(const std::string& arg) {
+  return arg == "--help" || arg == "-h" || arg == "--version";
+}
 
 // The value of `--name=VALUE`, or of `--name` followed by the next argument (then consumed).
 // nullopt when the argument is not this option; sets `missing` when no value follows.
@@ -60,8 +63,8 @@ bool valid_interval(const std::string& text, double& seconds) {
 }
 
 // The error line for the argument at `i`, or empty when it is not refused.
-std::string examine(const std::vector<std::string>& args, size_t& i, int& verbosity, double& interval,
-                    std::vector<std::string>& passed) {
+std::string examine(const std::vector<std::string>& args, size_t& i, int& verbosity,
+                    double& interval, std::vector<std::string>& passed) {
   const std::string& arg = args[i];
   for (const char* gui : gui_opts) {
     std::string name = gui;
@@ -80,9 +83,12 @@ std::string examine(const std::vector<std::string>& args, size_t& i, int& verbos
       return fmt("twinsift: error: invalid --interval '%s' (want seconds > 0)", value->c_str());
     return "";
   }
-  if (arg == "--verbose") verbosity = 1;
-  else if (arg == "--quiet") verbosity = -1;
-  else passed.push_back(arg);
+  if (arg == "--verbose")
+    verbosity = 1;
+  else if (arg == "--quiet")
+    verbosity = -1;
+  else
+    passed.push_back(arg);
   return "";
 }
 
@@ -113,6 +119,7 @@ bool console_precheck_logic(std::vector<std::string>& args, Result& result) {
     }
   }
   if (verbosity == 1)
-    result.errors.push_back(fmt("twinsift: console options: logging=off interval=%gs verbosity=1", interval));
+    result.errors.push_back(
+        fmt("twinsift: console options: logging=off interval=%gs verbosity=1", interval));
   return false;
 }

@@ -44,8 +44,8 @@ FixtureDir::~FixtureDir() {
   rmdir(path_.c_str());
 }
 
-bool FixtureDir::write(const std::string& name, const std::string& content, time_t atime, time_t mtime,
-                       std::string& error) {
+bool FixtureDir::write(const std::string& name, const std::string& content, time_t atime,
+                       time_t mtime, std::string& error) {
   std::string file = path_ + "/" + name;
   int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {

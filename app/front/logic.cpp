@@ -42,12 +42,18 @@ bool parse_settings(const std::vector<std::string>& args, RunSettings& settings,
       settings.selftest = true;
       return true;
     }
-    if (arg == "--keep" && has_value) settings.keep = args[++i];
-    else if (arg == "--min-size" && has_value) settings.min_size = std::strtol(args[++i].c_str(), nullptr, 10);
-    else if (arg == "--plan") settings.plan = true;
-    else if (arg == "--delete") settings.remove = true;
-    else if (arg == "--yes") settings.yes = true;
-    else if (arg == "--json") settings.json = true;
+    if (arg == "--keep" && has_value)
+      settings.keep = args[++i];
+    else if (arg == "--min-size" && has_value)
+      settings.min_size = std::strtol(args[++i].c_str(), nullptr, 10);
+    else if (arg == "--plan")
+      settings.plan = true;
+    else if (arg == "--delete")
+      settings.remove = true;
+    else if (arg == "--yes")
+      settings.yes = true;
+    else if (arg == "--json")
+      settings.json = true;
     else if (!arg.empty() && arg[0] == '-') {
       result.errors.push_back(fmt("twinsift: unknown option %s", arg.c_str()));
       result.rc = 2;
@@ -101,14 +107,17 @@ void end_out_of_memory(Result& result) {
 // prompt comes after the first group and names every copy of the run. With live output each
 // removal is written out as it happens, and one that cannot be written ends the deletion. Once
 // memory ran short, the run stops before the next group's removals.
-void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput live, Result& result) {
+void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput live,
+                    Result& result) {
   ActOutput output = settings.json ? ActOutput::side_channel : ActOutput::report;
   const bool console = live == LiveOutput::console;
   bool confirmed = settings.yes;
   std::string unwritten, reason;  // the line that could not be written, and why
   RemovalReport report = [&](bool removed, const std::string& line) {
-    if (removed && output == ActOutput::report) result.text += line + "\n";
-    else result.errors.push_back(line);
+    if (removed && output == ActOutput::report)
+      result.text += line + "\n";
+    else
+      result.errors.push_back(line);
     if (!console || write_so_far(result, settings.json, reason)) return true;
     unwritten = line;
     return false;
@@ -117,8 +126,10 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
   if (settings.json) report_json_open(result.text, settings.dir);
   for (size_t g = 0; g < plan.groups.size(); ++g) {
     const PlanGroup& group = plan.groups[g];
-    if (settings.json) report_json_group(result.text, plan, group, g == 0);
-    else report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
+    if (settings.json)
+      report_json_group(result.text, plan, group, g == 0);
+    else
+      report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
     if (!settings.remove) continue;
     if (memory_ran_short()) {
       end_out_of_memory(result);
@@ -139,13 +150,15 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
       confirmed = true;
     }
     if (!remove_copies(plan, group, report)) {
-      stop_unrecorded(result, fmt("twinsift: cannot write \"%s\": %s; nothing more is deleted", unwritten.c_str(),
-                                  reason.c_str()));
+      stop_unrecorded(result, fmt("twinsift: cannot write \"%s\": %s; nothing more is deleted",
+                                  unwritten.c_str(), reason.c_str()));
       return;
     }
   }
-  if (settings.json) report_json_close(result.text, plan);
-  else report_summary_text(result.text, plan);
+  if (settings.json)
+    report_json_close(result.text, plan);
+  else
+    report_summary_text(result.text, plan);
 }
 
 }  // namespace

@@ -51,13 +51,16 @@ void ProgressLine::run() {
       start = clock::now();
       at_start = hashed;
     }
-    double seconds = start == clock::time_point{} ? 0 : std::chrono::duration<double>(clock::now() - start).count();
+    double seconds = start == clock::time_point{}
+                         ? 0
+                         : std::chrono::duration<double>(clock::now() - start).count();
     double rate = seconds > 0 ? static_cast<double>(hashed - at_start) / 1e6 / seconds : 0;
     write_text(fmt("\rtwinsift: %llu files found, %s of %s hashed, %.0f MB/s\033[K",
-                  static_cast<unsigned long long>(g_scan_counters.files_found.load(std::memory_order_relaxed)),
-                  gigabytes(hashed).c_str(),
-                  gigabytes(g_scan_counters.bytes_to_hash.load(std::memory_order_relaxed)).c_str(),
-                  rate));
+                   static_cast<unsigned long long>(
+                       g_scan_counters.files_found.load(std::memory_order_relaxed)),
+                   gigabytes(hashed).c_str(),
+                   gigabytes(g_scan_counters.bytes_to_hash.load(std::memory_order_relaxed)).c_str(),
+                   rate));
     drawn_ = true;
   } while (!wake_.wait_for(lock, kRedraw, [this] { return stop_; }));
 }

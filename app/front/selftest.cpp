@@ -49,7 +49,8 @@ Result run_selftest() {
   if (groups_found == 1 && files_found == 3) {
     result.text += "selftest OK: 1 duplicate group, 3 files, unique file excluded\n";
   } else {
-    result.errors.push_back(fmt("selftest FAIL: groups=%zu dupfiles=%zu (want 1/3)", groups_found, files_found));
+    result.errors.push_back(
+        fmt("selftest FAIL: groups=%zu dupfiles=%zu (want 1/3)", groups_found, files_found));
     result.rc = 1;
   }
   return result;

@@ -50,8 +50,7 @@ bool build_action_args(GuiAction action, const ActionEntries& entries, ActionArg
     return refuse(action, "twinsift: type a directory (nothing scanned or deleted)",
                   "no directory typed", out);
   if (entries.dir[0] == '-')
-    return refuse(action, "twinsift: GUI directory must not start with '-'", "dash directory",
-                  out);
+    return refuse(action, "twinsift: GUI directory must not start with '-'", "dash directory", out);
   if (entries.dir.size() > kDirCap || entries.min_size.size() > kShortEntryCap ||
       entries.keep.size() > kShortEntryCap)
     return refuse(action, "twinsift: GUI entries are capped (dir 500, min-size 20, keep 20 chars)",

@@ -41,8 +41,8 @@ void show_result(const Result& result, const std::string& status) {
 
 void run_action(int action) {
   GuiAction kind = action_of(action);
-  ActionEntries entries{trim(g_dir_entry->text), trim(g_min_entry->text),
-                        trim(g_keep_entry->text), g_json_check->active};
+  ActionEntries entries{trim(g_dir_entry->text), trim(g_min_entry->text), trim(g_keep_entry->text),
+                        g_json_check->active};
   ActionArgs built;
   if (!build_action_args(kind, entries, built)) {
     Result refused;

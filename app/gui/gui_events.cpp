@@ -16,9 +16,9 @@ std::array<GtkEntry*, 3> entries() { return {g_dir_entry, g_min_entry, g_keep_en
 // One focus owner: the widget that accepted a press keeps the focus ring and the keys; every
 // other widget loses them.
 void give_focus_to(const WidgetCore* owner) {
-  WidgetCore* all[] = {g_dir_entry,     g_min_entry,   g_keep_entry,      g_json_check,
-                       g_scan_button,   g_plan_button, g_delete_button,   g_selftest_button,
-                       g_mock_button,   g_view};
+  WidgetCore* all[] = {g_dir_entry,   g_min_entry,   g_keep_entry,    g_json_check,
+                       g_scan_button, g_plan_button, g_delete_button, g_selftest_button,
+                       g_mock_button, g_view};
   for (WidgetCore* widget : all)
     if (widget != owner) widget->has_focus = false;
 }
@@ -63,7 +63,8 @@ EventOutcome on_button_press(const XEvent& event) {
 EventOutcome on_button_release(const XEvent& event) {
   const XButtonEvent& release = event.xbutton;
   for (GtkButton* button : buttons())
-    if (button->on_button_release(release.x, release.y, release.button)) return EventOutcome::redraw;
+    if (button->on_button_release(release.x, release.y, release.button))
+      return EventOutcome::redraw;
   if (g_json_check->on_button_release(release.x, release.y, release.button)) {
     // Another button's release while the box is held changes nothing on screen.
     return release.button == 1 ? EventOutcome::redraw : EventOutcome::ignored;
@@ -102,7 +103,8 @@ EventOutcome route_event(const XEvent& event, Atom wm_delete_window) {
     case MotionNotify: return on_motion(event);
     case Expose: return on_expose(event);
     case ClientMessage:
-      if (static_cast<Atom>(event.xclient.data.l[0]) == wm_delete_window) return EventOutcome::close;
+      if (static_cast<Atom>(event.xclient.data.l[0]) == wm_delete_window)
+        return EventOutcome::close;
       return EventOutcome::ignored;
     default: return EventOutcome::ignored;
   }

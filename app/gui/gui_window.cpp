@@ -19,8 +19,8 @@ constexpr int kDefaultWidth = 760;
 constexpr int kDefaultHeight = 560;
 constexpr const char* kTitle = "twinsift - util_slatework";
 constexpr const char* kFont = "-misc-fixed-medium-r-normal--13-*";
-constexpr long kEventMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | ExposureMask | StructureNotifyMask;
+constexpr long kEventMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            ExposureMask | StructureNotifyMask;
 
 struct Geometry {
   int x, y, width, height;
@@ -103,7 +103,8 @@ void create_widgets(int screen) {
                             "Scan and Plan only read; Delete copies removes non-kept files. Keep: "
                             "newest oldest largest smallest",
                             20, 92, 720);
-  g_dir_entry = make_entry(screen, "directory tree (required, nothing scanned yet)", 145, 12, 595, "");
+  g_dir_entry =
+      make_entry(screen, "directory tree (required, nothing scanned yet)", 145, 12, 595, "");
   g_min_entry = make_entry(screen, "1", 145, 52, 180, "1");
   g_keep_entry = make_entry(screen, "newest", 410, 52, 180, "newest");
   g_json_check = make_widget<GtkCheckButton>(screen, 610, 52, 740, 84);
@@ -131,8 +132,8 @@ void apply_theme_colours() {
   for (GtkEntry* entry : {g_dir_entry, g_min_entry, g_keep_entry}) entry->base_color = panel;
   g_json_check->box_color = panel;
   g_view->base_color = panel;
-  for (GtkLabel* label : {g_dir_label, g_min_label, g_keep_label, g_hint_label, g_status_label,
-                          g_summary_label})
+  for (GtkLabel* label :
+       {g_dir_label, g_min_label, g_keep_label, g_hint_label, g_status_label, g_summary_label})
     label->selection_color = panel;
 }
 
@@ -150,13 +151,31 @@ void run_selftest() {
 }
 
 void install_callbacks() {
-  g_scan_button->on_click = [] { run_action(0); after_action(); };
-  g_plan_button->on_click = [] { run_action(1); after_action(); };
-  g_delete_button->on_click = [] { run_action(2); after_action(); };
-  g_selftest_button->on_click = [] { run_selftest(); after_action(); };
-  g_mock_button->on_click = [] { show_mock("mock data"); after_action(); };
+  g_scan_button->on_click = [] {
+    run_action(0);
+    after_action();
+  };
+  g_plan_button->on_click = [] {
+    run_action(1);
+    after_action();
+  };
+  g_delete_button->on_click = [] {
+    run_action(2);
+    after_action();
+  };
+  g_selftest_button->on_click = [] {
+    run_selftest();
+    after_action();
+  };
+  g_mock_button->on_click = [] {
+    show_mock("mock data");
+    after_action();
+  };
   for (GtkEntry* entry : {g_dir_entry, g_min_entry, g_keep_entry})
-    entry->on_activate = [] { run_action(0); after_action(); };
+    entry->on_activate = [] {
+      run_action(0);
+      after_action();
+    };
 }
 
 // Returns when the window manager asks the window to close.

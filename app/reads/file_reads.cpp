@@ -50,7 +50,8 @@ bool range_cached(int fd, off_t offset, size_t size) {
 // non-waiting read also gives up when a cached page is merely locked, for instance by another
 // thread reading the same file; then the pages are asked for, and only when they are not in
 // memory does the read count as having to wait for the disk.
-ssize_t read_some(int fd, void* buffer, size_t size, off_t offset, ReadMode mode, ReadError& error) {
+ssize_t read_some(int fd, void* buffer, size_t size, off_t offset, ReadMode mode,
+                  ReadError& error) {
   iovec io{buffer, size};
   for (;;) {
     ssize_t got = preadv2(fd, &io, 1, offset, mode == ReadMode::cache_only ? RWF_NOWAIT : 0);
@@ -85,8 +86,8 @@ bool read_at(int fd, uint8_t* buffer, size_t size, off_t offset, ReadMode mode, 
   return true;
 }
 
-bool digest_of_open(int fd, int64_t size, ReadMode mode, sha256_ctx& ctx, const DigestTap* tap, Digest& out,
-                    ReadError& error) {
+bool digest_of_open(int fd, int64_t size, ReadMode mode, sha256_ctx& ctx, const DigestTap* tap,
+                    Digest& out, ReadError& error) {
   uint8_t chunk[kChunk];
   for (int64_t total = static_cast<int64_t>(ctx.total);;) {
     int64_t left = size - total;
@@ -156,7 +157,8 @@ Comparison compare_open(int fd_a, int fd_b, int64_t size, int64_t from, ReadMode
 }  // namespace
 
 FileReader::FileReader(const std::string& dir)
-    : root_fd_(retry_after_shortage([&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); })),
+    : root_fd_(retry_after_shortage(
+          [&] { return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); })),
       root_prefix_(dir + "/") {}
 
 FileReader::~FileReader() {
@@ -170,7 +172,8 @@ int FileReader::open_recorded(const RecordedFile& file, ReadError& error, Shorta
   const char* path = file.path;
   const size_t prefix = root_prefix_.size();
   auto attempt = [&] {
-    if (root_fd_ >= 0 && std::strncmp(path, root_prefix_.c_str(), prefix) == 0 && path[prefix] != '\0')
+    if (root_fd_ >= 0 && std::strncmp(path, root_prefix_.c_str(), prefix) == 0 &&
+        path[prefix] != '\0')
       return open_below(root_fd_, path + prefix, kFlags);
     return open(path, kFlags);
   };
@@ -192,14 +195,15 @@ int FileReader::open_recorded(const RecordedFile& file, ReadError& error, Shorta
   return -1;
 }
 
-bool FileReader::digest(const RecordedFile& file, ReadMode mode, Digest& out, ReadError& error) const {
+bool FileReader::digest(const RecordedFile& file, ReadMode mode, Digest& out,
+                        ReadError& error) const {
   sha256_ctx ctx;
   sha256_init(ctx);
   return continue_digest(file, mode, ctx, nullptr, out, error);
 }
 
-bool FileReader::continue_digest(const RecordedFile& file, ReadMode mode, sha256_ctx ctx, const DigestTap* tap,
-                                 Digest& out, ReadError& error) const {
+bool FileReader::continue_digest(const RecordedFile& file, ReadMode mode, sha256_ctx ctx,
+                                 const DigestTap* tap, Digest& out, ReadError& error) const {
   int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return false;
   // Larger read-ahead pays only for files longer than the default window.
@@ -209,7 +213,8 @@ bool FileReader::continue_digest(const RecordedFile& file, ReadMode mode, sha256
   return ok;
 }
 
-bool FileReader::read_small(const RecordedFile& file, ReadMode mode, uint8_t* bytes, ReadError& error) const {
+bool FileReader::read_small(const RecordedFile& file, ReadMode mode, uint8_t* bytes,
+                            ReadError& error) const {
   int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return false;
   // Asking for one byte more than the walk saw catches a longer file in the same call; a read
@@ -244,14 +249,16 @@ bool FileReader::holds(const RecordedFile& file, const uint8_t* bytes, ReadMode 
   bool same = true;
   for (int64_t offset = 0; same && offset < file.size; offset += kHoldsPiece) {
     size_t want = static_cast<size_t>(std::min<int64_t>(kHoldsPiece, file.size - offset));
-    same = read_at(fd, piece, want, offset, mode, error) && std::memcmp(piece, bytes + offset, want) == 0;
+    same = read_at(fd, piece, want, offset, mode, error) &&
+           std::memcmp(piece, bytes + offset, want) == 0;
   }
   same = same && ends_at(fd, file.size, mode, error);
   give_back_descriptor(fd);
   return same;
 }
 
-bool FileReader::ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key, ReadError& error) const {
+bool FileReader::ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key,
+                          ReadError& error) const {
   int fd = open_recorded(file, error, Shortage::wait);
   if (fd < 0) return false;
   uint8_t ends[2 * kEndBytes];
@@ -262,7 +269,8 @@ bool FileReader::ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key
   return ok;
 }
 
-Comparison FileReader::compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const {
+Comparison FileReader::compare(const RecordedFile& a, const RecordedFile& b, int64_t from,
+                               ReadMode mode) const {
   Comparison failed{Comparison::Outcome::failed, 0, {}};
   int fd_a = open_recorded(a, failed.error, Shortage::wait);
   if (fd_a < 0) return failed;
@@ -305,8 +313,9 @@ bool FileReader::read_past_cache(const RecordedFile& file) const {
   if (fd < 0) return false;
   alignas(kDirectBlock) uint8_t block[kDirectBlock];
   const int flags = fcntl(fd, F_GETFL);
-  const bool read = flags >= 0 && fcntl(fd, F_SETFL, flags | O_DIRECT) == 0 &&
-                    pread(fd, block, kDirectBlock, file.size / 2 / kDirectBlock * kDirectBlock) >= 0;
+  const bool read =
+      flags >= 0 && fcntl(fd, F_SETFL, flags | O_DIRECT) == 0 &&
+      pread(fd, block, kDirectBlock, file.size / 2 / kDirectBlock * kDirectBlock) >= 0;
   give_back_descriptor(fd);
   return read;
 }

@@ -32,8 +32,9 @@ struct DigestTap {
 struct Comparison {
   enum class Outcome { same, differ, failed };
   Outcome outcome;
-  int64_t differs_at = 0;  // with differ: the first compared piece that differs, a multiple of 32 KiB
-  ReadError error;         // with failed: why either file could not be read
+  int64_t differs_at =
+      0;            // with differ: the first compared piece that differs, a multiple of 32 KiB
+  ReadError error;  // with failed: why either file could not be read
 };
 
 // The reads of one scan. It holds the scanned directory open: files whose paths begin with that
@@ -57,8 +58,8 @@ class FileReader {
 
   // The same, from `ctx`: the state after the first ctx.total bytes, a multiple of kDigestChunk,
   // which the caller knows to equal this file's. `tap` may be null.
-  bool continue_digest(const RecordedFile& file, ReadMode mode, sha256_ctx ctx, const DigestTap* tap,
-                       Digest& out, ReadError& error) const;
+  bool continue_digest(const RecordedFile& file, ReadMode mode, sha256_ctx ctx,
+                       const DigestTap* tap, Digest& out, ReadError& error) const;
 
   // Reads a file of at most kDigestChunk bytes whole into `bytes`, which has room for one byte
   // more, and checks that it holds no more; false with `error` as for digest.
@@ -74,7 +75,8 @@ class FileReader {
 
   // Compares two files of one size from offset `from` to the end, and checks that neither holds
   // more. Fails without waiting when the second file finds no descriptor free.
-  Comparison compare(const RecordedFile& a, const RecordedFile& b, int64_t from, ReadMode mode) const;
+  Comparison compare(const RecordedFile& a, const RecordedFile& b, int64_t from,
+                     ReadMode mode) const;
 
   // Ask the system to bring the file's bytes (in requests of `piece` bytes, or only the ends
   // ends_key reads) into the page cache, in file order and without waiting for the disk. Return

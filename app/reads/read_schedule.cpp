@@ -56,8 +56,9 @@ constexpr int64_t kSmallFetchBytes = 1 << 20;
 // it must wait for the other, and is woken only then, since each read is short. Where the system
 // gives no fetcher thread, the disk's files are read one after another without being asked for
 // first.
-void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& positions, int64_t piece, int threads,
-               int fetcher_count, std::thread::id caller, const ReadCalls& calls) {
+void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& positions,
+               int64_t piece, int threads, int fetcher_count, std::thread::id caller,
+               const ReadCalls& calls) {
   const int64_t lead = fetch_lead();
   std::vector<std::atomic<int>> fetched(positions.size());  // 1 once its read may start
   std::vector<std::atomic<int>> done(positions.size());     // 1 once read
@@ -137,9 +138,12 @@ constexpr int kParallelGain = 3;
 
 }  // namespace
 
-bool probe_finds_parallel_reads(const std::vector<size_t>& positions, const std::function<bool(size_t)>& probe) {
+bool probe_finds_parallel_reads(const std::vector<size_t>& positions,
+                                const std::function<bool(size_t)>& probe) {
   using Clock = std::chrono::steady_clock;
-  auto at = [&](int j) { return positions[static_cast<size_t>(j) * positions.size() / (2 * kProbeReads)]; };
+  auto at = [&](int j) {
+    return positions[static_cast<size_t>(j) * positions.size() / (2 * kProbeReads)];
+  };
   const Clock::time_point start = Clock::now();
   for (int j = 0; j < 2 * kProbeReads; j += 2)
     if (!probe(at(j))) return false;
@@ -159,7 +163,8 @@ bool probe_finds_parallel_reads(const std::vector<size_t>& positions, const std:
       while (!go.load()) std::this_thread::yield();
       if (!probe(at(2 * r + 1))) failed.fetch_add(1);
       const Clock::rep done = (Clock::now() - at_once_start).count();
-      for (Clock::rep seen = last_done.load(); seen < done && !last_done.compare_exchange_weak(seen, done);) {
+      for (Clock::rep seen = last_done.load();
+           seen < done && !last_done.compare_exchange_weak(seen, done);) {
       }
     });
   }
@@ -176,7 +181,9 @@ bool probe_finds_parallel_reads(const std::vector<size_t>& positions, const std:
 void set_spinning_disks(SpinningDisks which) { g_spinning_disks.store(which); }
 
 ReadSchedule::ReadSchedule(const std::vector<uint64_t>& devices)
-    : spinning_(devices.size()), request_bytes_(devices.size()), probed_(devices.size(), kNotProbed) {
+    : spinning_(devices.size()),
+      request_bytes_(devices.size()),
+      probed_(devices.size(), kNotProbed) {
   // A worker holds up to two files open at once (a compare) and a fetcher one; one descriptor is
   // left free. Under a low limit there are fewer of both, down to one each.
   const int wanted = thread_count();
@@ -195,12 +202,9 @@ ReadSchedule::ReadSchedule(const std::vector<uint64_t>& devices)
 bool ReadSchedule::serves_parallel_reads(uint32_t device, const std::vector<size_t>& positions,
                                          const ReadCalls& calls) {
   switch (g_spinning_disks.load()) {
-    case SpinningDisks::all:
-      return false;
-    case SpinningDisks::all_serving_parallel_reads:
-      return true;
-    case SpinningDisks::as_reported:
-      break;
+    case SpinningDisks::all: return false;
+    case SpinningDisks::all_serving_parallel_reads: return true;
+    case SpinningDisks::as_reported: break;
   }
   if (probed_[device] == kNotProbed && positions.size() >= 2 * kProbeReads)
     probed_[device] = probe_finds_parallel_reads(positions, calls.probe) ? kParallel : kInTurn;
@@ -234,8 +238,9 @@ void ReadSchedule::run(const std::vector<ReadItem>& items, const ReadCalls& call
     std::sort(positions.begin(), positions.end(),
               [&](size_t a, size_t b) { return items[a].record < items[b].record; });
     if (serves_parallel_reads(d, positions, calls)) {
-      auto large = std::stable_partition(positions.begin(), positions.end(),
-                                         [&](size_t i) { return items[i].cost <= kSmallFetchBytes; });
+      auto large = std::stable_partition(positions.begin(), positions.end(), [&](size_t i) {
+        return items[i].cost <= kSmallFetchBytes;
+      });
       at_once.insert(at_once.end(), large, positions.end());
       positions.erase(large, positions.end());
     }
@@ -244,7 +249,8 @@ void ReadSchedule::run(const std::vector<ReadItem>& items, const ReadCalls& call
   std::sort(at_once.begin(), at_once.end(), costlier);
   parallel_for(fetched.size() + 1, threads_, [&](size_t s) {
     if (s < fetched.size()) {
-      read_disk(items, waiting[fetched[s]], request_bytes_[fetched[s]], threads_, fetchers_, caller, calls);
+      read_disk(items, waiting[fetched[s]], request_bytes_[fetched[s]], threads_, fetchers_, caller,
+                calls);
       return;
     }
     parallel_for(at_once.size(), threads_, [&](size_t k) {

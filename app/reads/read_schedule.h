@@ -50,7 +50,8 @@ struct ReadCalls {
 // the disk serves such reads without seeking, or much faster at once than one after another;
 // false when it does neither or a read fails.
 constexpr int kProbeReads = 8;
-bool probe_finds_parallel_reads(const std::vector<size_t>& positions, const std::function<bool(size_t)>& probe);
+bool probe_finds_parallel_reads(const std::vector<size_t>& positions,
+                                const std::function<bool(size_t)>& probe);
 
 class ReadSchedule {
  public:
@@ -69,12 +70,13 @@ class ReadSchedule {
   void run(const std::vector<ReadItem>& items, const ReadCalls& calls);
 
  private:
-  bool serves_parallel_reads(uint32_t device, const std::vector<size_t>& positions, const ReadCalls& calls);
+  bool serves_parallel_reads(uint32_t device, const std::vector<size_t>& positions,
+                             const ReadCalls& calls);
 
   int threads_;
-  int fetchers_;  // per spinning disk
+  int fetchers_;                        // per spinning disk
   std::vector<uint8_t> spinning_;       // by device index
   std::vector<int64_t> request_bytes_;  // by device index, for the spinning ones
   enum Probe : uint8_t { kNotProbed, kInTurn, kParallel };
-  std::vector<Probe> probed_;           // by device index, for the spinning ones
+  std::vector<Probe> probed_;  // by device index, for the spinning ones
 };

@@ -24,7 +24,8 @@ struct ReadError {
   enum class Kind : uint8_t {
     none,
     would_block,  // cache-only read: the bytes were not in memory, the disk would have had to wait
-    changed,      // no longer the file the walk recorded (another file, another size, fewer or more bytes)
+    changed,      // no longer the file the walk recorded (another file, another size, fewer or more
+                  // bytes)
     system,       // the system refused: `errno_value` says why
   };
   Kind kind = Kind::none;

@@ -8,7 +8,6 @@
 // Devices without a block queue (tmpfs, network and fuse file systems) count as not rotational.
 bool device_is_rotational(uint64_t device);
 
-
 // The most bytes one request to `device` carries (its largest request), 128 KiB where the device
 // does not tell. Read ahead in pieces of this size, each piece goes to the device as one request;
 // in pieces of its larger read-ahead window, each is cut into a full request and a remainder,

@@ -26,7 +26,8 @@ bool make_tree(const std::string& root, size_t count) {
     if (mkdir((root + "/dir" + std::to_string(dir)).c_str(), 0700) != 0) return false;
   for (size_t i = 0; i < count; ++i) {
     char name[128];
-    std::snprintf(name, sizeof name, "%s/dir%zu/generated-file-%08zu.dat", root.c_str(), i / 1000, i);
+    std::snprintf(name, sizeof name, "%s/dir%zu/generated-file-%08zu.dat", root.c_str(), i / 1000,
+                  i);
     off_t size = i % 10 == 0 ? static_cast<off_t>(1 + i / 20) : static_cast<off_t>(100000 + i);
     int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -53,17 +54,19 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     scan(g_files, root, 1, errors);
     Plan plan = build_plan(g_files, digest_groups(g_files, 1), KeepPolicy::newest);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     size_t files = g_files.files.size();
     double path_bytes = 0;
     for (const FileEntry& entry : g_files.files) path_bytes += std::strlen(entry.path) + 1;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("files scanned        %zu (%zu groups, %zu hashing errors)\n", files, plan.groups.size(),
-                errors.size());
+    std::printf("files scanned        %zu (%zu groups, %zu hashing errors)\n", files,
+                plan.groups.size(), errors.size());
     std::printf("files per second     %.0f (%.3f s, cold or warm cache as the machine has it)\n",
                 files / seconds, seconds);
-    std::printf("record size          %zu bytes + %.1f bytes of path\n", sizeof(FileEntry), path_bytes / files);
+    std::printf("record size          %zu bytes + %.1f bytes of path\n", sizeof(FileEntry),
+                path_bytes / files);
     std::printf("table bytes per file %.1f (capacity and path blocks included)\n",
                 static_cast<double>(file_table_bytes(g_files)) / files);
     std::printf("peak resident        %.1f MiB\n", usage.ru_maxrss / 1024.0);

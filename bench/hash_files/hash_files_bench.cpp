@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not a regular file\n", argv[i]);
       return 2;
     }
-    jobs.push_back({{argv[i], {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, st.st_size}});
+    jobs.push_back({{argv[i],
+                     {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                     st.st_size}});
   }
   if (jobs.empty()) {
     std::fprintf(stderr, "usage: hash_files_bench FILE...\n");
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
     if (!hash_once(job)) return 1;
   std::vector<std::thread> threads;
   std::vector<char> ok(jobs.size(), 0);
-  for (size_t i = 0; i < jobs.size(); ++i) threads.emplace_back([&, i] { ok[i] = hash_once(jobs[i]); });
+  for (size_t i = 0; i < jobs.size(); ++i)
+    threads.emplace_back([&, i] { ok[i] = hash_once(jobs[i]); });
   for (std::thread& thread : threads) thread.join();
   if (std::count(ok.begin(), ok.end(), 0) > 0) return 1;
   double sum = 0, slowest = 1e30;
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     sum += rate;
     slowest = std::min(slowest, rate);
   }
-  std::printf("%zu threads at once: mean %.3f GB/s, slowest %.3f GB/s\n", jobs.size(), sum / jobs.size(), slowest);
+  std::printf("%zu threads at once: mean %.3f GB/s, slowest %.3f GB/s\n", jobs.size(),
+              sum / jobs.size(), slowest);
   return 0;
 }

@@ -133,28 +133,34 @@ void bench_report(Canvas& c) {
   plain.set_text(text);
   const double plain_draw = ms_of([&] { reference::draw_view(plain); });
   print("set_text and the first draw", first, plain_text(plain_draw).c_str(), 150);
-  print("redraw, text unchanged", median_ms(20, [&] { v.draw(); }),
-        plain_text(plain_draw).c_str(), 5);
+  print("redraw, text unchanged", median_ms(20, [&] { v.draw(); }), plain_text(plain_draw).c_str(),
+        5);
   // A key costs the plain view a build for the scroll check and one for the draw.
   const std::string plain_key = plain_text(2 * plain_draw);
   v.cursor = int(text.size() / 2);
   v.ensure_cursor_visible();
-  print("Down and the redraw", median_ms(20, [&] {
-          v.on_key(XK_Down, nullptr);
-          v.draw();
-        }),
+  print("Down and the redraw",
+        median_ms(20,
+                  [&] {
+                    v.on_key(XK_Down, nullptr);
+                    v.draw();
+                  }),
         plain_key.c_str(), 10);
-  print("Page Down and the redraw", median_ms(20, [&] {
-          v.on_key(XK_Page_Down, nullptr);
-          v.draw();
-        }),
+  print("Page Down and the redraw",
+        median_ms(20,
+                  [&] {
+                    v.on_key(XK_Page_Down, nullptr);
+                    v.draw();
+                  }),
         plain_key.c_str(), 10);
   v.editable = true;
-  std::printf("%-40s %10.4f ms   plain %-22s (no target)\n", "editable: typing a byte and the redraw",
-              median_ms(20, [&] {
-                v.on_key('x', "x");
-                v.draw();
-              }),
+  std::printf("%-40s %10.4f ms   plain %-22s (no target)\n",
+              "editable: typing a byte and the redraw",
+              median_ms(20,
+                        [&] {
+                          v.on_key('x', "x");
+                          v.draw();
+                        }),
               plain_key.c_str());
 }
 
@@ -231,15 +237,19 @@ void bench_entry(Canvas& c) {
   e.draw();
   print("draw", median_ms(20, [&] { e.draw(); }), plain_text(plain_draw).c_str(), 2);
   int x = 20;
-  print("motion while dragging", median_ms(20, [&] {
-          e.on_motion(x, 20);
-          x = 20 + (x + 37) % 560;
-        }),
+  print("motion while dragging",
+        median_ms(20,
+                  [&] {
+                    e.on_motion(x, 20);
+                    x = 20 + (x + 37) % 560;
+                  }),
         plain_text(plain_click).c_str(), 1);
-  print("typing a byte and the redraw", median_ms(20, [&] {
-          e.on_key('x', "x");
-          e.draw();
-        }),
+  print("typing a byte and the redraw",
+        median_ms(20,
+                  [&] {
+                    e.on_key('x', "x");
+                    e.draw();
+                  }),
         plain_text(plain_draw).c_str(), 3);
 }
 
@@ -256,8 +266,8 @@ int main() {
   c.pixmap = XCreatePixmap(c.dpy, OVXRootWindow(c.dpy, 0), 720, 316, 24);
   c.gc = XCreateGC(c.dpy, c.pixmap, 0, nullptr);
   c.styles.display = c.dpy;
-  c.styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20},
-                        6, 1, kFont);
+  c.styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
+                        1, kFont);
   if (c.styles.items.empty()) return 1;
   const LongLine long_line = measure_long_line(c);
   bench_report(c);

@@ -108,9 +108,8 @@ int main() {
   static constexpr char kText32[] = "3 groups, 12 duplicate files, 4 ";
   static_assert(sizeof kText32 == 33);
   const std::string text32(kText32, 32);
-  print_time("text width hit, one 32-byte text", ns_per_call(5000000, [&](long) {
-               return xf::text_width_cached(font, text32);
-             }),
+  print_time("text width hit, one 32-byte text",
+             ns_per_call(5000000, [&](long) { return xf::text_width_cached(font, text32); }),
              kWidthHitTargetNs);
   std::vector<std::string> texts;
   for (int i = 0; i < 256; ++i) {
@@ -118,19 +117,22 @@ int main() {
     std::snprintf(buffer, sizeof buffer, "Row %03d of the report: 32 bytes", i);
     texts.emplace_back(buffer, 32);
   }
-  print_time("text width hit, 256 texts of 32 bytes", ns_per_call(5000000, [&](long i) {
-               return xf::text_width_cached(font, texts[std::size_t(i) & 255]);
-             }),
-             kWidthHitTargetNs);
+  print_time(
+      "text width hit, 256 texts of 32 bytes",
+      ns_per_call(5000000,
+                  [&](long i) { return xf::text_width_cached(font, texts[std::size_t(i) & 255]); }),
+      kWidthHitTargetNs);
 
   // The window's two styles and the widgets' own colours: about a dozen entries.
-  std::vector<Srgb> colours = {{225, 225, 225}, {120, 120, 120}, {60, 60, 60},   {20, 20, 20},
+  std::vector<Srgb> colours = {{225, 225, 225}, {120, 120, 120}, {60, 60, 60},    {20, 20, 20},
                                {45, 45, 48},    {20, 20, 22},    {200, 200, 200}, {240, 240, 240},
-                               {255, 255, 255}, {235, 235, 235}, {60, 120, 200}, {140, 140, 140}};
-  print_time("colour hit, 12 colours", ns_per_call(20000000, [&](long i) {
-               const Srgb& c = colours[std::size_t(i) % colours.size()];
-               return (long long)xf::alloc_color_cached(dpy, 0, c.r, c.g, c.b);
-             }),
+                               {255, 255, 255}, {235, 235, 235}, {60, 120, 200},  {140, 140, 140}};
+  print_time("colour hit, 12 colours",
+             ns_per_call(20000000,
+                         [&](long i) {
+                           const Srgb& c = colours[std::size_t(i) % colours.size()];
+                           return (long long)xf::alloc_color_cached(dpy, 0, c.r, c.g, c.b);
+                         }),
              kColourHitTargetNs);
 
   // The width of "fixed" without the cost of measuring megabytes: a record the layer does not

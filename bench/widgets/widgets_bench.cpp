@@ -61,8 +61,9 @@ void report(const char* name, const std::function<void()>& draw,
     draw();
   });
   xf::no_cache() = 0;
-  std::printf("%-28s warm %8.2f us  primitives %8.2f us  own %6.2f us  cold %9.2f us  cold/warm %6.1f\n",
-              name, warm, bare, warm - bare, cold, cold / warm);
+  std::printf(
+      "%-28s warm %8.2f us  primitives %8.2f us  own %6.2f us  cold %9.2f us  cold/warm %6.1f\n",
+      name, warm, bare, warm - bare, cold, cold / warm);
 }
 
 void run_look(const Bench& b, const char* look) {
@@ -76,24 +77,27 @@ void run_look(const Bench& b, const char* look) {
 
   GtkButton button;
   b.place(button, 20, 20, 180, 54, "Delete copies");
-  report((std::string(look) + " button 160x34").c_str(), [&] { button.draw(); }, [&] {
-    xf::draw_polished_control(b.display, b.pixmap, b.gc, s, 20, 20, 180, 54);
-    text(61, 41, "Delete copies");
-  });
+  report((std::string(look) + " button 160x34").c_str(), [&] { button.draw(); },
+         [&] {
+           xf::draw_polished_control(b.display, b.pixmap, b.gc, s, 20, 20, 180, 54);
+           text(61, 41, "Delete copies");
+         });
 
   GtkCheckButton check;
   b.place(check, 20, 70, 150, 102, "JSON");
-  report((std::string(look) + " check button 130x32").c_str(), [&] { check.draw(); }, [&] {
-    xf::draw_shell(b.display, b.pixmap, b.gc, s, check.box_color, true, 0.0, 22, 78, 37, 93, true);
-    XSetForeground(b.display, b.gc, s.border_pixel);
-    if (!xf::shell_rounded_flag()) XDrawRectangle(b.display, b.pixmap, b.gc, 22, 78, 15, 15);
-    XSetForeground(b.display, b.gc, s.text_pixel);
-    XSetLineAttributes(b.display, b.gc, 2, LineSolid, CapButt, JoinMiter);
-    XDrawLine(b.display, b.pixmap, b.gc, 24, 85, 28, 90);
-    XDrawLine(b.display, b.pixmap, b.gc, 28, 90, 34, 80);
-    XSetLineAttributes(b.display, b.gc, 1, LineSolid, CapButt, JoinMiter);
-    text(43, 91, "JSON");
-  });
+  report((std::string(look) + " check button 130x32").c_str(), [&] { check.draw(); },
+         [&] {
+           xf::draw_shell(b.display, b.pixmap, b.gc, s, check.box_color, true, 0.0, 22, 78, 37, 93,
+                          true);
+           XSetForeground(b.display, b.gc, s.border_pixel);
+           if (!xf::shell_rounded_flag()) XDrawRectangle(b.display, b.pixmap, b.gc, 22, 78, 15, 15);
+           XSetForeground(b.display, b.gc, s.text_pixel);
+           XSetLineAttributes(b.display, b.gc, 2, LineSolid, CapButt, JoinMiter);
+           XDrawLine(b.display, b.pixmap, b.gc, 24, 85, 28, 90);
+           XDrawLine(b.display, b.pixmap, b.gc, 28, 90, 34, 80);
+           XSetLineAttributes(b.display, b.gc, 1, LineSolid, CapButt, JoinMiter);
+           text(43, 91, "JSON");
+         });
 
   GtkLabel label;
   b.place(label, 20, 120, 740, 142, "Scanned 1234 files, 56 groups of duplicates, 7.8 MB wasted");

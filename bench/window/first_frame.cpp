@@ -64,7 +64,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args,
   std::vector<std::string> env = child_environment(display);
   std::vector<char*> argp = pointers(argv), envp = pointers(env);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envp.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envp.data()) != 0)
+    pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   out_fd = out[0];
@@ -101,8 +102,8 @@ FirstFrame first_frame(const std::string& program, const std::vector<std::string
     out.error = "cannot start " + program;
     return out;
   }
-  xcb_window_t window =
-      watch.mapped(start + std::chrono::milliseconds(static_cast<int>(kTimeoutMs)), out.width, out.height);
+  xcb_window_t window = watch.mapped(
+      start + std::chrono::milliseconds(static_cast<int>(kTimeoutMs)), out.width, out.height);
   std::vector<ReadBack> reads;
   std::vector<double> poll_times;
   std::string echo;
@@ -111,13 +112,15 @@ FirstFrame first_frame(const std::string& program, const std::vector<std::string
   while (window != 0 && ms_since(start) < kTimeoutMs) {
     char buffer[4096];
     ssize_t got;
-    while ((got = read(out_fd, buffer, sizeof buffer)) > 0) echo.append(buffer, static_cast<std::size_t>(got));
+    while ((got = read(out_fd, buffer, sizeof buffer)) > 0)
+      echo.append(buffer, static_cast<std::size_t>(got));
     double sent_ms = ms_since(start);
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        conn,
-        xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(out.width),
-                      static_cast<std::uint16_t>(out.height), ~0u),
-        nullptr);
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(conn,
+                            xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          static_cast<std::uint16_t>(out.width),
+                                          static_cast<std::uint16_t>(out.height), ~0u),
+                            nullptr);
     double done_ms = ms_since(start);
     if (!image) continue;  // not viewable yet
     std::string_view pixels(reinterpret_cast<const char*>(xcb_get_image_data(image)),
@@ -127,8 +130,9 @@ FirstFrame first_frame(const std::string& program, const std::vector<std::string
     poll_times.push_back(done_ms - sent_ms);
     if (reads.empty() || reads.back().digest != digest) changed_ms = done_ms;
     reads.push_back({done_ms, digest});
-    bool echoed = echo.size() >= std::strlen(kEchoEnd) &&
-                  echo.compare(echo.size() - std::strlen(kEchoEnd), std::string::npos, kEchoEnd) == 0;
+    bool echoed =
+        echo.size() >= std::strlen(kEchoEnd) &&
+        echo.compare(echo.size() - std::strlen(kEchoEnd), std::string::npos, kEchoEnd) == 0;
     if (echoed && done_ms - changed_ms >= kSettledMs) {
       settled = true;
       break;
@@ -145,7 +149,9 @@ FirstFrame first_frame(const std::string& program, const std::vector<std::string
     return out;
   }
   std::size_t finished = reads.back().digest;
-  out.ms = std::find_if(reads.begin(), reads.end(), [&](const ReadBack& r) { return r.digest == finished; })->at_ms;
+  out.ms = std::find_if(reads.begin(), reads.end(), [&](const ReadBack& r) {
+             return r.digest == finished;
+           })->at_ms;
   std::sort(poll_times.begin(), poll_times.end());
   out.poll_ms = poll_times[poll_times.size() / 2];
   return out;

@@ -12,7 +12,7 @@ struct FirstFrame {
   double ms = 0;       // from just before the spawn to the end of the first matching read-back
   double poll_ms = 0;  // the median time of one read-back: the figure's resolution
   int width = 0, height = 0;
-  std::string error;   // empty on success
+  std::string error;  // empty on success
 };
 
 // Runs `program args` with DISPLAY set to display and the window system, theme and render mode

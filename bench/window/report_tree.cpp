@@ -26,7 +26,8 @@ bool write_file(const std::string& path, const std::string& content, time_t mtim
 }  // namespace
 
 ReportTree::ReportTree(int pairs) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "twinsift-window-bench-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "twinsift-window-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     error_ = "cannot create a temporary folder: " + std::string(std::strerror(errno));
     return;

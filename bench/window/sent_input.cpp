@@ -11,8 +11,9 @@ SentInput::SentInput(const std::string& display, std::uint32_t window) : window_
   min_keycode_ = setup->min_keycode;
   keycodes_ = xcb_get_keyboard_mapping_reply(
       conn_,
-      xcb_get_keyboard_mapping(conn_, setup->min_keycode,
-                               static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
+      xcb_get_keyboard_mapping(
+          conn_, setup->min_keycode,
+          static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
       nullptr);
 }
 
@@ -48,7 +49,9 @@ void SentInput::send(std::uint8_t type, std::uint8_t detail, int x, int y, std::
   xcb_flush(conn_);
 }
 
-void SentInput::key(xcb_keycode_t keycode) { send(XCB_KEY_PRESS, keycode, 1, 1, XCB_EVENT_MASK_KEY_PRESS); }
+void SentInput::key(xcb_keycode_t keycode) {
+  send(XCB_KEY_PRESS, keycode, 1, 1, XCB_EVENT_MASK_KEY_PRESS);
+}
 
 void SentInput::click(int x, int y) {
   send(XCB_BUTTON_PRESS, 1, x, y, XCB_EVENT_MASK_BUTTON_PRESS);

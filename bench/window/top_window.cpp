@@ -13,8 +13,8 @@ TopWindowWatch::TopWindowWatch(const std::string& display) {
   }
   xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
   std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  if (xcb_generic_error_t* refused =
-          xcb_request_check(conn_, xcb_change_window_attributes_checked(conn_, root, XCB_CW_EVENT_MASK, &mask))) {
+  if (xcb_generic_error_t* refused = xcb_request_check(
+          conn_, xcb_change_window_attributes_checked(conn_, root, XCB_CW_EVENT_MASK, &mask))) {
     std::free(refused);
     error_ = "cannot watch the root window of " + display;
   }
@@ -22,7 +22,8 @@ TopWindowWatch::TopWindowWatch(const std::string& display) {
 
 TopWindowWatch::~TopWindowWatch() { xcb_disconnect(conn_); }
 
-xcb_window_t TopWindowWatch::mapped(std::chrono::steady_clock::time_point deadline, int& width, int& height) {
+xcb_window_t TopWindowWatch::mapped(std::chrono::steady_clock::time_point deadline, int& width,
+                                    int& height) {
   xcb_window_t created = 0;
   while (std::chrono::steady_clock::now() < deadline) {
     xcb_generic_event_t* event = xcb_poll_for_event(conn_);

@@ -60,7 +60,8 @@ void print(const char* name, const Spread& s, double target) {
 }
 
 bool first_frames(const std::string& display, const std::vector<std::string>& args) {
-  FirstFrame warm = first_frame(TWINSIFT_BIN, args, display);  // the binary and fonts into the cache
+  FirstFrame warm =
+      first_frame(TWINSIFT_BIN, args, display);  // the binary and fonts into the cache
   if (!warm.error.empty()) {
     std::fprintf(stderr, "window_bench: %s\n", warm.error.c_str());
     return false;
@@ -76,8 +77,8 @@ bool first_frames(const std::string& display, const std::vector<std::string>& ar
     polls.push_back(frame.poll_ms);
   }
   print("process start to first complete frame", spread(frames), 150);
-  std::fprintf(g_out, "%-44s median %.3f ms (%dx%d read back whole)\n", "  resolution: one read-back",
-               spread(polls).median, warm.width, warm.height);
+  std::fprintf(g_out, "%-44s median %.3f ms (%dx%d read back whole)\n",
+               "  resolution: one read-back", spread(polls).median, warm.width, warm.height);
   return true;
 }
 
@@ -136,13 +137,14 @@ void time_key(SentInput& input, xcb_keycode_t keycode, KeyEffect effect, KeyTime
 
 void print_keys(const char* name, const KeyTimes& times) {
   if (times.from_arrival.size() < static_cast<std::size_t>(kKeys)) {
-    std::fprintf(g_out, "%-44s only %zu of %d keys did their work\n", name, times.from_arrival.size(), kKeys);
+    std::fprintf(g_out, "%-44s only %zu of %d keys did their work\n", name,
+                 times.from_arrival.size(), kKeys);
     return;
   }
   print(name, spread(times.from_arrival), 16);
   Spread s = spread(times.from_send);
-  std::fprintf(g_out, "%-44s min %8.3f  median %8.3f  max %8.3f ms\n", "  the same from the send", s.min, s.median,
-               s.max);
+  std::fprintf(g_out, "%-44s min %8.3f  median %8.3f  max %8.3f ms\n", "  the same from the send",
+               s.min, s.median, s.max);
 }
 
 // Keys alternate between two keysyms (there and back), kKeys in all.
@@ -176,7 +178,8 @@ bool fill_view(const ReportTree& tree) {
 // The window in this process, on the same server and with the same options (parsed into g_opts).
 int in_process(const std::string& display) {
   setenv("DISPLAY", display.c_str(), 1);
-  for (const char* name : {"ORVANE_WINDOW_SYSTEM", "ORVANE_THEME", "ORVANE_RENDER_MODE"}) unsetenv(name);
+  for (const char* name : {"ORVANE_WINDOW_SYSTEM", "ORVANE_THEME", "ORVANE_RENDER_MODE"})
+    unsetenv(name);
   g_display = XOpenDisplay(nullptr);
   if (!g_display) return 1;
   TopWindowWatch watch(display);  // the window's id on the server, for the keys sent to it
@@ -186,8 +189,8 @@ int in_process(const std::string& display) {
   }
   Clock::time_point start = Clock::now();
   if (!gui_open()) return 1;
-  std::fprintf(g_out, "%-44s %.3f ms (the example scan and the first draw_all)\n", "gui_open in this process",
-               ms_between(start, Clock::now()));
+  std::fprintf(g_out, "%-44s %.3f ms (the example scan and the first draw_all)\n",
+               "gui_open in this process", ms_between(start, Clock::now()));
   int width = 0, height = 0;
   xcb_window_t server_window = watch.mapped(Clock::now() + std::chrono::seconds(10), width, height);
   if (server_window == 0) {
@@ -213,10 +216,12 @@ int in_process(const std::string& display) {
   click(input, 380, 350);  // the view takes the focus
   print_keys("key to flushed frame: Page Down, Page Up",
              keys(input, XK_Next, XK_Prior, [] { return g_view->top_row; }));
-  print_keys("key to flushed frame: Down, Up", keys(input, XK_Down, XK_Up, [] { return g_view->cursor; }));
+  print_keys("key to flushed frame: Down, Up",
+             keys(input, XK_Down, XK_Up, [] { return g_view->cursor; }));
   click(input, 730, 28);  // the directory entry, after its text
-  print_keys("key to flushed frame: typing a, BackSpace",
-             keys(input, 'a', XK_BackSpace, [] { return static_cast<int>(g_dir_entry->text.size()); }));
+  print_keys("key to flushed frame: typing a, BackSpace", keys(input, 'a', XK_BackSpace, [] {
+               return static_cast<int>(g_dir_entry->text.size());
+             }));
   return 0;
 }
 

@@ -47,9 +47,11 @@ bool measure(const char* label) {
     XFillRectangle(display, w, gc, 0, 0, kWidth, kHeight);
   });
   double idle = median_ms(display, [](int) {});
-  std::printf("%-10s %dx%d window, 20 flushes: after small drawings %.2f ms, after full-window drawings %.2f ms, "
-              "with nothing drawn %.2f ms\n",
-              label, kWidth, kHeight, small, full, idle);
+  std::printf(
+      "%-10s %dx%d window, 20 flushes: after small drawings %.2f ms, after full-window drawings "
+      "%.2f ms, "
+      "with nothing drawn %.2f ms\n",
+      label, kWidth, kHeight, small, full, idle);
   XFreeGC(display, gc);
   XCloseDisplay(display);
   return true;
@@ -59,7 +61,9 @@ bool measure(const char* label) {
 
 int main() {
   if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "winx11_flush_bench: DISPLAY is not set; run it against an X server such as Xvfb\n");
+    std::fprintf(
+        stderr,
+        "winx11_flush_bench: DISPLAY is not set; run it against an X server such as Xvfb\n");
     return 1;
   }
   unsetenv("ORVANE_WINDOW_SYSTEM");

@@ -31,7 +31,8 @@ std::string report_text() {
   std::string text;
   char line[96];
   for (int i = 0; text.size() < kTextBytes; ++i) {
-    int n = std::snprintf(line, sizeof line, "   DROP /srv/generated/dir%05d/file%06d-caf\xc3\xa9.dat\n", i / 100, i);
+    int n = std::snprintf(line, sizeof line,
+                          "   DROP /srv/generated/dir%05d/file%06d-caf\xc3\xa9.dat\n", i / 100, i);
     text.append(line, static_cast<std::size_t>(n));
   }
   text.resize(kTextBytes);
@@ -54,8 +55,12 @@ struct Reader {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    char* argv[] = {const_cast<char*>("xclip"), const_cast<char*>("-o"), const_cast<char*>("-selection"),
-                    const_cast<char*>("clipboard"), const_cast<char*>("-t"), const_cast<char*>("UTF8_STRING"),
+    char* argv[] = {const_cast<char*>("xclip"),
+                    const_cast<char*>("-o"),
+                    const_cast<char*>("-selection"),
+                    const_cast<char*>("clipboard"),
+                    const_cast<char*>("-t"),
+                    const_cast<char*>("UTF8_STRING"),
                     nullptr};
     pid_t pid = 0;
     int spawned = posix_spawnp(&pid, "xclip", &actions, nullptr, argv, environ);
@@ -116,7 +121,8 @@ int main() {
   for (int i = 0; i < kRuns; ++i) {
     double ms = serve_once(display, text);
     if (ms < 0) {
-      std::fprintf(stderr, "winx11_selection_bench: xclip did not read the text back byte for byte\n");
+      std::fprintf(stderr,
+                   "winx11_selection_bench: xclip did not read the text back byte for byte\n");
       return 1;
     }
     runs.push_back(ms);
@@ -125,10 +131,12 @@ int main() {
   double median = runs[runs.size() / 2];
   long piece = XMaxRequestSize(display) * 4 - 24;  // a request less its header, as the helper sends
   long pieces = (static_cast<long>(text.size()) + piece - 1) / piece;
-  std::printf("serve %.1f MB to xclip by INCR (%ld pieces of up to %ld bytes): median %.0f ms (%.0f - %.0f) of %d "
-              "runs, target <= %.0f ms: %s\n",
-              double(text.size()) / 1e6, pieces, piece, median, runs.front(), runs.back(), kRuns, kTargetMs,
-              median <= kTargetMs ? "met" : "MISSED");
+  std::printf(
+      "serve %.1f MB to xclip by INCR (%ld pieces of up to %ld bytes): median %.0f ms (%.0f - "
+      "%.0f) of %d "
+      "runs, target <= %.0f ms: %s\n",
+      double(text.size()) / 1e6, pieces, piece, median, runs.front(), runs.back(), kRuns, kTargetMs,
+      median <= kTargetMs ? "met" : "MISSED");
   XCloseDisplay(display);
   return 0;
 }

@@ -24,15 +24,16 @@ int main() {
   std::mt19937 rng(42);
   std::vector<uint8_t> data(blob);
   for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
-  std::printf("blob %llu MiB\n%4s %8s %12s %12s %12s\n", static_cast<unsigned long long>(blob >> 20),
-              "ecc", "overhead", "protect MB/s", "check MB/s", "repair MB/s");
+  std::printf("blob %llu MiB\n%4s %8s %12s %12s %12s\n",
+              static_cast<unsigned long long>(blob >> 20), "ecc", "overhead", "protect MB/s",
+              "check MB/s", "repair MB/s");
   for (int ecc = 1; ecc <= 7; ++ecc) {
     int nsym = zolvo::parity_symbols(ecc);
     std::vector<uint8_t> stored(data);
     stored.resize(blob + zolvo::rs_parity_bytes(blob, nsym));
-    double protect = seconds_of([](std::vector<uint8_t>& s, uint64_t b, int n) {
-      zolvo::rs_protect(s.data(), b, n);
-    }, stored, blob, nsym);
+    double protect = seconds_of(
+        [](std::vector<uint8_t>& s, uint64_t b, int n) { zolvo::rs_protect(s.data(), b, n); },
+        stored, blob, nsym);
     auto repair = [](std::vector<uint8_t>& s, uint64_t b, int n) {
       if (zolvo::rs_repair(s.data(), b, n) < 0) std::puts("repair failed");
     };

@@ -29,9 +29,12 @@ std::map<std::string, std::string> tree_of(const std::string& root) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
     std::string rel = fs::relative(it->path(), root).string();
-    if (it->is_symlink()) tree[rel] = "l:" + fs::read_symlink(it->path()).string();
-    else if (it->is_directory()) tree[rel] = "d";
-    else tree[rel] = "f:" + read_file(it->path().string());
+    if (it->is_symlink())
+      tree[rel] = "l:" + fs::read_symlink(it->path()).string();
+    else if (it->is_directory())
+      tree[rel] = "d";
+    else
+      tree[rel] = "f:" + read_file(it->path().string());
   }
   return tree;
 }
@@ -111,8 +114,10 @@ void remove_tree_by_handles(const std::string& top) {
     }
     std::string subdir;
     for (const auto& [name, is_dir] : entries) {
-      if (!is_dir) unlinkat(fd, name.c_str(), 0);
-      else if (subdir.empty()) subdir = name;
+      if (!is_dir)
+        unlinkat(fd, name.c_str(), 0);
+      else if (subdir.empty())
+        subdir = name;
     }
     if (!subdir.empty()) {
       int child = openat(fd, subdir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -55,5 +55,5 @@ struct RawEntry {
 };
 
 std::string raw_file_header(uint8_t version = 5);
-std::string raw_entry(const RawEntry& e);            // 80-byte header, path, data
-std::string raw_end_header();                        // 80 zero bytes
+std::string raw_entry(const RawEntry& e);  // 80-byte header, path, data
+std::string raw_end_header();              // 80 zero bytes

@@ -29,7 +29,8 @@ void make_sample_tree(const TempDir& t) {
 // A fake archiver that appends its arguments, one a line, to `log` and then runs `then`.
 std::string recording_archiver(const TempDir& t, const std::string& then = "exit 0") {
   std::string bin = t / "fake-zolvo";
-  write_script(bin, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + t / "log" + "'\n" + then);
+  write_script(bin,
+               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + t / "log" + "'\n" + then);
   return bin;
 }
 
@@ -56,8 +57,8 @@ TEST(Dispatch, WrongCommandsOrCountsPrintUsage) {
 }
 
 TEST(Create, BadLevelOrEccIsRejectedBeforeTheSourceIsLookedAt) {
-  for (std::vector<std::string> extra : {std::vector<std::string>{"10"}, {"a"}, {"6", "8"},
-                                         {""}, {"5", "44"}}) {
+  for (std::vector<std::string> extra :
+       {std::vector<std::string>{"10"}, {"a"}, {"6", "8"}, {""}, {"5", "44"}}) {
     std::vector<std::string> args = {"--zolvo", "create", "/no/such/source", "a.zolvo"};
     args.insert(args.end(), extra.begin(), extra.end());
     ProgramRun r = run_twinsift(args, with_zolvo());
@@ -73,7 +74,8 @@ TEST(Create, RunsTheArchiverWithDefaultLevelAndEccThenChecksTheMagic) {
   TempDir t;
   make_sample_tree(t);
   ProgramOptions o = with_zolvo(t.path());
-  o.env["ZOLVO_BIN"] = recording_archiver(t, "printf 'ZOLV\\005' > \"$7\"; head -c 11 /dev/zero >> \"$7\"");
+  o.env["ZOLVO_BIN"] =
+      recording_archiver(t, "printf 'ZOLV\\005' > \"$7\"; head -c 11 /dev/zero >> \"$7\"");
   ProgramRun r = run_twinsift({"--zolvo", "create", "src", "out.zolvo"}, o);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(t / "log"), "-c\n-6\n-e\n4\n-y\nsrc\nout.zolvo\n");
@@ -163,8 +165,9 @@ TEST(Commands, APlantedArchiverNeverRuns) {
     ProgramRun r = run_twinsift({"--zolvo", "test", "a.zolvo"}, o);
     EXPECT_EQ(r.status, 2);
     const std::string named = c.zolvo_bin ? "zolvo" : "./zolvo";
-    EXPECT_EQ(r.err.rfind("zolvo-wrap: skipping " + named + ": owned by another user\n"
-                          "zolvo-wrap: no zolvo binary found",
+    EXPECT_EQ(r.err.rfind("zolvo-wrap: skipping " + named +
+                              ": owned by another user\n"
+                              "zolvo-wrap: no zolvo binary found",
                           0),
               0u)
         << r.err;
@@ -174,7 +177,9 @@ TEST(Commands, APlantedArchiverNeverRuns) {
 
 TEST(Commands, ArchiverThatCannotStartIsForkError) {
   TempDir t;
-  std::string bin = t.write("zolvo", "\x7f" "ELF but not really");
+  std::string bin = t.write("zolvo",
+                            "\x7f"
+                            "ELF but not really");
   std::filesystem::permissions(bin, std::filesystem::perms::owner_all);
   ProgramOptions o = with_zolvo(t.path());
   o.env["ZOLVO_BIN"] = bin;
@@ -192,7 +197,10 @@ TEST(Commands, CreateListTestExtractAndRatioWithTheStandIn) {
   ASSERT_EQ(created.status, 0) << created.err;
   long long size = static_cast<long long>(std::filesystem::file_size(t / "a.zolvo"));
   EXPECT_EQ(created.out.rfind("created a.zolvo (" + std::to_string(size) +
-                              " bytes) from src (level 9, ecc 2)\npath ", 0), 0u) << created.out;
+                                  " bytes) from src (level 9, ecc 2)\npath ",
+                              0),
+            0u)
+      << created.out;
   EXPECT_NE(created.out.find("5 entries (3 files)\n"), std::string::npos) << created.out;
   EXPECT_NE(created.out.find("BCH parity overhead: "), std::string::npos);
 

@@ -50,11 +50,23 @@ class Convert : public testing::Test {
 }  // namespace
 
 TEST_F(Convert, EveryFormatRoundTripsByteForByte) {
-  struct { const char* name; std::vector<std::string> pack; std::vector<std::string> unpack; } cases[] = {
-      {"t.tar", {"tar", "-cf", "t.tar", "-C", "tree", "."}, {"tar", "-xf", "back.tar", "-C", "out"}},
-      {"t.tar.gz", {"tar", "-czf", "t.tar.gz", "-C", "tree", "."}, {"tar", "-xzf", "back.tar.gz", "-C", "out"}},
-      {"t.tgz", {"tar", "-czf", "t.tgz", "-C", "tree", "."}, {"tar", "-xzf", "back.tgz", "-C", "out"}},
-      {"t.zip", {"sh", "-c", "cd tree && zip -q -r -y ../t.zip ."}, {"unzip", "-q", "back.zip", "-d", "out"}},
+  struct {
+    const char* name;
+    std::vector<std::string> pack;
+    std::vector<std::string> unpack;
+  } cases[] = {
+      {"t.tar",
+       {"tar", "-cf", "t.tar", "-C", "tree", "."},
+       {"tar", "-xf", "back.tar", "-C", "out"}},
+      {"t.tar.gz",
+       {"tar", "-czf", "t.tar.gz", "-C", "tree", "."},
+       {"tar", "-xzf", "back.tar.gz", "-C", "out"}},
+      {"t.tgz",
+       {"tar", "-czf", "t.tgz", "-C", "tree", "."},
+       {"tar", "-xzf", "back.tgz", "-C", "out"}},
+      {"t.zip",
+       {"sh", "-c", "cd tree && zip -q -r -y ../t.zip ."},
+       {"unzip", "-q", "back.zip", "-d", "out"}},
   };
   for (const auto& c : cases) {
     std::string name = c.name;
@@ -137,21 +149,33 @@ TEST_F(Convert, RefusalsAndFailuresLeaveNothingBehind) {
   for (const char* dots : {".gz", "..gz", "...GZ"}) t_.write(dots, "not even gzip");
   t_.write("broken.tar.gz", "this is no gzip data");
   std::filesystem::create_directories(t_ / "dir.tar");
-  struct { std::string in, out; int status; std::string err; } cases[] = {
+  struct {
+    std::string in, out;
+    int status;
+    std::string err;
+  } cases[] = {
       {"dir.tar", "a.zolvo", 2, "zolvo-wrap: convert input dir.tar is not a file\n"},
       {"missing.tar", "a.zolvo", 2, "zolvo-wrap: convert input missing.tar is not a file\n"},
-      {"t.tar", "y.tar", 2, "zolvo-wrap: convert needs exactly one .zolvo side (got t.tar -> y.tar)\n"},
-      {"two.zolvo", "b.ZOLVO", 2, "zolvo-wrap: convert needs exactly one .zolvo side (got two.zolvo -> b.ZOLVO)\n"},
-      {"x.rar", "a.zolvo", 2, "zolvo-wrap: unsupported convert input x.rar (.tar/.tar.gz/.tgz/.zip/.gz -> .zolvo)\n"},
-      {"two.zolvo", "a.rar", 2, "zolvo-wrap: unsupported convert output a.rar (.zolvo -> .tar/.tar.gz/.tgz/.zip/.gz)\n"},
+      {"t.tar", "y.tar", 2,
+       "zolvo-wrap: convert needs exactly one .zolvo side (got t.tar -> y.tar)\n"},
+      {"two.zolvo", "b.ZOLVO", 2,
+       "zolvo-wrap: convert needs exactly one .zolvo side (got two.zolvo -> b.ZOLVO)\n"},
+      {"x.rar", "a.zolvo", 2,
+       "zolvo-wrap: unsupported convert input x.rar (.tar/.tar.gz/.tgz/.zip/.gz -> .zolvo)\n"},
+      {"two.zolvo", "a.rar", 2,
+       "zolvo-wrap: unsupported convert output a.rar (.zolvo -> .tar/.tar.gz/.tgz/.zip/.gz)\n"},
       {"t.tar", ".zolvo", 2, "zolvo-wrap: convert output .zolvo needs a name before .zolvo\n"},
-      {"t.tar", "out/..zolvo", 2, "zolvo-wrap: convert output out/..zolvo needs a name before .zolvo\n"},
+      {"t.tar", "out/..zolvo", 2,
+       "zolvo-wrap: convert output out/..zolvo needs a name before .zolvo\n"},
       {"t.tar", "...ZOLVO", 2, "zolvo-wrap: convert output ...ZOLVO needs a name before .zolvo\n"},
-      {"t.tar", "....zolvo", 2, "zolvo-wrap: convert output ....zolvo needs a name before .zolvo\n"},
+      {"t.tar", "....zolvo", 2,
+       "zolvo-wrap: convert output ....zolvo needs a name before .zolvo\n"},
       {".gz", "a.zolvo", 2, "zolvo-wrap: convert input .gz needs a name before .gz\n"},
       {"..gz", "a.zolvo", 2, "zolvo-wrap: convert input ..gz needs a name before .gz\n"},
       {"...GZ", "a.zolvo", 2, "zolvo-wrap: convert input ...GZ needs a name before .gz\n"},
-      {"two.zolvo", "many.gz", 2, "zolvo-wrap: two.zolvo must hold exactly one regular file to become many.gz (it holds 4 files and 1 other entries)\n"},
+      {"two.zolvo", "many.gz", 2,
+       "zolvo-wrap: two.zolvo must hold exactly one regular file to become many.gz (it holds 4 "
+       "files and 1 other entries)\n"},
   };
   for (const auto& c : cases) {
     ProgramRun r = convert(c.in, c.out);
@@ -173,10 +197,13 @@ TEST_F(Convert, OutputsThatAreNotRegularFilesAreRefused) {
   TempDir planted;
   const std::string secret = planted.write("secret", "root only");
   ASSERT_EQ(symlink(secret.c_str(), (planted / "link.tar").c_str()), 0);
-  ASSERT_EQ(symlink((planted / "made-through-link").c_str(), (planted / "dangling.zolvo").c_str()), 0);
+  ASSERT_EQ(symlink((planted / "made-through-link").c_str(), (planted / "dangling.zolvo").c_str()),
+            0);
   ASSERT_EQ(mkfifo((planted / "fifo.tgz").c_str(), 0666), 0);
   ASSERT_EQ(mkdir((planted / "dir.zip").c_str(), 0755), 0);
-  struct { std::string in, out, reason; } cases[] = {
+  struct {
+    std::string in, out, reason;
+  } cases[] = {
       {"two.zolvo", planted / "link.tar", "Is a symbolic link"},
       {"two.zolvo", planted / "fifo.tgz", "Is a FIFO"},
       {"two.zolvo", planted / "dir.zip", "Is a directory"},

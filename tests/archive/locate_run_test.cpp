@@ -27,8 +27,10 @@ class SearchScope {
   ~SearchScope() {
     std::filesystem::current_path(cwd_);
     for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
   }
 
@@ -36,8 +38,10 @@ class SearchScope {
   void save(const std::string& name, const std::optional<std::string>& value) {
     const char* old = std::getenv(name.c_str());
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
   }
   std::filesystem::path cwd_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -102,7 +106,13 @@ TEST(FindZolvo, SkipsNonExecutableFilesAndDirectories) {
 TEST(FindZolvo, LocalArchiverSomeoneElseCouldChangeIsPassedOverWithOneLine) {
   const char* by_owner = "owned by another user";
   const char* by_mode = "writable by group or others";
-  struct { const char* name; mode_t mode; bool others_own; bool link; const char* why; } cases[] = {
+  struct {
+    const char* name;
+    mode_t mode;
+    bool others_own;
+    bool link;
+    const char* why;
+  } cases[] = {
       {"zolvo-bin", 0775, false, false, by_mode},
       {"zolvo", 0757, false, false, by_mode},
       {"zolvo", 0755, true, false, by_owner},
@@ -142,8 +152,8 @@ TEST(FindZolvo, EveryCandidateOthersCouldPlantIsPassedOverOnce) {
     const char* label;
     const char* zolvo_bin;  // relative to the working directory; "" for the planted file's path
     const char* path_first;
-    const char* planted;    // where the planted program lies, relative to the working directory
-    const char* named;      // how the skipping line names it; null: by its whole path
+    const char* planted;  // where the planted program lies, relative to the working directory
+    const char* named;    // how the skipping line names it; null: by its whole path
   };
   const Case cases[] = {
       {"'.' in PATH", nullptr, ".", "zolvo", "./zolvo"},
@@ -248,9 +258,13 @@ TEST(PathHelpers, BaseNameAndEndsWith) {
   EXPECT_EQ(base_name("c.tar"), "c.tar");
   EXPECT_EQ(base_name("dir/"), "");
   EXPECT_EQ(base_name("/x"), "x");
-  struct { const char* s; const char* suffix; bool expected; } cases[] = {
-      {"x.tar.gz", ".gz", true}, {"gz", ".gz", false}, {"x.GZ", ".gz", false},
-      {"", "", true},            {".gz", ".gz", true},  {"a.tgz", ".gz", false},
+  struct {
+    const char* s;
+    const char* suffix;
+    bool expected;
+  } cases[] = {
+      {"x.tar.gz", ".gz", true}, {"gz", ".gz", false},    {"x.GZ", ".gz", false}, {"", "", true},
+      {".gz", ".gz", true},      {"a.tgz", ".gz", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ends_with(c.s, c.suffix), c.expected) << c.s;
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-const std::string kHeading = "path" + std::string(36, ' ') +
-                             "     original         blob       stored   ratio  lvl ecc\n";
+const std::string kHeading =
+    "path" + std::string(36, ' ') + "     original         blob       stored   ratio  lvl ecc\n";
 
 ProgramRun ratio_of(const std::string& bytes) {
   TempDir t;
@@ -29,7 +29,10 @@ std::string empty_summary(long long file_bytes) {
 }  // namespace
 
 TEST(Ratio, EmptyListsEndAtTheEndMarkerOrTheEndOfTheFile) {
-  struct { const char* name; std::string bytes; } cases[] = {
+  struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
       {"end marker", raw_file_header() + raw_end_header()},
       {"end of file", raw_file_header()},
       {"header cut after one byte", raw_file_header() + std::string(1, '\x05')},
@@ -43,8 +46,7 @@ TEST(Ratio, EmptyListsEndAtTheEndMarkerOrTheEndOfTheFile) {
 }
 
 TEST(Ratio, TableRowsTotalsAndParityLine) {
-  std::string bytes = raw_file_header() +
-                      raw_entry({"d", 0, 2, 0, 0, 0, ""}) +
+  std::string bytes = raw_file_header() + raw_entry({"d", 0, 2, 0, 0, 0, ""}) +
                       raw_entry({"d/f.txt", 6, 4, 1000, 432, 400, std::string(432, 'x')}) +
                       raw_entry({"d/empty", 6, 0, 0, 0, 0, ""}) + raw_end_header();
   ProgramRun r = ratio_of(bytes);
@@ -56,32 +58,42 @@ TEST(Ratio, TableRowsTotalsAndParityLine) {
                 "saved)\n",
                 size, size * 100.0 / 1000, (1000 - size) * 100.0 / 1000);
   std::string pad40 = std::string(40, ' ');
-  EXPECT_EQ(r.out,
-            kHeading +
-            "d" + pad40.substr(1) + "            0            0            0       -    0 -\n" +
-            "d/f.txt" + pad40.substr(7) + "         1000          400          432   43.2%    6 BCH\n" +
-            "d/empty" + pad40.substr(7) + "            0            0            0       -    6 -\n" +
-            "3 entries (2 files)\n" +
-            "total original 1000, blob 400, stored 432, archive file " + std::to_string(size) +
-            " bytes\n" +
-            "ratio (stored/original): 1000 -> 432 bytes (43.2% of original, 56.8% saved)\n" +
-            archive_line + "BCH parity overhead: 32 bytes (8.000% of blob)\n");
+  EXPECT_EQ(
+      r.out,
+      kHeading + "d" + pad40.substr(1) +
+          "            0            0            0       -    0 -\n" + "d/f.txt" + pad40.substr(7) +
+          "         1000          400          432   43.2%    6 BCH\n" + "d/empty" +
+          pad40.substr(7) + "            0            0            0       -    6 -\n" +
+          "3 entries (2 files)\n" + "total original 1000, blob 400, stored 432, archive file " +
+          std::to_string(size) + " bytes\n" +
+          "ratio (stored/original): 1000 -> 432 bytes (43.2% of original, 56.8% saved)\n" +
+          archive_line + "BCH parity overhead: 32 bytes (8.000% of blob)\n");
 }
 
 TEST(Ratio, MalformedContainersAreResultThree) {
   std::string head = raw_file_header();
-  struct { const char* name; std::string bytes; std::string err; bool heading; } cases[] = {
-      {"shorter than the file header", "ZOLV\x05", "zolvo-wrap: a.zolvo is not an zolvo archive (bad magic)\n", false},
-      {"wrong magic", "ZOLX" + head.substr(4), "zolvo-wrap: a.zolvo is not an zolvo archive (bad magic)\n", false},
-      {"version 4", raw_file_header(4), "zolvo-wrap: a.zolvo is zolvo format v4; only v5 is supported\n", false},
+  struct {
+    const char* name;
+    std::string bytes;
+    std::string err;
+    bool heading;
+  } cases[] = {
+      {"shorter than the file header", "ZOLV\x05",
+       "zolvo-wrap: a.zolvo is not an zolvo archive (bad magic)\n", false},
+      {"wrong magic", "ZOLX" + head.substr(4),
+       "zolvo-wrap: a.zolvo is not an zolvo archive (bad magic)\n", false},
+      {"version 4", raw_file_header(4),
+       "zolvo-wrap: a.zolvo is zolvo format v4; only v5 is supported\n", false},
       {"header cut after 40 bytes", head + raw_entry({"f", 0, 0, 1, 1, 1, "x"}).substr(0, 40),
        "zolvo-wrap: truncated entry header\n", true},
-      {"path beyond the end", head + raw_entry({"a-long-path-name", 0, 0, 0, 0, 0, ""}).substr(0, 85),
+      {"path beyond the end",
+       head + raw_entry({"a-long-path-name", 0, 0, 0, 0, 0, ""}).substr(0, 85),
        "zolvo-wrap: truncated entry path\n", true},
       {"data beyond the end", head + raw_entry({"f", 0, 0, 100, 100, 100, std::string(10, 'x')}),
        "zolvo-wrap: truncated entry data\n", true},
       // A relative seek by these sizes goes backwards or past the end and succeeds.
-      {"stored size near 2^64", head + raw_entry({"f", 0, 0, 1, ~0ull - 95, 1, ""}) + raw_end_header(),
+      {"stored size near 2^64",
+       head + raw_entry({"f", 0, 0, 1, ~0ull - 95, 1, ""}) + raw_end_header(),
        "zolvo-wrap: truncated entry data\n", true},
       {"stored size 2^63", head + raw_entry({"f", 0, 0, 1, 1ull << 63, 1, ""}) + raw_end_header(),
        "zolvo-wrap: truncated entry data\n", true},

@@ -172,7 +172,11 @@ TEST(ReedSolomon, CorrectsUpToHalfAsManyBytesAsItHasParity) {
 TEST(ReedSolomon, InterleavingSpreadsABurstOverAllCodewords) {
   // Blob sizes that do and do not fill the last round of codewords; bursts inside the blob,
   // across its end into the parity, and inside the parity.
-  struct { int nsym; size_t blob; uint64_t start; } cases[] = {
+  struct {
+    int nsym;
+    size_t blob;
+    uint64_t start;
+  } cases[] = {
       {16, 10000, 500}, {16, 10001, 10001 - 20}, {16, 10001, 10001 + 3},
       {2, 301, 300},    {2, 301, 299},           {4, 760, 750},
   };
@@ -225,7 +229,8 @@ TEST(Zolvo, EveryEccLevelRepairsItsPromiseAndDetectsMore) {
     }
     EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
     EXPECT_NE(tested.out.find("repaired  src/text.txt (" + std::to_string(promise) + " bytes"),
-              std::string::npos) << tested.out;
+              std::string::npos)
+        << tested.out;
     EXPECT_EQ(extracted.status, 0) << extracted.err;
     EXPECT_EQ(tree_of(t / "x/src"), tree_of(t / "src"));
 
@@ -280,7 +285,11 @@ TEST(Zolvo, DamagedOrTruncatedArchivesFailCleanly) {
   make_tree(t);
   ASSERT_EQ(zolvo_run(t, {"-c", "src", "a.zolvo"}).status, 0);
   std::string good = read_file(t / "a.zolvo");
-  struct { const char* name; std::string bytes; const char* message; } cases[] = {
+  struct {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
       {"header byte", good.substr(0, 16 + 6) + "\x7f" + good.substr(23), "damaged entry header"},
       {"cut in data", good.substr(0, good.size() / 2), "truncated entry data"},
       {"cut in header", good.substr(0, 16 + 40), "truncated entry header"},
@@ -303,7 +312,11 @@ TEST(Zolvo, DamagedOrTruncatedArchivesFailCleanly) {
 TEST(Zolvo, DeclaredSizesAllocateNothingAndRunningOutOfMemoryFailsCleanly) {
   TempDir t;
   std::string noise = deflated(random_bytes(20000, 5));
-  struct { const char* name; std::string entry; const char* message; } cases[] = {
+  struct {
+    const char* name;
+    std::string entry;
+    const char* message;
+  } cases[] = {
       // A header that claims a thousand times what its data yields.
       {"lying", deflated_entry("f", noise, 1000 * noise.size()), "f: compressed data is corrupt\n"},
       // Data that really yields 64 MiB.
@@ -339,13 +352,13 @@ TEST(Zolvo, HostilePathsAreRefusedAndNothingLandsOutside) {
   TempDir t;
   std::string abs = t / "abs-evil";
   t.write("bad.zolvo", archive_of({
-      entry("../evil", EntryType::file, "x"),
-      entry(abs, EntryType::file, "x"),
-      entry("a/../../evil2", EntryType::file, "x"),
-      entry("ok/./x", EntryType::file, "x"),
-      entry("ok//y", EntryType::file, "x"),
-      entry("good.txt", EntryType::file, "fine"),
-  }));
+                           entry("../evil", EntryType::file, "x"),
+                           entry(abs, EntryType::file, "x"),
+                           entry("a/../../evil2", EntryType::file, "x"),
+                           entry("ok/./x", EntryType::file, "x"),
+                           entry("ok//y", EntryType::file, "x"),
+                           entry("good.txt", EntryType::file, "fine"),
+                       }));
   fs::create_directories(t / "dest");
   ProgramRun r = zolvo_run(t, {"-d", "-y", "bad.zolvo", "dest"});
   EXPECT_EQ(r.status, 1);
@@ -366,8 +379,9 @@ TEST(Zolvo, PathsTooLongForOtherToolsAreNotExtracted) {
                                     entry("ok", EntryType::file, "fine")}));
   ProgramRun r = zolvo_run(t, {"-d", "deep.zolvo", "dest"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "zolvo: b/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/...: path of 4099 bytes (at most "
-                   "4095), not extracted\n");
+  EXPECT_EQ(r.err,
+            "zolvo: b/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/...: path of 4099 bytes (at most "
+            "4095), not extracted\n");
   EXPECT_FALSE(fs::exists(t / "dest/b"));
   EXPECT_EQ(read_file(t / "dest/ok"), "fine");
 }
@@ -376,11 +390,11 @@ TEST(Zolvo, NeverWritesThroughSymbolicLinks) {
   TempDir t;
   fs::create_directories(t / "outside");
   t.write("links.zolvo", archive_of({
-      entry("link", EntryType::symlink, t / "outside"),
-      entry("link/pwned", EntryType::file, "x"),
-      entry("pre/x", EntryType::file, "x"),
-      entry("pre", EntryType::file, "replaced the link"),
-  }));
+                             entry("link", EntryType::symlink, t / "outside"),
+                             entry("link/pwned", EntryType::file, "x"),
+                             entry("pre/x", EntryType::file, "x"),
+                             entry("pre", EntryType::file, "replaced the link"),
+                         }));
   fs::create_directories(t / "dest");
   fs::create_directory_symlink(t / "outside", t / "dest/pre");
   ProgramRun r = zolvo_run(t, {"-d", "-y", "links.zolvo", "dest"});
@@ -507,8 +521,10 @@ TEST(Zolvo, NamesItIsGivenAreNotFollowed) {
 
 TEST(Zolvo, UsageErrorsExitTwo) {
   TempDir t;
-  for (std::vector<std::string> args : {std::vector<std::string>{}, {"-c", "only-one"},
-                                        {"-l", "-t", "a"}, {"-c", "-e", "8", "s", "a"},
+  for (std::vector<std::string> args : {std::vector<std::string>{},
+                                        {"-c", "only-one"},
+                                        {"-l", "-t", "a"},
+                                        {"-c", "-e", "8", "s", "a"},
                                         {"-q", "a"}}) {
     ProgramRun r = zolvo_run(t, args);
     EXPECT_EQ(r.status, 2);

@@ -49,10 +49,9 @@ TEST(Checksums, ChainedPiecesEqualOneCall) {
 TEST(Checksums, LongRunsMatchZlib) {
   const size_t size = 1000003;
   const std::vector<uint8_t> ones(size, 0xFF);
-  ProgramRun run = run_program(
-      {"python3", "-c",
-       "import zlib; d = b'\\xff' * " + std::to_string(size) +
-           "; print(zlib.crc32(d), zlib.adler32(d))"});
+  ProgramRun run = run_program({"python3", "-c",
+                                "import zlib; d = b'\\xff' * " + std::to_string(size) +
+                                    "; print(zlib.crc32(d), zlib.adler32(d))"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::to_string(ov_crc32(ones.data(), size)) + " " +
                          std::to_string(ov_adler32(ones.data(), size)) + "\n");

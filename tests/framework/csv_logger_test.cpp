@@ -150,8 +150,10 @@ TEST(CsvLogger, EventLinesHaveUtcTimeAndOneFieldPerColumn) {
   EXPECT_TRUE(logger.log({"only"}, "sample"));
   const std::string after = utc_now();
 
-  if (old_tz) setenv("TZ", saved_tz.c_str(), 1);
-  else unsetenv("TZ");
+  if (old_tz)
+    setenv("TZ", saved_tz.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 
   const std::vector<std::string> lines = lines_of(read_file(path));
@@ -163,7 +165,8 @@ TEST(CsvLogger, EventLinesHaveUtcTimeAndOneFieldPerColumn) {
     ASSERT_GE(line.size(), 20u);
     const std::string stamp = line.substr(0, 20);
     EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << line;
-    EXPECT_TRUE(before <= stamp && stamp <= after) << stamp << " not in " << before << ".." << after;
+    EXPECT_TRUE(before <= stamp && stamp <= after)
+        << stamp << " not in " << before << ".." << after;
     EXPECT_EQ(line.substr(20), tails[i]);
   }
 }

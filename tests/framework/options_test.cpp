@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/render_mode.h"
 #include "toolkit/design.h"
+#include "toolkit/render_mode.h"
 
 namespace {
 
@@ -70,10 +70,13 @@ TEST_F(OptionsTest, UsageTextNamesTheLogColumnsOrSaysLoggingIsUnsupported) {
             "  --logging/--interval   not supported by this app: one-shot file/content\n"
             "operation, no sampled state (see README)\n");
   std::string with = usage_with_columns();
-  EXPECT_EQ(with.rfind("usage: demo [common options] [app options]\napp usage line\ncommon options:\n", 0), 0u);
-  EXPECT_NE(with.find("  --logging FILE.csv     CSV log (append; header timestamp,app,event,free,used)\n"
-                      "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"),
-            std::string::npos);
+  EXPECT_EQ(with.rfind(
+                "usage: demo [common options] [app options]\napp usage line\ncommon options:\n", 0),
+            0u);
+  EXPECT_NE(
+      with.find("  --logging FILE.csv     CSV log (append; header timestamp,app,event,free,used)\n"
+                "  --interval SECONDS     logging sample interval (default 5, must be > 0)\n"),
+      std::string::npos);
 }
 
 TEST_F(OptionsTest, NoArgumentsKeepsDefaults) {
@@ -112,19 +115,35 @@ TEST_F(OptionsTest, UsageErrorsPrintTheMessageAndTheUsage) {
     std::string message;
   } cases[] = {
       {{"--geometry"}, kColumns, "--geometry needs WxH"},
-      {{"--geometry", "--fullscreen"}, kColumns, "invalid --geometry '--fullscreen' (want WxH, 200x150..7680x4320)"},
-      {{"--geometry=199x150"}, kColumns, "invalid --geometry '199x150' (want WxH, 200x150..7680x4320)"},
-      {{"--geometry", "200x149"}, kColumns, "invalid --geometry '200x149' (want WxH, 200x150..7680x4320)"},
-      {{"--geometry", "7681x600"}, kColumns, "invalid --geometry '7681x600' (want WxH, 200x150..7680x4320)"},
-      {{"--geometry", "300x200x1"}, kColumns, "invalid --geometry '300x200x1' (want WxH, 200x150..7680x4320)"},
-      {{"--geometry", "300x200 "}, kColumns, "invalid --geometry '300x200 ' (want WxH, 200x150..7680x4320)"},
-      {{"--geometry", "300X200"}, kColumns, "invalid --geometry '300X200' (want WxH, 200x150..7680x4320)"},
+      {{"--geometry", "--fullscreen"},
+       kColumns,
+       "invalid --geometry '--fullscreen' (want WxH, 200x150..7680x4320)"},
+      {{"--geometry=199x150"},
+       kColumns,
+       "invalid --geometry '199x150' (want WxH, 200x150..7680x4320)"},
+      {{"--geometry", "200x149"},
+       kColumns,
+       "invalid --geometry '200x149' (want WxH, 200x150..7680x4320)"},
+      {{"--geometry", "7681x600"},
+       kColumns,
+       "invalid --geometry '7681x600' (want WxH, 200x150..7680x4320)"},
+      {{"--geometry", "300x200x1"},
+       kColumns,
+       "invalid --geometry '300x200x1' (want WxH, 200x150..7680x4320)"},
+      {{"--geometry", "300x200 "},
+       kColumns,
+       "invalid --geometry '300x200 ' (want WxH, 200x150..7680x4320)"},
+      {{"--geometry", "300X200"},
+       kColumns,
+       "invalid --geometry '300X200' (want WxH, 200x150..7680x4320)"},
       {{"--screenshot"}, kColumns, "--screenshot needs a file"},
       {{"--screenshot="}, kColumns, "--screenshot needs a file"},
       {{"--logging", "x.csv"}, {}, "--logging not supported by this app"},
       {{"--logging="}, kColumns, "--logging needs a file"},
       {{"--logging"}, kColumns, "--logging needs a file"},
-      {{"--interval", "1"}, {}, "--interval not supported by this app (logging is N/A, see README)"},
+      {{"--interval", "1"},
+       {},
+       "--interval not supported by this app (logging is N/A, see README)"},
       {{"--interval"}, kColumns, "--interval needs seconds"},
       {{"--interval", "0"}, kColumns, "invalid --interval '0' (must be a number > 0)"},
       {{"--interval", "-1"}, kColumns, "invalid --interval '-1' (must be a number > 0)"},
@@ -133,7 +152,9 @@ TEST_F(OptionsTest, UsageErrorsPrintTheMessageAndTheUsage) {
       {{"--interval", "nan"}, kColumns, "invalid --interval 'nan' (must be a number > 0)"},
       {{"--render-mode"}, kColumns, "--render-mode needs immediate|dirty|retained"},
       {{"--render-mode="}, kColumns, "--render-mode needs immediate|dirty|retained"},
-      {{"--render-mode", "fast"}, kColumns, "invalid --render-mode 'fast' (want immediate|dirty|retained)"},
+      {{"--render-mode", "fast"},
+       kColumns,
+       "invalid --render-mode 'fast' (want immediate|dirty|retained)"},
       {{"--"}, kColumns, "unknown option --"},
       {{"--keepx"}, kColumns, "unknown option --keepx"},
       {{"--bogus", "--help"}, kColumns, "unknown option --bogus"},
@@ -176,7 +197,8 @@ TEST_F(OptionsTest, AcceptsValuesAtTheirBounds) {
 TEST_F(OptionsTest, RestKeepsApplicationArgumentsInOrder) {
   Parse p = parse({"dir", "--keep=newest", "-v", "", "-", "--plan", "--verbose", "--keep"});
   ASSERT_EQ(p.result, 0);
-  EXPECT_EQ(p.opts.rest, (std::vector<std::string>{"dir", "--keep=newest", "-v", "", "-", "--plan", "--keep"}));
+  EXPECT_EQ(p.opts.rest,
+            (std::vector<std::string>{"dir", "--keep=newest", "-v", "", "-", "--plan", "--keep"}));
   EXPECT_EQ(p.opts.verbosity, 1);
 }
 
@@ -209,10 +231,12 @@ TEST_F(OptionsTest, BareThemeListsTheCatalogue) {
   }
   std::string list = ov_theme_list();
   EXPECT_EQ(list.rfind("Available themes (--theme <name> or ORVANE_THEME=<name>):\n"
-                       "  github-dark          GitHub Primer dark; most-installed VS Code color theme family. (dark)\n",
+                       "  github-dark          GitHub Primer dark; most-installed VS Code color "
+                       "theme family. (dark)\n",
                        0),
             0u);
-  EXPECT_NE(list.find("  solarized-light      Ink-on-cream Solarized counterpart sharing the accent set. (light)\n"),
+  EXPECT_NE(list.find("  solarized-light      Ink-on-cream Solarized counterpart sharing the "
+                      "accent set. (light)\n"),
             std::string::npos);
 }
 

@@ -12,7 +12,7 @@ TEST(SampleSchedule, IntervalIsAtLeastOneMillisecond) {
   struct Case {
     double option, used;
   };
-  const Case cases[] = {{5.0, 5.0}, {0.5, 0.5}, {0.001, 0.001}, {0.0009, 0.001},
+  const Case cases[] = {{5.0, 5.0},      {0.5, 0.5},     {0.001, 0.001}, {0.0009, 0.001},
                         {1e-300, 0.001}, {1e300, 1e300}, {inf, inf}};
   for (const Case& c : cases) EXPECT_EQ(ov_sample_interval(c.option), c.used) << c.option;
   // The reason for the floor: a tiny interval added to a time changes nothing.
@@ -24,10 +24,10 @@ TEST(SampleSchedule, MissedSlotsAreNotMadeUp) {
     double next, f, interval, expected;
   };
   const Case cases[] = {
-      {0.5, 0.5, 0.5, 1.0},     // on time
-      {0.5, 0.73, 0.5, 1.0},    // late within its slot: the grid is kept
-      {0.5, 1.0, 0.5, 1.5},     // late by exactly one slot: one sample, next a slot on
-      {5.0, 12.3, 5.0, 17.3},   // blocked past two slots: one sample, next an interval after it
+      {0.5, 0.5, 0.5, 1.0},    // on time
+      {0.5, 0.73, 0.5, 1.0},   // late within its slot: the grid is kept
+      {0.5, 1.0, 0.5, 1.5},    // late by exactly one slot: one sample, next a slot on
+      {5.0, 12.3, 5.0, 17.3},  // blocked past two slots: one sample, next an interval after it
       {1e300, 1e300, 1e300, 2e300},
   };
   for (const Case& c : cases)
@@ -43,7 +43,7 @@ TEST(SampleSchedule, ScreenshotWaitsForTheFirstFrameAtMostTenSeconds) {
     bool frame_drawn, due;
   };
   const Case cases[] = {
-      {1.999, true, false}, {2.0, true, true},   {2.0, false, false},
+      {1.999, true, false},  {2.0, true, true},   {2.0, false, false},
       {9.999, false, false}, {10.0, false, true}, {0.0, true, false},
   };
   for (const Case& c : cases)
@@ -63,8 +63,8 @@ TEST(SampleSchedule, WaitIsUntilTheEarlierOfSampleAndScreenshot) {
       {true, false, 1.0, false, 1.5, -0.5},  // overdue: no wait
       {false, true, 0.0, false, 0.0, 2.0},
       {false, true, 0.0, true, 1.25, 0.75},
-      {true, true, 0.5, false, 0.0, 0.5},    // the sample comes first
-      {true, true, 5.0, false, 0.0, 2.0},    // the screenshot comes first
+      {true, true, 0.5, false, 0.0, 0.5},  // the sample comes first
+      {true, true, 5.0, false, 0.0, 2.0},  // the screenshot comes first
       {true, true, 2.0, false, 1.5, 0.5},
       // Past two seconds without a frame: look again shortly, the log still on its grid.
       {false, true, 0.0, false, 3.0, kOvFramePoll},
@@ -86,12 +86,22 @@ TEST(SampleSchedule, TimeoutIsWholeMillisecondsPlusOneClampedAndSliced) {
     int ms;
   };
   const Case cases[] = {
-      {0.0, true, 0},   {-1.0, true, 0},   {std::nan(""), true, 0},
-      {0.0004, true, 1}, {0.5, true, 501}, {0.5009, true, 501}, {3600.0, true, 3600001},
-      {2147483.0, true, 2147483001}, {2147484.0, true, 2147483001},
-      {1e300, true, 2147483001},     {inf, true, 2147483001},
+      {0.0, true, 0},
+      {-1.0, true, 0},
+      {std::nan(""), true, 0},
+      {0.0004, true, 1},
+      {0.5, true, 501},
+      {0.5009, true, 501},
+      {3600.0, true, 3600001},
+      {2147483.0, true, 2147483001},
+      {2147484.0, true, 2147483001},
+      {1e300, true, 2147483001},
+      {inf, true, 2147483001},
       // Without the pipe a stop is seen within one slice, even with --interval 3600.
-      {3600.0, false, 100}, {inf, false, 100}, {0.05, false, 51}, {0.0995, false, 100},
+      {3600.0, false, 100},
+      {inf, false, 100},
+      {0.05, false, 51},
+      {0.0995, false, 100},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ov_wait_timeout_ms(c.seconds, c.have_pipe), c.ms)

@@ -44,12 +44,18 @@ struct ProbeOptions {
 
 bool parse_probe_options(const std::vector<std::string>& rest, ProbeOptions& probe) {
   for (const std::string& arg : rest) {
-    if (arg == "--frame-at=never") probe.frame_at = -1;
-    else if (arg.rfind("--frame-at=", 0) == 0) probe.frame_at = std::atol(arg.c_str() + 11);
-    else if (arg.rfind("--close-after=", 0) == 0) probe.close_after = std::atol(arg.c_str() + 14);
-    else if (arg == "--without-pipe") probe.without_pipe = true;
-    else if (arg == "--without-threads") probe.without_threads = true;
-    else return false;
+    if (arg == "--frame-at=never")
+      probe.frame_at = -1;
+    else if (arg.rfind("--frame-at=", 0) == 0)
+      probe.frame_at = std::atol(arg.c_str() + 11);
+    else if (arg.rfind("--close-after=", 0) == 0)
+      probe.close_after = std::atol(arg.c_str() + 14);
+    else if (arg == "--without-pipe")
+      probe.without_pipe = true;
+    else if (arg == "--without-threads")
+      probe.without_threads = true;
+    else
+      return false;
   }
   return true;
 }
@@ -98,10 +104,10 @@ void draw_frame(Display* display, Window window, GC gc, int width, int height) {
 
 int main(int argc, char** argv) {
   const long start = now_ms();
-  int parsed = ov_options_parse(argc, argv, "twinsift", "1.0", "probe options",
-                                {"--frame-at=", "--close-after=", "--without-pipe",
-                                 "--without-threads"},
-                                {"root_fs_free_bytes", "root_fs_used_bytes"}, g_opts);
+  int parsed =
+      ov_options_parse(argc, argv, "twinsift", "1.0", "probe options",
+                       {"--frame-at=", "--close-after=", "--without-pipe", "--without-threads"},
+                       {"root_fs_free_bytes", "root_fs_used_bytes"}, g_opts);
   if (parsed != kOvParseContinue) return parsed == kOvParseAnswered ? 0 : 2;
   ProbeOptions probe;
   if (!parse_probe_options(g_opts.rest, probe)) {
@@ -116,8 +122,8 @@ int main(int argc, char** argv) {
     std::fputs("probe: cannot open display\n", stderr);
     return 1;
   }
-  Window window = XCreateSimpleWindow(display, OVXRootWindow(display, 0), 0, 0, width, height, 0,
-                                      0, kBackground);
+  Window window = XCreateSimpleWindow(display, OVXRootWindow(display, 0), 0, 0, width, height, 0, 0,
+                                      kBackground);
   GC gc = XCreateGC(display, window, 0, nullptr);
   if (probe.without_pipe) leave_one_descriptor();
   if (probe.without_threads) forbid_threads();

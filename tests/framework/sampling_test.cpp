@@ -97,7 +97,8 @@ TEST(LogValues, AreTheRootFileSystemsFreeAndUsedBytes) {
   // Another process may change the figures between two queries: compare with a statvfs taken
   // just before and one just after, until the two agree.
   for (int attempt = 0; attempt < 20; ++attempt) {
-    struct statvfs before {}, after {};
+    struct statvfs before {
+    }, after{};
     ASSERT_EQ(statvfs("/", &before), 0);
     std::vector<std::string> values = ov_log_values();
     ASSERT_EQ(statvfs("/", &after), 0);
@@ -176,7 +177,8 @@ TEST(SamplingScreenshot, AFailedWriteEndsWithStatusOneAndTheLogClosed) {
 TEST(SamplingStart, PlantedTargetsAreRefusedBeforeTheWindowIsShown) {
   TempDir dir;
   std::vector<PlantedTarget> targets = plant_targets(dir);
-  targets.push_back({"under a plain file", dir.write("plain-file", "x") + "/out", "Not a directory"});
+  targets.push_back(
+      {"under a plain file", dir.write("plain-file", "x") + "/out", "Not a directory"});
   const std::string before = tree_snapshot(dir.path());
   for (const PlantedTarget& target : targets) {
     SCOPED_TRACE(target.label);
@@ -197,8 +199,8 @@ TEST(SamplingStart, PlantedTargetsAreRefusedBeforeTheWindowIsShown) {
 TEST(SamplingLog, SamplesEveryIntervalUntilTheScreenshot) {
   TempDir dir;
   const std::string log = dir / "logs/run.csv";
-  const std::vector<std::string> args = {"--logging", log, "--interval", "0.5",
-                                         "--screenshot", dir / "shot.png", "--quiet"};
+  const std::vector<std::string> args = {
+      "--logging", log, "--interval", "0.5", "--screenshot", dir / "shot.png", "--quiet"};
   ProgramRun first = probe(args);
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err, "");

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_program.h"
 #include "tests/support/file_mode.h"
 #include "tests/support/planted.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -84,8 +84,8 @@ TEST(PngWriter, OnePixelIsThe72ByteMinimalFile) {
   ASSERT_EQ(png.size(), 72u);
   const std::vector<uint8_t> head(png.begin(), png.begin() + 29);
   const std::vector<uint8_t> expected_head = {
-      0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',       // signature
-      0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0};
+      0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',  // signature
+      0,    0,   0,   13,  'I',  'H',  'D',  'R',  0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0};
   EXPECT_EQ(head, expected_head);
   EXPECT_EQ(u32_be(png, 33), 15u);  // IDAT: zlib header, one block of 5 + 4 bytes, Adler-32
   const std::vector<uint8_t> block(png.begin() + 43, png.begin() + 52);
@@ -99,13 +99,13 @@ TEST(PngWriter, OnePixelIsThe72ByteMinimalFile) {
 
 TEST(PngWriter, StoredBlocksSplitAt65535Bytes) {
   struct Case {
-    int width, height;                  // filtered size (3 * width + 1) * height
+    int width, height;  // filtered size (3 * width + 1) * height
     std::vector<StoredBlock> blocks;
   };
   const Case cases[] = {
-      {1456, 15, {{true, 65535}}},                   // exactly one full block
-      {85, 256, {{false, 65535}, {true, 1}}},        // one byte more
-      {1456, 30, {{false, 65535}, {true, 65535}}},   // two full blocks, no empty third
+      {1456, 15, {{true, 65535}}},                  // exactly one full block
+      {85, 256, {{false, 65535}, {true, 1}}},       // one byte more
+      {1456, 30, {{false, 65535}, {true, 65535}}},  // two full blocks, no empty third
   };
   TempDir dir;
   for (const Case& c : cases) {

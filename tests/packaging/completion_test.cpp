@@ -57,7 +57,7 @@ TEST(Completion, CompletesValuesAndCommandWords) {
       {{"--theme", "solarized-"}, {"solarized-dark", "solarized-light"}},
       {{"--min-size", ""}, {}},
       {{"--render-mode", "="}, {"immediate", "dirty", "retained"}},  // --render-mode=
-      {{"--theme", "=", "nor"}, {"nord"}},                            // --theme=nor
+      {{"--theme", "=", "nor"}, {"nord"}},                           // --theme=nor
       {{"--keep", "=", ""}, {}},  // the scan takes no --keep=POLICY
       {{"--zolvo", "c"}, {"create", "convert"}},
       {{"--verbose", "--zolvo", ""}, {"create", "list", "extract", "test", "ratio", "convert"}},

@@ -18,8 +18,8 @@ std::string trimmed(std::string text) {
 
 // Builds the package (again) and gives its path; empty after a failure.
 std::string built_package() {
-  ProgramRun build = run_program(
-      {"bash", TWINSIFT_SOURCE_DIR "/scripts/package.sh", TWINSIFT_PACKAGE_BUILD_DIR});
+  ProgramRun build =
+      run_program({"bash", TWINSIFT_SOURCE_DIR "/scripts/package.sh", TWINSIFT_PACKAGE_BUILD_DIR});
   EXPECT_EQ(build.status, 0) << build.err;
   std::string deb = trimmed(build.out);
   EXPECT_TRUE(std::filesystem::is_regular_file(deb)) << deb;
@@ -78,7 +78,8 @@ TEST(DebianPackage, UnpackedProgramFindsItsStandInArchiverAfterThePath) {
 
   TempDir work;
   work.write("photos/a.txt", "same content here");
-  ProgramRun create = run_unpacked(root, {"--zolvo", "create", "photos", "photos.zolvo"}, work.path());
+  ProgramRun create =
+      run_unpacked(root, {"--zolvo", "create", "photos", "photos.zolvo"}, work.path());
   EXPECT_EQ(create.status, 0) << create.err;
   ProgramRun test = run_unpacked(root, {"--zolvo", "test", "photos.zolvo"}, work.path());
   EXPECT_EQ(test.status, 0) << test.err;
@@ -87,7 +88,8 @@ TEST(DebianPackage, UnpackedProgramFindsItsStandInArchiverAfterThePath) {
   // An archiver on PATH comes before the stand-in.
   std::string other = work.write("bin/zolvo", "#!/bin/sh\necho other archiver\n");
   chmod(other.c_str(), 0755);
-  ProgramRun list = run_unpacked(root, {"--zolvo", "list", "photos.zolvo"}, work.path(), work / "bin");
+  ProgramRun list =
+      run_unpacked(root, {"--zolvo", "list", "photos.zolvo"}, work.path(), work / "bin");
   EXPECT_EQ(list.out, "other archiver\n");
 }
 
@@ -121,7 +123,8 @@ TEST(DebianPackage, ManualPageCompletionAndMenuEntryAreFoundWhereTheToolsLook) {
   std::string icon = desktop_value(entry, "Icon");
   ASSERT_FALSE(icon.empty());
   for (const char* size : {"48x48", "128x128"}) {
-    std::string png = read_file(root / ("usr/share/icons/hicolor/" + std::string(size) + "/apps/" + icon + ".png"));
+    std::string png = read_file(
+        root / ("usr/share/icons/hicolor/" + std::string(size) + "/apps/" + icon + ".png"));
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << size;
   }
 }
@@ -129,6 +132,7 @@ TEST(DebianPackage, ManualPageCompletionAndMenuEntryAreFoundWhereTheToolsLook) {
 TEST(DebianPackage, LintianFindsNoError) {
   std::string deb = built_package();
   ASSERT_FALSE(deb.empty());
-  ProgramRun lintian = run_program({"lintian", "--fail-on", "error", "--no-tag-display-limit", deb});
+  ProgramRun lintian =
+      run_program({"lintian", "--fail-on", "error", "--no-tag-display-limit", deb});
   EXPECT_EQ(lintian.status, 0) << lintian.out << lintian.err;
 }

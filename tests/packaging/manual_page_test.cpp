@@ -30,7 +30,8 @@ TEST(ManualPage, DescribesEveryOptionTheUsageNames) {
 TEST(ManualPage, RendersWithoutWarnings) {
   ProgramOptions options;
   options.env["MANWIDTH"] = "80";
-  ProgramRun run = run_program({"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", kPage}, options);
+  ProgramRun run =
+      run_program({"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", kPage}, options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out, "");

@@ -53,7 +53,8 @@ void build_tree(Tree& tree, uint32_t stream, bool with_unreadable) {
   };
   int file = 0;
   auto put = [&](const std::string& content) {
-    std::string path = "d" + std::to_string(file % 7) + "/s" + std::to_string(file % 3) + "/f" + std::to_string(file);
+    std::string path = "d" + std::to_string(file % 7) + "/s" + std::to_string(file % 3) + "/f" +
+                       std::to_string(file);
     ++file;
     return tree.dir.write(path, content);
   };
@@ -123,8 +124,11 @@ TEST(ParallelEngine, ReportJsonAndErrorsMatchTheSingleThreadedEngine) {
     Tree tree;
     build_tree(tree, stream, true);
     chmod(tree.dir.path().c_str(), 0755);
-    const std::vector<std::vector<std::string>> option_sets = {
-        {}, {"--json"}, {"--min-size", "0"}, {"--plan", "--keep", "oldest"}, {"--min-size", "8193", "--json"}};
+    const std::vector<std::vector<std::string>> option_sets = {{},
+                                                               {"--json"},
+                                                               {"--min-size", "0"},
+                                                               {"--plan", "--keep", "oldest"},
+                                                               {"--min-size", "8193", "--json"}};
     for (const auto& options : option_sets) {
       std::vector<std::string> args = {tree.dir.path()};
       args.insert(args.end(), options.begin(), options.end());
@@ -138,8 +142,8 @@ TEST(ParallelEngine, ReportJsonAndErrorsMatchTheSingleThreadedEngine) {
       } variants[] = {{"2", {}}, {"16", {}}, {"16", {{"TWINSIFT_SHARED_FD_TABLE", "1"}}}};
       for (const Variant& v : variants) {
         ProgramRun parallel = run_unprivileged(args, v.threads, "", v.env);
-        const std::string label = "stream " + std::to_string(stream) + ", " + v.threads + " threads" +
-                                  (v.env.empty() ? "" : ", shared descriptor table");
+        const std::string label = "stream " + std::to_string(stream) + ", " + v.threads +
+                                  " threads" + (v.env.empty() ? "" : ", shared descriptor table");
         EXPECT_EQ(parallel.out, single.out) << label;
         EXPECT_EQ(parallel.err, single.err) << label;
         EXPECT_EQ(parallel.status, single.status);
@@ -155,10 +159,11 @@ std::map<std::string, int> groups_by_content(const Tree& tree) {
   std::set<std::pair<dev_t, ino_t>> seen;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.dir.path())) {
     struct stat st;
-    if (entry.is_symlink() || !entry.is_regular_file() || lstat(entry.path().c_str(), &st) != 0) continue;
+    if (entry.is_symlink() || !entry.is_regular_file() || lstat(entry.path().c_str(), &st) != 0)
+      continue;
     if (st.st_size == 0 || !seen.insert({st.st_dev, st.st_ino}).second) continue;
-    bool unreadable = std::find(tree.unreadable.begin(), tree.unreadable.end(), entry.path().string()) !=
-                      tree.unreadable.end();
+    bool unreadable = std::find(tree.unreadable.begin(), tree.unreadable.end(),
+                                entry.path().string()) != tree.unreadable.end();
     if (!unreadable) ++count[sha256_hex(read_file(entry.path()))];
   }
   std::erase_if(count, [](const auto& item) { return item.second < 2; });
@@ -168,7 +173,8 @@ std::map<std::string, int> groups_by_content(const Tree& tree) {
 // Scans the tree on one thread and checks its groups against the files, then checks that scans
 // on each of `threads` threads print the same bytes. Returns the single-threaded run.
 ProgramRun expect_same_scan_on_any_threads(const Tree& tree,
-                                           std::initializer_list<const char*> threads = {"2", "16"}) {
+                                           std::initializer_list<const char*> threads = {"2",
+                                                                                         "16"}) {
   ProgramRun single = run_unprivileged({tree.dir.path()}, "1");
   EXPECT_EQ(single.status, 0) << single.err;
   EXPECT_EQ(reported_groups(single.out), groups_by_content(tree));
@@ -216,9 +222,9 @@ TEST(ParallelEngine, ClassesThatPartAtDifferentPointsEachGetTheirOwnDigest) {
   const std::string d = variant({{100, 'd'}});
   const std::string f = variant({{base.size() - 1000, 'f'}});
   const std::pair<const char*, const std::string*> files[] = {
-      {"a0-twin", &b}, {"a1", &a}, {"a2", &a}, {"a3", &a}, {"b1", &b}, {"b2", &b2}, {"b3", &b2},
-      {"c1", &c},      {"c2", &c}, {"d1", &d}, {"d2", &d}, {"e0-closed", &c}, {"e1", &base},
-      {"f1", &f},      {"f2", &f}};
+      {"a0-twin", &b}, {"a1", &a},        {"a2", &a},    {"a3", &a}, {"b1", &b},
+      {"b2", &b2},     {"b3", &b2},       {"c1", &c},    {"c2", &c}, {"d1", &d},
+      {"d2", &d},      {"e0-closed", &c}, {"e1", &base}, {"f1", &f}, {"f2", &f}};
   for (auto [name, content] : files) tree.dir.write(std::string("s/") + name, *content);
   const std::string closed = tree.dir / "s/e0-closed";
   chmod(closed.c_str(), 0);
@@ -307,7 +313,8 @@ TEST(ParallelEngine, FilesInSmallRunsShareDigestsOnlyWithEqualFiles) {
   chmod(tree.dir.path().c_str(), 0755);
   ProgramRun single = expect_same_scan_on_any_threads(tree);
   for (const std::string& path : tree.unreadable)
-    EXPECT_NE(single.err.find(path + ": not hashed: Permission denied"), std::string::npos) << single.err;
+    EXPECT_NE(single.err.find(path + ": not hashed: Permission denied"), std::string::npos)
+        << single.err;
 }
 
 // On a spinning disk files are first read from the page cache alone, where a read may stop
@@ -344,8 +351,10 @@ TEST(ParallelEngine, TheWalkFindsTheSameTreeWithHelpersListingAhead) {
   Tree tree;
   for (int d = 0; d < 150; ++d)
     for (int f = 0; f < 3; ++f)
-      tree.dir.write("w/d" + std::to_string(d) + "/f" + std::to_string(f), "content " + std::to_string((d * 3 + f) % 40));
-  for (int f = 0; f < 1100; ++f) tree.dir.write("big/f" + std::to_string(f), "entry " + std::to_string(f % 300));
+      tree.dir.write("w/d" + std::to_string(d) + "/f" + std::to_string(f),
+                     "content " + std::to_string((d * 3 + f) % 40));
+  for (int f = 0; f < 1100; ++f)
+    tree.dir.write("big/f" + std::to_string(f), "entry " + std::to_string(f % 300));
   std::filesystem::create_directory_symlink(tree.dir / "w/d7", tree.dir / "big/link-to-d7");
   chmod(tree.dir.path().c_str(), 0755);
   expect_same_scan_on_any_threads(tree, {"2", "4", "16"});
@@ -400,7 +409,8 @@ TEST(ParallelEngine, ReadingThreadsOpenIntoTablesOfTheirOwnUnlessTheSharedOneIsA
     EXPECT_FALSE(opened.empty());
     for (int fd : opened) {
       const bool here = fcntl(fd, F_GETFD) != -1;
-      EXPECT_EQ(here, shared) << "descriptor " << fd << (shared ? ", shared table" : ", private tables");
+      EXPECT_EQ(here, shared) << "descriptor " << fd
+                              << (shared ? ", shared table" : ", private tables");
       if (here) close(fd);
     }
   }
@@ -417,14 +427,16 @@ TEST(ThreadCount, TakesOnlyAPositiveNumberFromTheEnvironment) {
   struct Case {
     const char* value;
     int threads;
-  } cases[] = {{"3", 3}, {"1", 1}, {"0", all_cores}, {"-2", all_cores}, {"4x", all_cores}, {"", all_cores},
-               {"many", all_cores}, {"100000", 256}};
+  } cases[] = {{"3", 3},          {"1", 1},        {"0", all_cores},    {"-2", all_cores},
+               {"4x", all_cores}, {"", all_cores}, {"many", all_cores}, {"100000", 256}};
   for (const Case& c : cases) {
     setenv("TWINSIFT_THREADS", c.value, 1);
     EXPECT_EQ(thread_count(), c.threads) << '"' << c.value << '"';
   }
-  if (saved) setenv("TWINSIFT_THREADS", saved_value.c_str(), 1);
-  else unsetenv("TWINSIFT_THREADS");
+  if (saved)
+    setenv("TWINSIFT_THREADS", saved_value.c_str(), 1);
+  else
+    unsetenv("TWINSIFT_THREADS");
 }
 
 }  // namespace

@@ -77,10 +77,14 @@ GatedDir::GatedDir(const std::string& source) {
   control_ = control[1];
   status_ = status[0];
   std::string line;
-  if (pid_ < 0) unavailable_ = "fork failed";
-  else if (!next_line(status_, pending_, kMountMs, line)) unavailable_ = "the FUSE helper did not start";
-  else if (line.rfind("error: ", 0) == 0) unavailable_ = line.substr(7);
-  else if (line != "mounted") unavailable_ = "the FUSE helper said: " + line;
+  if (pid_ < 0)
+    unavailable_ = "fork failed";
+  else if (!next_line(status_, pending_, kMountMs, line))
+    unavailable_ = "the FUSE helper did not start";
+  else if (line.rfind("error: ", 0) == 0)
+    unavailable_ = line.substr(7);
+  else if (line != "mounted")
+    unavailable_ = "the FUSE helper said: " + line;
 }
 
 GatedDir::~GatedDir() { stop(); }

@@ -32,7 +32,7 @@ class GatedDir {
   std::string mount_;
   std::string unavailable_;
   pid_t pid_ = -1;
-  int control_ = -1;  // the helper's standard input
-  int status_ = -1;   // its standard output
+  int control_ = -1;     // the helper's standard input
+  int status_ = -1;      // its standard output
   std::string pending_;  // status text read but not yet taken line by line
 };

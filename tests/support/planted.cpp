@@ -22,7 +22,8 @@ void describe(const std::string& root, const std::string& relative, std::string&
   if (S_ISREG(st.st_mode)) {
     const std::string content = read_file(path);
     out += " size " + std::to_string(st.st_size) + " content ";
-    out += content.size() <= 64 ? content : "hash " + std::to_string(std::hash<std::string>{}(content));
+    out += content.size() <= 64 ? content
+                                : "hash " + std::to_string(std::hash<std::string>{}(content));
   } else if (S_ISLNK(st.st_mode)) {
     std::error_code ec;
     out += " -> " + std::filesystem::read_symlink(path, ec).string();
@@ -55,8 +56,8 @@ std::vector<PlantedTarget> plant_targets(const TempDir& dir) {
     return link;
   };
   targets.push_back({"link to a file", planted_link("link", victim), "Is a symbolic link"});
-  targets.push_back({"dangling link", planted_link("dangling", dir / "made-through-link"),
-                     "Is a symbolic link"});
+  targets.push_back(
+      {"dangling link", planted_link("dangling", dir / "made-through-link"), "Is a symbolic link"});
   const std::string fifo = dir / "fifo";
   EXPECT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   targets.push_back({"FIFO", fifo, "Is a FIFO"});

@@ -26,8 +26,9 @@ PrivateMounts::PrivateMounts(const std::string& setup, const std::string& cleanu
   // The holder waits on its input; the test's end, however it comes, closes it. What is half
   // made when the set-up fails is taken down as well.
   std::string quiet_cleanup = "{ " + cleanup + "\n} >/dev/null 2>&1";
-  std::string script = "{ " + setup + "\n} 2>&1 || { " + quiet_cleanup + "; exit 77; }\nprintf '%s' '" + kReady +
-                       "'\ncat >/dev/null\n" + quiet_cleanup + "\n";
+  std::string script = "{ " + setup + "\n} 2>&1 || { " + quiet_cleanup +
+                       "; exit 77; }\nprintf '%s' '" + kReady + "'\ncat >/dev/null\n" +
+                       quiet_cleanup + "\n";
   ProgramOptions options;
   for (const auto& [name, value] : env) options.env[name] = value;
   pid_ = fork();
@@ -42,8 +43,9 @@ PrivateMounts::PrivateMounts(const std::string& setup, const std::string& cleanu
   input_ = in[1];
   std::string said;
   char buffer[4096];
-  for (ssize_t got; said.find(kReady) == std::string::npos &&
-                    ((got = read(out[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR));)
+  for (ssize_t got;
+       said.find(kReady) == std::string::npos &&
+       ((got = read(out[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR));)
     if (got > 0) said.append(buffer, static_cast<size_t>(got));
   close(out[0]);
   ready_ = pid_ > 0 && said.find(kReady) != std::string::npos;

@@ -13,7 +13,8 @@ class PrivateMounts {
  public:
   // Runs the shell commands `setup` in a new mount namespace (the environment `env` set); when
   // they fail, nothing is mounted and refusal() says why. `cleanup` runs at the end.
-  PrivateMounts(const std::string& setup, const std::string& cleanup, const std::map<std::string, std::string>& env);
+  PrivateMounts(const std::string& setup, const std::string& cleanup,
+                const std::map<std::string, std::string>& env);
   ~PrivateMounts();
   PrivateMounts(const PrivateMounts&) = delete;
   PrivateMounts& operator=(const PrivateMounts&) = delete;

@@ -8,8 +8,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
-const char* const kTwinsiftLogHeader =
-    "timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes";
+const char* const kTwinsiftLogHeader = "timestamp,app,event,root_fs_free_bytes,root_fs_used_bytes";
 
 uint32_t RgbImage::at(int x, int y) const {
   const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];

@@ -70,13 +70,16 @@ void pump(int in_fd, const ProgramOptions& options, int out_fd, int err_fd, Prog
 
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const ProgramOptions& options) {
   for (const auto& [name, value] : options.env) {
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
   }
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
   if (options.file_size_limit >= 0) {
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+    rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                 static_cast<rlim_t>(options.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
   // Under a limit only the standard descriptors count: none of the test's may be inherited.

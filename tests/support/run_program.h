@@ -9,26 +9,26 @@
 #include <vector>
 
 struct ProgramRun {
-  std::string out;     // standard output
-  std::string err;     // standard error
-  int status = -1;     // exit status; 128 + signal number when killed by a signal
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status = -1;  // exit status; 128 + signal number when killed by a signal
 };
 
 struct ProgramOptions {
-  std::string input;                                   // written to standard input, then closed
+  std::string input;                                      // written to standard input, then closed
   std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
-  std::string cwd;                                     // working directory; empty: unchanged
+  std::string cwd;                                        // working directory; empty: unchanged
   // Holds `input` back until standard output or error contains `wait_for`, then runs
   // `before_input` (the moment between a prompt and its answer) and writes the input.
   std::string wait_for;
   std::function<void()> before_input;
-  bool as_nobody = false;        // run with user and group 65534 instead of the caller's
-  long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: unchanged
+  bool as_nobody = false;     // run with user and group 65534 instead of the caller's
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: unchanged
   // (RLIMIT_..., value): soft and hard limits of the child, which then inherits no descriptor
   // beyond the standard three.
   std::vector<std::pair<int, long>> limits;
-  std::string stdout_file;       // standard output written to this file instead of captured
-  bool stdout_closed = false;    // standard output closed instead of captured
+  std::string stdout_file;     // standard output written to this file instead of captured
+  bool stdout_closed = false;  // standard output closed instead of captured
 };
 
 // Runs argv[0] (searched in PATH when it has no slash) with the given arguments.

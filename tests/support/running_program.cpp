@@ -19,7 +19,8 @@ int open_output(const std::string& path) {
 
 }  // namespace
 
-RunningProgram::RunningProgram(const std::vector<std::string>& argv, const ProgramOptions& options) {
+RunningProgram::RunningProgram(const std::vector<std::string>& argv,
+                               const ProgramOptions& options) {
   int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   int out = open_output(dir_ / "out");
   int err = open_output(dir_ / "err");

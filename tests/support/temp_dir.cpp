@@ -1,8 +1,8 @@
 #include "tests/support/temp_dir.h"
 
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +23,10 @@ std::string remove_all_but_a_subdirectory(int dir) {
   while (const dirent* entry = readdir(listing)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     struct stat st;
-    if (fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) sub = entry->d_name;
-    else unlinkat(dir, entry->d_name, 0);
+    if (fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+      sub = entry->d_name;
+    else
+      unlinkat(dir, entry->d_name, 0);
   }
   closedir(listing);
   return sub;
@@ -62,8 +64,10 @@ void remove_by_handles(const std::string& path) {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "twinsift-tests-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = pattern;
-  else ADD_FAILURE() << "mkdtemp failed";
+  if (mkdtemp(pattern.data()))
+    path_ = pattern;
+  else
+    ADD_FAILURE() << "mkdtemp failed";
 }
 
 TempDir::~TempDir() {
@@ -103,5 +107,6 @@ std::string read_file(const std::string& path) {
 
 void set_mtime(const std::string& path, long long seconds) {
   timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ADD_FAILURE() << "utimensat " << path;
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    ADD_FAILURE() << "utimensat " << path;
 }

@@ -5,7 +5,7 @@
 
 class TempDir {
  public:
-  TempDir();   // fails the test (and leaves path() empty) when no directory can be made
+  TempDir();  // fails the test (and leaves path() empty) when no directory can be made
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -92,7 +92,8 @@ std::string write_font_config(const std::string& dir, const FontChoice& choice) 
   std::ofstream out(path);
   out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
          "<fontconfig>\n";
-  for (const std::string& font_dir : choice.dirs) out << "  <dir>" << xml_text(font_dir) << "</dir>\n";
+  for (const std::string& font_dir : choice.dirs)
+    out << "  <dir>" << xml_text(font_dir) << "</dir>\n";
   out << "  <cachedir>" << xml_text(dir + "/cache") << "</cachedir>\n"
       << alias("monospace", choice.monospace) << alias("sans-serif", choice.sans)
       << "</fontconfig>\n";
@@ -119,8 +120,10 @@ bool use_project_fonts(std::string& error) {
 }
 
 void restore_machine_fonts() {
-  if (g_machine_config) setenv("FONTCONFIG_FILE", g_machine_config->c_str(), 1);
-  else unsetenv("FONTCONFIG_FILE");
+  if (g_machine_config)
+    setenv("FONTCONFIG_FILE", g_machine_config->c_str(), 1);
+  else
+    unsetenv("FONTCONFIG_FILE");
   if (g_private_dir.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(g_private_dir, ignored);

@@ -43,9 +43,9 @@ int run_width_entries() {
   for (int i = 0; i < 8192; ++i) xf::text_width_cached(&font, "k" + std::to_string(i));
   font.max_bounds.width = 3;
   const int full = xf::text_width_cached(&font, "k0");   // 8192 entries: a hit
-  xf::text_width_cached(&font, "extra1");                 // stored as the 8193rd
+  xf::text_width_cached(&font, "extra1");                // stored as the 8193rd
   const int past = xf::text_width_cached(&font, "k0");   // still a hit
-  xf::text_width_cached(&font, "extra2");                 // more than 8192: emptied first
+  xf::text_width_cached(&font, "extra2");                // more than 8192: emptied first
   const int after = xf::text_width_cached(&font, "k0");  // measured again
   font.max_bounds.width = 5;
   std::printf("%d %d %d %d\n", full, past, after, xf::text_width_cached(&font, "extra2"));

@@ -106,8 +106,8 @@ TEST_F(CacheTest, colour_channels_are_masked_and_survive_a_reopened_display) {
     int r, g, b;
     std::uint32_t pixel;
   } cases[] = {
-      {0, 0, 0, 0x000000},       {255, 255, 255, 0xFFFFFF}, {13, 17, 23, 0x0D1117},
-      {-1, 0, 0, 0xFF0000},      {256, 257, 511, 0x0001FF}, {-256, 300, -2, 0x002CFE},
+      {0, 0, 0, 0x000000},  {255, 255, 255, 0xFFFFFF}, {13, 17, 23, 0x0D1117},
+      {-1, 0, 0, 0xFF0000}, {256, 257, 511, 0x0001FF}, {-256, 300, -2, 0x002CFE},
   };
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {

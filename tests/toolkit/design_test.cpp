@@ -45,7 +45,8 @@ TEST_F(DesignTest, RoundedSwitchReadsTheEnvironmentEachTime) {
   struct Case {
     const char* value;
     bool applies;
-  } cases[] = {{"0", false}, {"off", false}, {"OFF", true}, {"no", true}, {"false", true}, {"0 ", true}, {"", true}};
+  } cases[] = {{"0", false},    {"off", false}, {"OFF", true}, {"no", true},
+               {"false", true}, {"0 ", true},   {"", true}};
   for (const Case& c : cases) {
     xf::design_ref() = xf::Design{};
     setenv("ORVANE_ROUNDED", c.value, 1);
@@ -64,9 +65,8 @@ TEST_F(DesignTest, RadiusFor) {
   struct Case {
     int w, h, min, radius;
   } cases[] = {
-      {130, 32, 0, 8},    {720, 316, 0, 18}, {595, 28, 13, 14}, {0, 50, 0, 0},
-      {400, 400, 60, 44}, {299, 89, 0, 8},   {299, 90, 0, 18},  {300, 89, 0, 18},
-      {10, 10, 0, 5},     {-4, 10, 0, 0},
+      {130, 32, 0, 8}, {720, 316, 0, 18}, {595, 28, 13, 14}, {0, 50, 0, 0},  {400, 400, 60, 44},
+      {299, 89, 0, 8}, {299, 90, 0, 18},  {300, 89, 0, 18},  {10, 10, 0, 5}, {-4, 10, 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(xf::radius_for(c.w, c.h, c.min), c.radius) << c.w << "x" << c.h << " min " << c.min;

@@ -19,8 +19,8 @@ SStyle_Manager manager_on(Display* dpy) {
 
 TEST_F(StyleTest, added_style_carries_masked_pixels_its_colours_and_the_cached_font) {
   SStyle_Manager styles = manager_on(dpy);
-  styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {-1, 256, 300}, {20, 20, 20},
-                      6, 1, kUiFont);
+  styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {-1, 256, 300}, {20, 20, 20}, 6,
+                      1, kUiFont);
   ASSERT_EQ(styles.items.size(), 1u);
   const SStyle& s = styles.items[0];
   EXPECT_EQ(s.bg_pixel, 0xE1E1E1u);
@@ -48,7 +48,9 @@ TEST_F(StyleTest, font_falls_back_to_fixed_then_helvetica_then_reports_and_adds_
       {"", {}, "fixed", ""},
       {kTooLarge, {}, "fixed", ""},
       {kTooLarge, {"fixed"}, "helvetica", ""},
-      {kUiFont, {kUiFont, "fixed", "helvetica"}, nullptr,
+      {kUiFont,
+       {kUiFont, "fixed", "helvetica"},
+       nullptr,
        "Failed to load any font (tried: -misc-fixed-medium-r-normal--13-*, fixed, helvetica)\n"},
       {"", {"fixed", "helvetica"}, nullptr, "Failed to load any font (tried: fixed, helvetica)\n"},
   };

@@ -15,7 +15,8 @@ namespace {
 pid_t start_child(int code, int delay_ms = 0) {
   pid_t pid = fork();
   if (pid == 0) {
-    if (code < 0) for (;;) pause();
+    if (code < 0)
+      for (;;) pause();
     usleep(static_cast<useconds_t>(delay_ms) * 1000);
     _exit(code);
   }

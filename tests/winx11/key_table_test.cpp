@@ -18,24 +18,41 @@ struct KeyCase {
 
 TEST(KeyTable, ModifierRulesPerKeyClass) {
   const KeyCase cases[] = {
-      {'A', false, false, false, 'a'},  {'A', true, false, false, 'A'},    // Shift lifts letters
-      {'A', false, true, false, 'A'},   {'A', true, true, false, 'a'},     // Caps Lock undoes Shift
-      {'Z', false, false, false, 'z'},  {'1', true, false, false, '1'},    // digits ignore Shift
-      {'0', false, true, false, '0'},   {0x09, false, false, false, XK_Tab},
-      {0x09, true, false, false, XK_ISO_Left_Tab}, {0x0D, false, false, false, XK_Return},
-      {0x0D, false, false, true, XK_KP_Enter},     {0x08, true, false, false, XK_BackSpace},
-      {0x20, true, false, false, ' '},  {0x2E, false, false, true, XK_Delete},
-      {0x21, false, false, true, XK_Page_Up},      {0x28, false, false, false, XK_Down},
-      {0x10, false, false, false, XK_Shift_L},     {0x14, false, true, false, XK_Caps_Lock},
-      {0x60, false, false, false, XK_KP_0},        {0x69, true, false, false, XK_KP_9},
-      {0x6A, false, false, false, XK_KP_Multiply}, {0x6F, false, false, true, XK_KP_Divide},
-      {0x70, false, false, false, XK_F1},          {0x7B, false, false, false, XK_F12},
+      {'A', false, false, false, 'a'},
+      {'A', true, false, false, 'A'},  // Shift lifts letters
+      {'A', false, true, false, 'A'},
+      {'A', true, true, false, 'a'},  // Caps Lock undoes Shift
+      {'Z', false, false, false, 'z'},
+      {'1', true, false, false, '1'},  // digits ignore Shift
+      {'0', false, true, false, '0'},
+      {0x09, false, false, false, XK_Tab},
+      {0x09, true, false, false, XK_ISO_Left_Tab},
+      {0x0D, false, false, false, XK_Return},
+      {0x0D, false, false, true, XK_KP_Enter},
+      {0x08, true, false, false, XK_BackSpace},
+      {0x20, true, false, false, ' '},
+      {0x2E, false, false, true, XK_Delete},
+      {0x21, false, false, true, XK_Page_Up},
+      {0x28, false, false, false, XK_Down},
+      {0x10, false, false, false, XK_Shift_L},
+      {0x14, false, true, false, XK_Caps_Lock},
+      {0x60, false, false, false, XK_KP_0},
+      {0x69, true, false, false, XK_KP_9},
+      {0x6A, false, false, false, XK_KP_Multiply},
+      {0x6F, false, false, true, XK_KP_Divide},
+      {0x70, false, false, false, XK_F1},
+      {0x7B, false, false, false, XK_F12},
       {0x87, false, false, false, XK_F24},
-      {0xBA, false, false, false, ';'}, {0xBA, true, false, false, ':'},
-      {0xBB, true, false, false, '+'},  {0xBD, false, false, false, '-'},
-      {0xBF, true, false, false, '?'},  {0xC0, true, false, false, '~'},
-      {0xDC, false, false, false, '\\'}, {0xDC, true, false, false, '|'},
-      {0xDE, false, false, false, '\''}, {0xDE, true, false, false, '"'},
+      {0xBA, false, false, false, ';'},
+      {0xBA, true, false, false, ':'},
+      {0xBB, true, false, false, '+'},
+      {0xBD, false, false, false, '-'},
+      {0xBF, true, false, false, '?'},
+      {0xC0, true, false, false, '~'},
+      {0xDC, false, false, false, '\\'},
+      {0xDC, true, false, false, '|'},
+      {0xDE, false, false, false, '\''},
+      {0xDE, true, false, false, '"'},
       {0xDB, false, true, false, '['},  // Caps Lock leaves punctuation alone
   };
   for (const KeyCase& c : cases)
@@ -52,8 +69,14 @@ TEST(KeysymNames, ToString) {
   const struct {
     KeySym keysym;
     const char* name;
-  } cases[] = {{32, " "},           {65, "A"},       {126, "~"},   {XK_BackSpace, "BackSpace"},
-               {XK_Page_Down, "Page_Down"}, {XK_Delete, "Delete"}, {XK_F1, "F1"}, {XK_F12, "F12"},
+  } cases[] = {{32, " "},
+               {65, "A"},
+               {126, "~"},
+               {XK_BackSpace, "BackSpace"},
+               {XK_Page_Down, "Page_Down"},
+               {XK_Delete, "Delete"},
+               {XK_F1, "F1"},
+               {XK_F12, "F12"},
                {0xFFE0, "F35"}};
   for (const auto& c : cases) {
     const char* name = XKeysymToString(c.keysym);
@@ -68,9 +91,9 @@ TEST(KeysymNames, FromString) {
   const struct {
     const char* name;
     KeySym keysym;
-  } cases[] = {{"a", 0x61},         {"\xff", 0xFF},       {"Page_Down", XK_Page_Down},
-               {"space", 0x20},     {"Delete", XK_Delete}, {"F12", 0},  // function keys are not names here
-               {"return", 0},       {"", 0}};
+  } cases[] = {{"a", 0x61},           {"\xff", 0xFF}, {"Page_Down", XK_Page_Down}, {"space", 0x20},
+               {"Delete", XK_Delete}, {"F12", 0},  // function keys are not names here
+               {"return", 0},         {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(XStringToKeysym(c.name), c.keysym) << c.name;
   EXPECT_EQ(XStringToKeysym(nullptr), 0u);
 }

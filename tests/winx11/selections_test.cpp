@@ -50,8 +50,8 @@ class Selections : public HeadlessSession {
                 Atom type = AnyPropertyType) {
     Property p;
     unsigned char* data = reinterpret_cast<unsigned char*>(1);  // must be replaced
-    p.result = XGetWindowProperty(display, w, property, offset, length, remove, type, &p.type, &p.format, &p.items,
-                                  &p.after, &data);
+    p.result = XGetWindowProperty(display, w, property, offset, length, remove, type, &p.type,
+                                  &p.format, &p.items, &p.after, &data);
     p.data = data != nullptr;
     if (data) {
       std::size_t size = p.items * static_cast<std::size_t>(p.format / 8);
@@ -65,7 +65,8 @@ class Selections : public HeadlessSession {
   bool change(Window w, Atom property, const std::string& bytes, int mode = PropModeReplace,
               const char* type = "UTF8_STRING") {
     return XChangeProperty(display, w, property, atom(type), 8, mode,
-                           reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+                           reinterpret_cast<const unsigned char*>(bytes.data()),
+                           static_cast<int>(bytes.size()));
   }
 
   Window a = 0, b = 0;
@@ -76,7 +77,8 @@ TEST_F(Selections, PropertiesChangeAndReadAsTheProtocolSays) {
   EXPECT_TRUE(change(a, p, "cdef"));
   EXPECT_TRUE(change(a, p, "gh", PropModeAppend));
   EXPECT_TRUE(change(a, p, "ab", PropModePrepend));
-  EXPECT_FALSE(change(a, p, "x", PropModeAppend, "STRING")) << "appending needs the property's own type";
+  EXPECT_FALSE(change(a, p, "x", PropModeAppend, "STRING"))
+      << "appending needs the property's own type";
   EXPECT_TRUE(change(a, p, "ij", PropModeAppend));
 
   const struct {
@@ -89,16 +91,18 @@ TEST_F(Selections, PropertiesChangeAndReadAsTheProtocolSays) {
     bool exists_after;
   } reads[] = {
       {0, 1000, False, nullptr, Success, "abcdefghij", 0, true},
-      {1, 1, False, nullptr, Success, "efgh", 2, true},      // offsets and lengths count 32-bit units
+      {1, 1, False, nullptr, Success, "efgh", 2, true},  // offsets and lengths count 32-bit units
       {2, 5, False, nullptr, Success, "ij", 0, true},
-      {3, 1, False, nullptr, BadValue, "", 0, true},         // beyond the end
-      {0, 1000, True, "STRING", Success, "", 10, true},      // another type: its size, no data, no delete
-      {0, 1, True, nullptr, Success, "abcd", 6, true},       // deleted only once nothing is left
+      {3, 1, False, nullptr, BadValue, "", 0, true},  // beyond the end
+      {0, 1000, True, "STRING", Success, "", 10,
+       true},  // another type: its size, no data, no delete
+      {0, 1, True, nullptr, Success, "abcd", 6, true},  // deleted only once nothing is left
       {0, 1000, True, nullptr, Success, "abcdefghij", 0, false},
   };
   for (const auto& r : reads) {
     SCOPED_TRACE(std::to_string(r.offset) + "+" + std::to_string(r.length));
-    Property got = read(a, p, r.offset, r.length, r.remove, r.type ? atom(r.type) : AnyPropertyType);
+    Property got =
+        read(a, p, r.offset, r.length, r.remove, r.type ? atom(r.type) : AnyPropertyType);
     EXPECT_EQ(got.result, r.result);
     if (r.result != Success) continue;
     EXPECT_EQ(got.type, atom("UTF8_STRING"));
@@ -113,7 +117,8 @@ TEST_F(Selections, PropertiesChangeAndReadAsTheProtocolSays) {
   EXPECT_EQ(missing.format, 0);
   EXPECT_FALSE(missing.data);
 
-  // 16- and 32-bit items; ATOM items keep the layer's numbers, which the window system's differ from.
+  // 16- and 32-bit items; ATOM items keep the layer's numbers, which the window system's differ
+  // from.
   short shorts[] = {1, -2, 3};
   EXPECT_TRUE(XChangeProperty(display, b, p, atom("INTEGER"), 16, PropModeReplace,
                               reinterpret_cast<unsigned char*>(shorts), 3));
@@ -127,7 +132,8 @@ TEST_F(Selections, PropertiesChangeAndReadAsTheProtocolSays) {
 
   EXPECT_FALSE(XChangeProperty(display, a, p, atom("INTEGER"), 12, PropModeReplace, nullptr, 0));
   EXPECT_FALSE(XChangeProperty(display, a, p, atom("INTEGER"), 8, 7, nullptr, 0));
-  EXPECT_FALSE(XChangeProperty(display, a, p, 99999, 8, PropModeReplace, nullptr, 0)) << "an atom never interned";
+  EXPECT_FALSE(XChangeProperty(display, a, p, 99999, 8, PropModeReplace, nullptr, 0))
+      << "an atom never interned";
   for (Window bad : {Window{0}, Window{1}, Window{77}, kOvForeignWindow | 5}) {
     EXPECT_FALSE(change(bad, p, "x"));
     EXPECT_EQ(read(bad, p).result, BadWindow);
@@ -154,7 +160,8 @@ TEST_F(Selections, PropertyNotifyComesOnlyToWindowsThatAskForIt) {
     EXPECT_EQ(event.xproperty.time, kNow);
     states.push_back(event.xproperty.state);
   }
-  EXPECT_EQ(states, (std::vector<int>{PropertyNewValue, PropertyDelete, PropertyNewValue, PropertyDelete}));
+  EXPECT_EQ(states,
+            (std::vector<int>{PropertyNewValue, PropertyDelete, PropertyNewValue, PropertyDelete}));
   EXPECT_TRUE(drain().empty());
 }
 
@@ -251,13 +258,15 @@ void arrived(void* context, Atom selection, const char* text, int length) {
 
 TEST_F(Selections, HelperCarriesTextFromOwnerToRequestorInPiecesWhenLarge) {
   std::string large;
-  for (int i = 0; large.size() < 700000; ++i) large += "line " + std::to_string(i) + ": josé 文件\n";
+  for (int i = 0; large.size() < 700000; ++i)
+    large += "line " + std::to_string(i) + ": josé 文件\n";
   ASSERT_GT(large.size(), std::size_t(XMaxRequestSize(display)) * 4 * 2) << "three pieces at least";
   const std::string texts[] = {"", "/tmp/fix/jos\xc3\xa9 \xe6\x96\x87\xe4\xbb\xb6", large};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());
     Atom clipboard = atom("CLIPBOARD");
-    ASSERT_TRUE(ov_win32_own_text(display, a, clipboard, text.data(), static_cast<int>(text.size()), kNow));
+    ASSERT_TRUE(
+        ov_win32_own_text(display, a, clipboard, text.data(), static_cast<int>(text.size()), kNow));
     Arrival arrival;
     ASSERT_TRUE(ov_win32_request_text(display, b, clipboard, kNow, arrived, &arrival));
     for (const XEvent& left : run_helper()) EXPECT_EQ(left.type, PropertyNotify);
@@ -273,7 +282,8 @@ TEST_F(Selections, HelperCarriesTextFromOwnerToRequestorInPiecesWhenLarge) {
 TEST_F(Selections, HelperAnswersTargetsTimestampLatin1AndIncrementalTransfers) {
   Atom primary = atom("PRIMARY"), into = atom("INTO");
   std::string text = "caf\xc3\xa9 \xe6\x96\x87 \xf0\x9f\x98\x80!";
-  ASSERT_TRUE(ov_win32_own_text(display, a, primary, text.data(), static_cast<int>(text.size()), kNow - 3));
+  ASSERT_TRUE(
+      ov_win32_own_text(display, a, primary, text.data(), static_cast<int>(text.size()), kNow - 3));
   auto ask = [&](const char* target, Time time = kNow) {
     XConvertSelection(display, primary, atom(target), into, b, time);
     std::vector<Atom> answers;
@@ -288,7 +298,8 @@ TEST_F(Selections, HelperAnswersTargetsTimestampLatin1AndIncrementalTransfers) {
   EXPECT_EQ(targets.type, atom("ATOM"));
   std::vector<Atom> listed(targets.items);
   std::memcpy(listed.data(), targets.bytes.data(), targets.bytes.size());
-  EXPECT_EQ(listed, (std::vector<Atom>{atom("TARGETS"), atom("TIMESTAMP"), atom("UTF8_STRING"), atom("STRING")}));
+  EXPECT_EQ(listed, (std::vector<Atom>{atom("TARGETS"), atom("TIMESTAMP"), atom("UTF8_STRING"),
+                                       atom("STRING")}));
 
   ASSERT_EQ(ask("TIMESTAMP"), into);
   Property stamp = read(b, into, 0, 1, True);
@@ -299,7 +310,8 @@ TEST_F(Selections, HelperAnswersTargetsTimestampLatin1AndIncrementalTransfers) {
   EXPECT_EQ(acquired, kNow - 3);
 
   ASSERT_EQ(ask("STRING"), into);
-  EXPECT_EQ(read(b, into, 0, 1000, True).bytes, "caf\xe9 ? ?!") << "Latin-1, one ? per character it lacks";
+  EXPECT_EQ(read(b, into, 0, 1000, True).bytes, "caf\xe9 ? ?!")
+      << "Latin-1, one ? per character it lacks";
 
   EXPECT_EQ(ask("PIXMAP"), None);
   EXPECT_EQ(ask("UTF8_STRING", kNow - 4), None) << "asked for before the text was taken";
@@ -307,7 +319,8 @@ TEST_F(Selections, HelperAnswersTargetsTimestampLatin1AndIncrementalTransfers) {
   // A large text: first the INCR property with the size, then a piece after each deletion.
   std::string large(3 * 262144 + 5, 'x');
   for (std::size_t i = 0; i < large.size(); i += 1000) large[i] = char('a' + i % 26);
-  ASSERT_TRUE(ov_win32_own_text(display, a, primary, large.data(), static_cast<int>(large.size()), kNow));
+  ASSERT_TRUE(
+      ov_win32_own_text(display, a, primary, large.data(), static_cast<int>(large.size()), kNow));
   XSelectInput(display, b, PropertyChangeMask);
   ASSERT_EQ(ask("UTF8_STRING"), into);
   Property incr = read(b, into, 0, 1);
@@ -353,7 +366,8 @@ TEST_F(Selections, HelperFallsBackToLatin1AndReportsFailuresOnce) {
         property = r.property;
       }
       XEvent answer{};
-      answer.xselection = {SelectionNotify, 0, False, display, r.requestor, r.selection, r.target, property, r.time};
+      answer.xselection = {SelectionNotify, 0,        False,    display, r.requestor,
+                           r.selection,     r.target, property, r.time};
       XSendEvent(display, r.requestor, False, NoEventMask, &answer);
       ++answered;
     }
@@ -363,7 +377,8 @@ TEST_F(Selections, HelperFallsBackToLatin1AndReportsFailuresOnce) {
   EXPECT_EQ(arrival.calls, 1);
   EXPECT_EQ(arrival.text, "caf\xc3\xa9");
 
-  // Nobody owns it; a newer request replaces an older one; a requestor not of this layer is refused.
+  // Nobody owns it; a newer request replaces an older one; a requestor not of this layer is
+  // refused.
   XSetSelectionOwner(display, primary, None, CurrentTime);
   Arrival none, older, newer;
   ov_win32_request_text(display, b, primary, kNow, arrived, &none);
@@ -377,7 +392,8 @@ TEST_F(Selections, HelperFallsBackToLatin1AndReportsFailuresOnce) {
   EXPECT_FALSE(older.ok);
   EXPECT_EQ(newer.calls, 0);
   EXPECT_FALSE(ov_win32_request_text(display, 77, primary, kNow, arrived, &newer));
-  EXPECT_FALSE(ov_win32_request_text(display, kOvForeignWindow | 3, primary, kNow, arrived, &newer));
+  EXPECT_FALSE(
+      ov_win32_request_text(display, kOvForeignWindow | 3, primary, kNow, arrived, &newer));
 }
 
 TEST_F(Selections, HelperForgetsATextOnceAnotherWindowTakesTheSelection) {
@@ -392,7 +408,8 @@ TEST_F(Selections, HelperForgetsATextOnceAnotherWindowTakesTheSelection) {
   events = drain();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].xselectionrequest.owner, b);
-  EXPECT_FALSE(ov_win32_selection_event(display, &events[0])) << "b owns it itself, not through the helper";
+  EXPECT_FALSE(ov_win32_selection_event(display, &events[0]))
+      << "b owns it itself, not through the helper";
 
   EXPECT_FALSE(ov_win32_own_text(display, a, primary, "late", 4, kNow - 100)) << "too old a time";
   EXPECT_EQ(XGetSelectionOwner(display, primary), b);

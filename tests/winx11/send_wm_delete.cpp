@@ -10,8 +10,8 @@
 namespace {
 
 xcb_atom_t intern(xcb_connection_t* conn, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      conn, xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
   xcb_atom_t atom = reply ? reply->atom : 0;
   std::free(reply);
   return atom;
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   message.data.data32[0] = intern(conn, "WM_DELETE_WINDOW");
   message.data.data32[1] = XCB_CURRENT_TIME;
   xcb_generic_error_t* failed = xcb_request_check(
-      conn, xcb_send_event_checked(conn, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message)));
+      conn, xcb_send_event_checked(conn, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                                   reinterpret_cast<const char*>(&message)));
   int status = failed ? 1 : 0;
   if (failed) std::fprintf(stderr, "send_wm_delete: no such window: %s\n", argv[1]);
   std::free(failed);

@@ -21,7 +21,7 @@ class SilentXServer {
   SilentXServer& operator=(const SilentXServer&) = delete;
 
   const std::string& display() const { return display_; }  // ":N"; empty on failure
-  int accepted() const { return accepted_.load(); }  // connections taken so far
+  int accepted() const { return accepted_.load(); }        // connections taken so far
 
  private:
   int listener_ = -1;

@@ -20,7 +20,8 @@ using platform::WsMessageKind;
 
 class HeadlessWindows : public HeadlessSession {
  protected:
-  Window make_window(long mask = ExposureMask | StructureNotifyMask, int width = 40, int height = 30) {
+  Window make_window(long mask = ExposureMask | StructureNotifyMask, int width = 40,
+                     int height = 30) {
     Window w = XCreateSimpleWindow(display, 1, 10, 20, width, height, 0, 0, 0x00112233);
     XSelectInput(display, w, mask);
     return w;
@@ -41,7 +42,6 @@ class HeadlessWindows : public HeadlessSession {
     m.window = native(w);
     platform::headless_inject(m);
   }
-
 };
 
 WsMessage message(WsMessageKind kind) {
@@ -79,7 +79,9 @@ TEST_F(HeadlessWindows, CallsOnUnknownIdsGiveTheirFailureResults) {
     EXPECT_EQ(XMapWindow(display, bad), 0);
     EXPECT_EQ(XUnmapWindow(display, bad), 0);
     EXPECT_EQ(XGetWindowAttributes(display, bad, &attributes), 0);
-    EXPECT_EQ(XGetGeometry(display, bad, nullptr, nullptr, nullptr, &width, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(
+        XGetGeometry(display, bad, nullptr, nullptr, nullptr, &width, nullptr, nullptr, nullptr),
+        0);
     EXPECT_EQ(XClearWindow(display, bad), 0);
     EXPECT_EQ(XClearArea(display, bad, 0, 0, 1, 1, True), 0);
     EXPECT_EQ(XResizeWindow(display, bad, 5, 5), 0);
@@ -95,7 +97,8 @@ TEST_F(HeadlessWindows, CallsOnUnknownIdsGiveTheirFailureResults) {
   EXPECT_EQ(XResizeWindow(display, w, 5, 5), 0);
   EXPECT_EQ(XDestroyWindow(display, w), 1);
   EXPECT_EQ(XGetWindowAttributes(display, w, nullptr), 0);
-  EXPECT_EQ(XGetGeometry(display, w, nullptr, nullptr, nullptr, &width, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(XGetGeometry(display, w, nullptr, nullptr, nullptr, &width, nullptr, nullptr, nullptr),
+            1);
   EXPECT_EQ(width, 40u);
   EXPECT_TRUE(drain().empty());
 }
@@ -326,7 +329,8 @@ TEST_F(HeadlessWindows, WheelDeltasBecomePressReleasePairs) {
     int delta;
     size_t pairs;
     unsigned button;
-  } cases[] = {{120, 1, 4}, {-360, 3, 5}, {60, 1, 4}, {239, 1, 4}, {240, 2, 4}, {-1, 1, 5}, {0, 1, 5}};
+  } cases[] = {{120, 1, 4}, {-360, 3, 5}, {60, 1, 4}, {239, 1, 4},
+               {240, 2, 4}, {-1, 1, 5},   {0, 1, 5}};
   for (const auto& c : cases) {
     WsMessage wheel = pointer(WsMessageKind::wheel, 15, 27);  // screen coordinates
     wheel.wheel_delta = c.delta;
@@ -358,10 +362,13 @@ TEST_F(HeadlessWindows, KeyEventsCarryKeysymAndTextThroughLookups) {
     KeySym keysym;
   };
   const Stroke strokes[] = {
-      {'A', true, false, false, "A", 0x41},  {'A', true, true, false, "a", 0x61},
-      {'1', true, false, false, "!", 0x31},  {kVkReturn, false, false, true, "\r", XK_KP_Enter},
-      {kVkReturn, false, false, false, "\r", XK_Return}, {kVkTab, true, false, false, "", XK_ISO_Left_Tab},
-      {kVkOem4, false, false, false, "\xc3\xbc", '['},   // the layout's text, the US keysym
+      {'A', true, false, false, "A", 0x41},
+      {'A', true, true, false, "a", 0x61},
+      {'1', true, false, false, "!", 0x31},
+      {kVkReturn, false, false, true, "\r", XK_KP_Enter},
+      {kVkReturn, false, false, false, "\r", XK_Return},
+      {kVkTab, true, false, false, "", XK_ISO_Left_Tab},
+      {kVkOem4, false, false, false, "\xc3\xbc", '['},  // the layout's text, the US keysym
   };
   for (const Stroke& s : strokes) {
     headless_set_key(kVkShift, s.shift);
@@ -427,14 +434,16 @@ TEST_F(HeadlessWindows, CharactersWithoutAKeyOfTheirOwnArriveUnderTheirKeysym) {
   inject(w, e_acute);
   inject(w, wen);
   inject(w, released);
-  inject(w, key(WsMessageKind::key_down, platform::kVkPacket, "?"));  // no keysym: nothing to report
+  inject(w,
+         key(WsMessageKind::key_down, platform::kVkPacket, "?"));  // no keysym: nothing to report
   std::vector<XEvent> events = drain();
   ASSERT_EQ(events.size(), 3u);
   const struct {
     int type;
     KeySym keysym;
     const char* text;
-  } expected[] = {{KeyPress, 0xE9, "\xc3\xa9"}, {KeyPress, 0x1006587, "\xe6\x96\x87"}, {KeyRelease, 0xE9, ""}};
+  } expected[] = {
+      {KeyPress, 0xE9, "\xc3\xa9"}, {KeyPress, 0x1006587, "\xe6\x96\x87"}, {KeyRelease, 0xE9, ""}};
   for (int i = 0; i < 3; ++i) {
     XKeyEvent k = events[i].xkey;
     EXPECT_EQ(k.type, expected[i].type) << i;
@@ -469,7 +478,8 @@ TEST_F(HeadlessWindows, Utf8LookupGivesWholeCharactersOrSaysHowMuchRoomItNeeds) 
     char buffer[8] = {};
     KeySym keysym = 0;
     Status status = 0;
-    EXPECT_EQ(Xutf8LookupString(nullptr, &events[c.event].xkey, buffer, c.room, &keysym, &status), c.result);
+    EXPECT_EQ(Xutf8LookupString(nullptr, &events[c.event].xkey, buffer, c.room, &keysym, &status),
+              c.result);
     EXPECT_EQ(status, c.status) << c.event << " " << c.room;
     EXPECT_STREQ(buffer, c.copied);
     EXPECT_EQ(keysym, c.event == 2 ? XK_Left : 0x65u);
@@ -495,7 +505,7 @@ TEST_F(HeadlessWindows, QueueCallsTakeEventsInOrder) {
   XEvent found;
   EXPECT_EQ(XCheckMaskEvent(display, ExposureMask, &found), True);  // past the key press
   EXPECT_EQ(found.xexpose.width, 0);
-  EXPECT_EQ(XCheckTypedEvent(display, Expose, &found), True);      // past key release and close
+  EXPECT_EQ(XCheckTypedEvent(display, Expose, &found), True);  // past key release and close
   EXPECT_EQ(found.xexpose.height, 4);
   EXPECT_EQ(XCheckTypedEvent(display, Expose, &found), False);
   EXPECT_EQ(XCheckMaskEvent(display, ButtonPressMask | StructureNotifyMask, &found), False);
@@ -507,7 +517,7 @@ TEST_F(HeadlessWindows, QueueCallsTakeEventsInOrder) {
   EXPECT_EQ(taken.xany.serial, peeked.xany.serial);
   EXPECT_EQ(XCheckMaskEvent(display, ~0L, &found), True);
   EXPECT_EQ(found.type, KeyRelease);
-  EXPECT_EQ(found.xany.serial, taken.xany.serial + 2);  // the first expose came in between
+  EXPECT_EQ(found.xany.serial, taken.xany.serial + 2);      // the first expose came in between
   EXPECT_EQ(XCheckMaskEvent(display, ~0L, &found), False);  // a ClientMessage matches no mask
   EXPECT_EQ(XPending(display), 1);
   EXPECT_EQ(XCheckTypedEvent(display, ClientMessage, &found), True);
@@ -529,9 +539,15 @@ TEST_F(HeadlessWindows, ClearAreaClipsAndZeroSizeClearsNothing) {
       for (int x = 0; x < 4; ++x) text += record->bits[y * 4 + x] == 9 ? '#' : '.';
     return text;
   };
-  EXPECT_EQ(rows(), "...#" "...." "....");
+  EXPECT_EQ(rows(),
+            "...#"
+            "...."
+            "....");
   XClearArea(display, w, 10, 0, 5, 3, False);  // wholly right of the window: nothing to clear
-  EXPECT_EQ(rows(), "...#" "...." "....");
+  EXPECT_EQ(rows(),
+            "...#"
+            "...."
+            "....");
   XClearArea(display, w, 2, 2, 0xFFFFFFFFu, 1, False);  // x + width must not wrap around
   EXPECT_EQ(record->bits[2 * 4 + 1], 0x00112233u);
   EXPECT_EQ(record->bits[2 * 4 + 3], 9u);

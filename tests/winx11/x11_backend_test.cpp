@@ -21,19 +21,22 @@ namespace {
 class X11Backend : public XvfbSession, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    if (!GetParam()) setenv("ORVANE_X11_NO_SHM", "1", 1);
-    else unsetenv("ORVANE_X11_NO_SHM");
+    if (!GetParam())
+      setenv("ORVANE_X11_NO_SHM", "1", 1);
+    else
+      unsetenv("ORVANE_X11_NO_SHM");
     XvfbSession::SetUp();
   }
 
   // Pixels of the window on the server that differ from its pixel store.
   int differing_pixels(Window w, xcb_window_t xid) {
     winx11::DrawableImpl* record = winx11::find_drawable(w);
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        probe,
-        xcb_get_image(probe, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, static_cast<uint16_t>(record->width),
-                      static_cast<uint16_t>(record->height), ~0u),
-        nullptr);
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(probe,
+                            xcb_get_image(probe, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0,
+                                          static_cast<uint16_t>(record->width),
+                                          static_cast<uint16_t>(record->height), ~0u),
+                            nullptr);
     if (!image) return -1;
     const uint32_t* seen = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
     int differing = 0;
@@ -42,7 +45,6 @@ class X11Backend : public XvfbSession, public ::testing::WithParamInterface<bool
     std::free(image);
     return differing;
   }
-
 };
 
 void fill(Window w, int x0, int y0, int width, int height, uint32_t pixel) {
@@ -59,7 +61,8 @@ TEST_P(X11Backend, ServerShowsThePixelStoreThroughFlushResizeAndExposure) {
   xcb_window_t xid = server_window("winx11 pixels");
   ASSERT_NE(xid, 0u);
   for (int y = 0; y < 80; ++y)  // a pattern that differs in every row and column
-    for (int x = 0; x < 120; ++x) winx11::find_drawable(w)->bits[y * 120 + x] = uint32_t(x * 2) << 16 | uint32_t(y * 3);
+    for (int x = 0; x < 120; ++x)
+      winx11::find_drawable(w)->bits[y * 120 + x] = uint32_t(x * 2) << 16 | uint32_t(y * 3);
   XFlush(display);
   EXPECT_EQ(differing_pixels(w, xid), 0);
 
@@ -78,8 +81,9 @@ TEST_P(X11Backend, ServerShowsThePixelStoreThroughFlushResizeAndExposure) {
   // Another client covers the window and goes away again: the exposure repaints the store.
   xcb_window_t cover = xcb_generate_id(probe);
   uint32_t white = 0xFFFFFF;
-  xcb_create_window(probe, XCB_COPY_FROM_PARENT, cover, xcb_setup_roots_iterator(xcb_get_setup(probe)).data->root, 0, 0,
-                    400, 400, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &white);
+  xcb_create_window(probe, XCB_COPY_FROM_PARENT, cover,
+                    xcb_setup_roots_iterator(xcb_get_setup(probe)).data->root, 0, 0, 400, 400, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &white);
   xcb_map_window(probe, cover);
   std::free(xcb_get_input_focus_reply(probe, xcb_get_input_focus(probe), nullptr));
   EXPECT_GT(differing_pixels(w, xid), 0);
@@ -101,7 +105,8 @@ TEST_P(X11Backend, PointerAndKeyboardArriveAsXEvents) {
   ASSERT_EQ(tool({"xdotool", "click", "1"}).status, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(600));  // not a double click
   ASSERT_EQ(tool({"xdotool", "click", "3", "click", "4", "click", "5"}).status, 0);
-  ASSERT_EQ(tool({"xdotool", "click", "--repeat", "2", "--delay", "100", "1"}).status, 0);  // double click
+  ASSERT_EQ(tool({"xdotool", "click", "--repeat", "2", "--delay", "100", "1"}).status,
+            0);  // double click
   ASSERT_EQ(tool({"xdotool", "type", "aB!"}).status, 0);
   ASSERT_EQ(tool({"xdotool", "key", "Return", "KP_Enter", "F5", "Left"}).status, 0);
   std::vector<XEvent> events = settle();
@@ -122,10 +127,11 @@ TEST_P(X11Backend, PointerAndKeyboardArriveAsXEvents) {
   const struct {
     int type;
     unsigned button, state;
-  } clicks[] = {{ButtonPress, 1, Button1Mask}, {ButtonRelease, 1, 0},    {ButtonPress, 3, Button3Mask},
-                {ButtonRelease, 3, 0},         {ButtonPress, 4, 0},      {ButtonRelease, 4, 0},
-                {ButtonPress, 5, 0},           {ButtonRelease, 5, 0},    {ButtonPress, 1, Button1Mask},
-                {ButtonRelease, 1, 0},         {ButtonRelease, 1, 0}};  // the second press is the double click
+  } clicks[] = {{ButtonPress, 1, Button1Mask}, {ButtonRelease, 1, 0}, {ButtonPress, 3, Button3Mask},
+                {ButtonRelease, 3, 0},         {ButtonPress, 4, 0},   {ButtonRelease, 4, 0},
+                {ButtonPress, 5, 0},           {ButtonRelease, 5, 0}, {ButtonPress, 1, Button1Mask},
+                {ButtonRelease, 1, 0},         {ButtonRelease, 1, 0}};  // the second press is the
+                                                                        // double click
   ASSERT_EQ(buttons.size(), 11u);
   for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(buttons[i].type, clicks[i].type) << i;
@@ -138,8 +144,10 @@ TEST_P(X11Backend, PointerAndKeyboardArriveAsXEvents) {
     KeySym keysym;
     const char* text;
     unsigned shift;
-  } keys[] = {{'a', "a", 0},         {XK_Shift_L, "", ShiftMask}, {'B', "B", ShiftMask}, {XK_Shift_L, "", ShiftMask},
-              {'1', "!", ShiftMask}, {XK_Return, "\r", 0},     {XK_KP_Enter, "\r", 0}, {XK_F1 + 4, "", 0},
+  } keys[] = {{'a', "a", 0},          {XK_Shift_L, "", ShiftMask},
+              {'B', "B", ShiftMask},  {XK_Shift_L, "", ShiftMask},
+              {'1', "!", ShiftMask},  {XK_Return, "\r", 0},
+              {XK_KP_Enter, "\r", 0}, {XK_F1 + 4, "", 0},
               {XK_Left, "", 0}};
   ASSERT_EQ(presses.size(), 9u);
   for (int i = 0; i < 9; ++i) {
@@ -161,7 +169,8 @@ TEST_P(X11Backend, WindowManagerCloseRequestArrivesAsClientMessage) {
   ASSERT_TRUE(wait_for(ClientMessage, event));
   EXPECT_EQ(event.xclient.window, w);
   EXPECT_EQ(event.xclient.message_type, XInternAtom(display, "WM_PROTOCOLS", True));
-  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), XInternAtom(display, "WM_DELETE_WINDOW", True));
+  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]),
+            XInternAtom(display, "WM_DELETE_WINDOW", True));
   EXPECT_NE(server_window("winx11 close"), 0u);  // still open: the application decides
 }
 
@@ -173,7 +182,8 @@ TEST_P(X11Backend, LostServerEndsTheEventLoopOnce) {
   XNextEvent(display, &event);  // would wait forever without the report
   EXPECT_EQ(event.type, ClientMessage);
   EXPECT_EQ(event.xclient.window, 0u);
-  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]), XInternAtom(display, "WM_DELETE_WINDOW", True));
+  EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[0]),
+            XInternAtom(display, "WM_DELETE_WINDOW", True));
   EXPECT_STREQ(ov_win32_display_lost(display), "the connection to the X server was closed");
   EXPECT_EQ(XPending(display), 0);
   XFlush(display);  // drawing on goes nowhere, without harm
@@ -190,8 +200,10 @@ class DisplayEnvironment {
   }
   ~DisplayEnvironment() {
     for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
   }
 
@@ -199,8 +211,10 @@ class DisplayEnvironment {
   void save(const char* name, const char* value) {
     const char* old = std::getenv(name);
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
@@ -291,17 +305,23 @@ TEST(WindowSystemChoice, MadeFromTheEnvironmentWhenTheDisplayOpens) {
     const char* display;  // DISPLAY, null: unset
     const char* opened;   // the backend, null: XOpenDisplay fails
   } cases[] = {
-      {nullptr, nullptr, "headless"},   {nullptr, "", "headless"},      {"headless", ":1999", "headless"},
-      {nullptr, ":1999", nullptr},      // no server there
-      {"x11", nullptr, nullptr},        {"wayland", nullptr, nullptr},  {"", nullptr, "headless"},
+      {nullptr, nullptr, "headless"},    {nullptr, "", "headless"},
+      {"headless", ":1999", "headless"}, {nullptr, ":1999", nullptr},  // no server there
+      {"x11", nullptr, nullptr},         {"wayland", nullptr, nullptr},
+      {"", nullptr, "headless"},
   };
   for (const auto& c : cases) {
-    if (c.chosen) setenv("ORVANE_WINDOW_SYSTEM", c.chosen, 1);
-    else unsetenv("ORVANE_WINDOW_SYSTEM");
-    if (c.display) setenv("DISPLAY", c.display, 1);
-    else unsetenv("DISPLAY");
+    if (c.chosen)
+      setenv("ORVANE_WINDOW_SYSTEM", c.chosen, 1);
+    else
+      unsetenv("ORVANE_WINDOW_SYSTEM");
+    if (c.display)
+      setenv("DISPLAY", c.display, 1);
+    else
+      unsetenv("DISPLAY");
     Display* display = XOpenDisplay(nullptr);
-    SCOPED_TRACE(std::string(c.chosen ? c.chosen : "(unset)") + " / " + (c.display ? c.display : "(unset)"));
+    SCOPED_TRACE(std::string(c.chosen ? c.chosen : "(unset)") + " / " +
+                 (c.display ? c.display : "(unset)"));
     if (!c.opened) {
       EXPECT_EQ(display, nullptr);
       EXPECT_EQ(XCreateSimpleWindow(nullptr, 1, 0, 0, 10, 10, 0, 0, 0), 0u);

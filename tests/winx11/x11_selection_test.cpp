@@ -17,11 +17,13 @@
 
 namespace {
 
-const std::string kPath = "/tmp/fix/jos\xc3\xa9/\xe6\x96\x87\xe4\xbb\xb6 x";  // "/tmp/fix/josé/文件 x"
+const std::string kPath =
+    "/tmp/fix/jos\xc3\xa9/\xe6\x96\x87\xe4\xbb\xb6 x";  // "/tmp/fix/josé/文件 x"
 
 std::string large_text() {
   std::string text;
-  for (int i = 0; text.size() < 1200000; ++i) text += std::to_string(i) + " /srv/caf\xc3\xa9/\xe6\x96\x87 \t\n";
+  for (int i = 0; text.size() < 1200000; ++i)
+    text += std::to_string(i) + " /srv/caf\xc3\xa9/\xe6\x96\x87 \t\n";
   return text;
 }
 
@@ -88,11 +90,13 @@ TEST_F(X11Selections, OtherClientsReadWhatTheWindowServes) {
   ASSERT_GT(large.size(), std::size_t(XMaxRequestSize(display)) * 4) << "goes by INCR";
   // Owned as of a click, as a selection is: the server accepts only times of its own clock.
   std::string xid = std::to_string(server_window("winx11 selections"));
-  ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, "5", "5", "click", "1"}).status, 0);
+  ASSERT_EQ(
+      tool({"xdotool", "mousemove", "--sync", "--window", xid, "5", "5", "click", "1"}).status, 0);
   XEvent click;
   ASSERT_TRUE(wait_for(ButtonPress, click));
   Time now = click.xbutton.time;
-  ASSERT_TRUE(ov_win32_own_text(display, w, atom("CLIPBOARD"), kPath.data(), int(kPath.size()), now));
+  ASSERT_TRUE(
+      ov_win32_own_text(display, w, atom("CLIPBOARD"), kPath.data(), int(kPath.size()), now));
   ASSERT_TRUE(ov_win32_own_text(display, w, atom("PRIMARY"), large.data(), int(large.size()), now));
   const struct {
     const char* selection;
@@ -108,7 +112,8 @@ TEST_F(X11Selections, OtherClientsReadWhatTheWindowServes) {
     SCOPED_TRACE(std::string(c.selection) + " as " + c.target);
     ProgramRun read = served_tool({"xclip", "-o", "-selection", c.selection, "-t", c.target});
     EXPECT_EQ(read.status, 0) << read.err;
-    EXPECT_TRUE(read.out == c.expected) << read.out.size() << " bytes instead of " << c.expected.size();
+    EXPECT_TRUE(read.out == c.expected)
+        << read.out.size() << " bytes instead of " << c.expected.size();
   }
 }
 
@@ -122,7 +127,8 @@ TEST_F(X11Selections, WindowReadsAnotherClientsTextAndLosesItsOwnSelectionToIt) 
     unhandled.clear();
     ProgramOptions options;
     options.env["DISPLAY"] = server.display();
-    RunningProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard", dir.write("in", text)}, options);
+    RunningProgram xclip(
+        {"xclip", "-i", "-quiet", "-selection", "clipboard", dir.write("in", text)}, options);
     ASSERT_TRUE(serve_until([&] {
       for (const XEvent& e : unhandled)
         if (e.type == SelectionClear && e.xselectionclear.window == w) return true;
@@ -146,7 +152,8 @@ TEST_F(X11Selections, WindowReadsAnotherClientsTextAndLosesItsOwnSelectionToIt) 
 class X11Typing : public XvfbSession {
  protected:
   void SetUp() override {
-    setenv("XCOMPOSEFILE", dir.write("Compose", "<dead_acute> <e> : \"\xc3\xa9\" eacute\n").c_str(), 1);
+    setenv("XCOMPOSEFILE", dir.write("Compose", "<dead_acute> <e> : \"\xc3\xa9\" eacute\n").c_str(),
+           1);
     XvfbSession::SetUp();
     unsetenv("XCOMPOSEFILE");
   }
@@ -162,7 +169,8 @@ TEST_F(X11Typing, AnyCharacterArrivesAsUtf8AndDeadKeysCompose) {
   const xcb_setup_t* setup = xcb_get_setup(probe);
   int count = setup->max_keycode - setup->min_keycode + 1;
   xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-      probe, xcb_get_keyboard_mapping(probe, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
+      probe, xcb_get_keyboard_mapping(probe, setup->min_keycode, static_cast<uint8_t>(count)),
+      nullptr);
   ASSERT_NE(map, nullptr);
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
   std::vector<xcb_keycode_t> spare;
@@ -174,12 +182,14 @@ TEST_F(X11Typing, AnyCharacterArrivesAsUtf8AndDeadKeysCompose) {
   }
   std::free(map);
   ASSERT_EQ(spare.size(), 3u);
-  const xcb_keysym_t mapped[3][2] = {{0xE9, 0xC9}, {0x1006587, 0x1006587}, {0xFE51, 0xFE51}};  // é É, 文, dead_acute
+  const xcb_keysym_t mapped[3][2] = {
+      {0xE9, 0xC9}, {0x1006587, 0x1006587}, {0xFE51, 0xFE51}};  // é É, 文, dead_acute
   for (int i = 0; i < 3; ++i) xcb_change_keyboard_mapping(probe, 1, spare[i], 2, mapped[i]);
   std::free(xcb_get_input_focus_reply(probe, xcb_get_input_focus(probe), nullptr));
   settle();  // the window reads the new keymap
   std::string xid = std::to_string(server_window("winx11 typing"));
-  ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, "10", "10"}).status, 0);  // the focus follows
+  ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, "10", "10"}).status,
+            0);  // the focus follows
 
   ASSERT_EQ(tool({"xdotool", "key", "eacute"}).status, 0);
   ASSERT_EQ(tool({"xdotool", "type", "\xe6\x96\x87"}).status, 0);

@@ -21,8 +21,8 @@ Xvfb::Xvfb(const std::string& screen, const std::string& display) {
   std::string fd = std::to_string(ready[1]);
   // -noreset: a server that resets when its last client leaves refuses the next test program
   // for a moment.
-  std::vector<std::string> argv = {"Xvfb",     "-displayfd", fd,  "-screen", "0",
-                                   screen,     "-nolisten",  "tcp", "-noreset"};
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                   screen, "-nolisten",  "tcp", "-noreset"};
   if (!display.empty()) argv.insert(argv.begin() + 1, display);
   pid_ = fork();
   if (pid_ == 0) {

@@ -19,7 +19,7 @@ struct GtkCheckButton : WidgetCore {
   int indicator_pos = 0;      // 1: box at the right edge, label at the left; else box at the left
   Srgb disabled_text{140, 140, 140};
   Srgb box_color = theme_colour_or(&OvTheme::panel, Srgb{255, 255, 255});
-  std::function<void()> on_click;         // after every toggle
+  std::function<void()> on_click;        // after every toggle
   std::function<void(bool)> on_toggled;  // the new `active`, before on_click
 
   void draw();

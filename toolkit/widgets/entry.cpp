@@ -97,8 +97,8 @@ int GtkEntry::nearest_boundary(const std::vector<int>& widths, bool ascending, i
                                       [](int w, long long value) { return w < value; });
   if (right == widths.begin()) return 0;
   const auto left = std::lower_bound(widths.begin(), right, *(right - 1));
-  if (right == widths.end() || distance(std::size_t(left - widths.begin())) <=
-                                   distance(std::size_t(right - widths.begin())))
+  if (right == widths.end() ||
+      distance(std::size_t(left - widths.begin())) <= distance(std::size_t(right - widths.begin())))
     return int(left - widths.begin());
   return int(right - widths.begin());
 }
@@ -157,14 +157,9 @@ bool GtkEntry::move(KeySym keysym) {
         ++cursor;
       }
       break;
-    case XK_Home:
-      cursor = 0;
-      break;
-    case XK_End:
-      cursor = length;
-      break;
-    default:
-      return false;
+    case XK_Home: cursor = 0; break;
+    case XK_End: cursor = length; break;
+    default: return false;
   }
   anchor = cursor;
   ensure_cursor_visible();

@@ -24,17 +24,17 @@ class GtkEntry : public WidgetCore {
  public:
   GtkEntry() { type_name = "GtkEntry"; }
 
-  std::string placeholder;  // shown while text is empty
-  int cursor = 0;           // insertion point, byte offset
-  int anchor = 0;           // other end of the selection; none while equal to cursor
-  int scroll = 0;           // text x positions are shifted left by this many pixels
-  int max_length = 0;       // bytes; 0 or less: unlimited
-  bool editable = true;     // typing, BackSpace and Delete change the text
-  bool password = false;    // draw every byte as "*"
-  bool reveal = false;      // draw the real text even in password mode
-  int alignment = 0;        // while narrower than the box: 0 or less left, 1 centred, else right
-  int case_mode = 0;        // 1: a-z to upper case; 2: A-Z to lower case
-  bool digits_only = false;            // only 0-9 are accepted
+  std::string placeholder;   // shown while text is empty
+  int cursor = 0;            // insertion point, byte offset
+  int anchor = 0;            // other end of the selection; none while equal to cursor
+  int scroll = 0;            // text x positions are shifted left by this many pixels
+  int max_length = 0;        // bytes; 0 or less: unlimited
+  bool editable = true;      // typing, BackSpace and Delete change the text
+  bool password = false;     // draw every byte as "*"
+  bool reveal = false;       // draw the real text even in password mode
+  int alignment = 0;         // while narrower than the box: 0 or less left, 1 centred, else right
+  int case_mode = 0;         // 1: a-z to upper case; 2: A-Z to lower case
+  bool digits_only = false;  // only 0-9 are accepted
   bool selection_needs_focus = false;  // the selection is drawn only while focused
   bool select_on_click = false;        // a click selects the whole text
   bool dragging = false;               // a mouse selection is in progress
@@ -69,7 +69,7 @@ class GtkEntry : public WidgetCore {
     std::string text;
     XFontStruct* font = nullptr;
     Font fid = 0;
-    int font_width = 0;  // max_bounds.width, which measures a font the layer does not know
+    int font_width = 0;       // max_bounds.width, which measures a font the layer does not know
     std::vector<int> widths;  // widths[i]: the first i bytes
     bool ascending = true;
   };

@@ -82,8 +82,8 @@ void GtkLabel::draw() {
   const long long top =
       y0 + aligned_offset((y1 - y0) - a * static_cast<long long>(lines.size()), valign);
   // The selection is measured on the text itself, clamped to it, and shown on a lone line only.
-  const bool show_selection = selectable && sel_start >= 0 && sel_start < sel_end &&
-                              lines.size() == 1;
+  const bool show_selection =
+      selectable && sel_start >= 0 && sel_start < sel_end && lines.size() == 1;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const long long t = top + a * static_cast<long long>(i);
     if (t + a > y1) break;

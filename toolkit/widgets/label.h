@@ -16,11 +16,11 @@
 struct GtkLabel : WidgetCore {
   GtkLabel() { type_name = "GtkLabel"; }
 
-  double halign = 0.0;     // placement of each line in the free width: 0 left, 1 right
-  double valign = 0.5;     // placement of the block of lines in the free height
-  bool wrap = false;       // break at blanks into lines that fit the width
-  bool selectable = false; // draw the selection highlight
-  bool mnemonic = true;    // drop single "&" markers; "&&" shows one "&"
+  double halign = 0.0;      // placement of each line in the free width: 0 left, 1 right
+  double valign = 0.5;      // placement of the block of lines in the free height
+  bool wrap = false;        // break at blanks into lines that fit the width
+  bool selectable = false;  // draw the selection highlight
+  bool mnemonic = true;     // drop single "&" markers; "&&" shows one "&"
   // Byte offsets into text, end exclusive; no selection unless 0 <= sel_start < sel_end.
   int sel_start = -1;
   int sel_end = -1;

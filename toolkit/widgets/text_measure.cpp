@@ -98,9 +98,7 @@ FontAdvances make_fixed_advances() {
 
 }  // namespace
 
-int saturate_width(long long width) {
-  return int(std::clamp<long long>(width, INT_MIN, INT_MAX));
-}
+int saturate_width(long long width) { return int(std::clamp<long long>(width, INT_MIN, INT_MAX)); }
 
 FontAdvances& font_advances(XFontStruct* font) {
   if (font == nullptr) {
@@ -166,8 +164,7 @@ void PieceWidths::extend() {
 
 long long piece_width(FontAdvances& advances, const std::string& text, std::size_t start,
                       std::size_t end) {
-  if (!advances.additive)
-    return text_width_cached(advances.font, text.substr(start, end - start));
+  if (!advances.additive) return text_width_cached(advances.font, text.substr(start, end - start));
   PieceWidths piece(advances, text, start);
   while (piece.end() < end) piece.extend();
   return piece.width();

@@ -26,7 +26,7 @@ struct FontAdvances {
   bool nul_stops = false;       // a NUL byte ends the measured text (the layer's own fonts)
   // No advance met is negative, so a longer piece is never narrower than its completed units.
   bool widths_grow = false;
-  int ascii[128] = {};          // advance of each byte below 0x80
+  int ascii[128] = {};  // advance of each byte below 0x80
   // Widths of the units of high bytes met so far, keyed by their length and bytes.
   std::unordered_map<std::uint64_t, int> units;
 };
@@ -58,7 +58,7 @@ class PieceWidths {
   const std::string& text_;
   std::size_t start_;
   std::size_t end_;
-  long long done_ = 0;         // completed units
+  long long done_ = 0;          // completed units
   std::size_t unit_start_ = 0;  // the open unit of high bytes, when unit_length_ > 0
   std::size_t unit_length_ = 0;
   int unit_width_ = 0;

@@ -16,8 +16,8 @@ bool rest_fits(FontAdvances& advances, PieceWidths& piece, std::size_t end, int 
 }
 
 // The rows of the logical line text[begin, end) with wrapping on.
-void wrap_line(FontAdvances& advances, const std::string& text, std::size_t begin,
-               std::size_t end, int avail, std::vector<TextRow>& rows) {
+void wrap_line(FontAdvances& advances, const std::string& text, std::size_t begin, std::size_t end,
+               int avail, std::vector<TextRow>& rows) {
   std::size_t s = begin;
   while (true) {
     const std::size_t n = end - s;
@@ -88,10 +88,9 @@ void update_text_rows(FontAdvances& advances, const std::string& old_text,
                       std::vector<TextRow>& rows) {
   const std::size_t old_size = old_text.size(), new_size = new_text.size();
   const std::size_t shorter = std::min(old_size, new_size);
-  const std::size_t prefix =
-      std::size_t(std::mismatch(old_text.begin(), old_text.begin() + shorter, new_text.begin())
-                      .first -
-                  old_text.begin());
+  const std::size_t prefix = std::size_t(
+      std::mismatch(old_text.begin(), old_text.begin() + shorter, new_text.begin()).first -
+      old_text.begin());
   if (prefix == old_size && prefix == new_size) return;
   std::size_t suffix = 0;
   while (suffix < shorter - prefix &&
@@ -99,7 +98,8 @@ void update_text_rows(FontAdvances& advances, const std::string& old_text,
     ++suffix;
 
   // From the start of the first changed line to the end of the last one, in the new text.
-  const std::size_t newline_before = prefix == 0 ? std::string::npos : new_text.rfind('\n', prefix - 1);
+  const std::size_t newline_before =
+      prefix == 0 ? std::string::npos : new_text.rfind('\n', prefix - 1);
   const std::size_t begin = newline_before == std::string::npos ? 0 : newline_before + 1;
   const std::size_t newline_after = new_text.find('\n', new_size - suffix);
   const std::size_t end = newline_after == std::string::npos ? new_size : newline_after;

@@ -77,9 +77,7 @@ GtkTextView::Layout GtkTextView::prepare() {
   return layout;
 }
 
-void GtkTextView::build_lines(std::vector<std::pair<int, int>>& rows) {
-  rows = *prepare().rows;
-}
+void GtkTextView::build_lines(std::vector<std::pair<int, int>>& rows) { rows = *prepare().rows; }
 
 void GtkTextView::ensure_cursor_visible_in(const Layout& layout) {
   const int row = xf::row_of_offset(*layout.rows, cursor);
@@ -100,8 +98,8 @@ void GtkTextView::set_text(std::string s) {
 int GtkTextView::row_origin(const SStyle& style, const xf::TextRow& row) {
   int ox = x0 + pad_px();
   if (alignment == 0) return ox;
-  const int width = xf::saturate_width(xf::piece_width(xf::font_advances(style.font), text,
-                                                       row.first, row.first + row.second));
+  const int width = xf::saturate_width(
+      xf::piece_width(xf::font_advances(style.font), text, row.first, row.first + row.second));
   const int spare = (x1 - x0) - 2 * pad_px() - width;
   if (spare > 0) ox += alignment == 1 ? spare >> 1 : spare;
   return ox;
@@ -143,12 +141,8 @@ bool GtkTextView::move_cursor(KeySym keysym, const Layout& layout) {
     case XK_Right:
       if (cursor < length) ++cursor;
       break;
-    case XK_Home:
-      cursor = line_start(text, cursor);
-      break;
-    case XK_End:
-      cursor = line_end(text, cursor);
-      break;
+    case XK_Home: cursor = line_start(text, cursor); break;
+    case XK_End: cursor = line_end(text, cursor); break;
     case XK_Up: {
       const int start = line_start(text, cursor);
       if (start == 0) return true;  // the first line: nothing to do, no scrolling
@@ -163,14 +157,11 @@ bool GtkTextView::move_cursor(KeySym keysym, const Layout& layout) {
       cursor = std::min(below + (cursor - line_start(text, cursor)), line_end(text, below));
       break;
     }
-    case XK_Page_Up:
-      top_row = std::max(0, top_row - shown);
-      return true;
+    case XK_Page_Up: top_row = std::max(0, top_row - shown); return true;
     case XK_Page_Down:
       top_row = std::min(top_row + shown, std::max(0, int(layout.rows->size()) - shown));
       return true;
-    default:
-      return false;
+    default: return false;
   }
   ensure_cursor_visible_in(layout);
   return true;

@@ -26,17 +26,17 @@ class GtkTextView : public WidgetCore {
  public:
   GtkTextView() { type_name = "GtkTextView"; }
 
-  int cursor = 0;            // byte offset, 0..length
-  bool show_cursor = true;   // the cursor may be drawn at all
-  int top_row = 0;           // first display row shown
-  bool editable = true;      // editing keys change the text
-  bool wrap = true;          // break lines into rows that fit the width
-  int max_length = 0;        // bytes; 0 or less: unlimited
-  int alignment = 0;         // 0 left, 1 centred, other values right
-  bool accepts_tab = true;   // Tab inserts a tab byte
+  int cursor = 0;              // byte offset, 0..length
+  bool show_cursor = true;     // the cursor may be drawn at all
+  int top_row = 0;             // first display row shown
+  bool editable = true;        // editing keys change the text
+  bool wrap = true;            // break lines into rows that fit the width
+  int max_length = 0;          // bytes; 0 or less: unlimited
+  int alignment = 0;           // 0 left, 1 centred, other values right
+  bool accepts_tab = true;     // Tab inserts a tab byte
   bool accepts_return = true;  // Return inserts a newline
-  bool cursor_shown = true;  // blink phase; every press and key sets it
-  int padding = 6;           // inner padding, pixels
+  bool cursor_shown = true;    // blink phase; every press and key sets it
+  int padding = 6;             // inner padding, pixels
   Srgb base_color = theme_colour_or(&OvTheme::panel, Srgb{255, 255, 255});
   Srgb disabled_base = theme_colour_or(&OvTheme::panel, Srgb{235, 235, 235});
   Srgb focus_color = theme_colour_or(&OvTheme::accent, Srgb{60, 120, 200});

@@ -31,10 +31,10 @@ void GtkTextView::draw() {
   const int shown = visible_rows_for(layout.row_height);
   const int pad = pad_px();
   if (s.font) {
-    const std::uint32_t text_pixel =
-        enabled ? s.text_pixel
-                : xf::alloc_color_cached(display, screen, disabled_text.r, disabled_text.g,
-                                         disabled_text.b);
+    const std::uint32_t text_pixel = enabled
+                                         ? s.text_pixel
+                                         : xf::alloc_color_cached(display, screen, disabled_text.r,
+                                                                  disabled_text.g, disabled_text.b);
     XSetFont(display, gc, s.font->fid);
     XSetForeground(display, gc, text_pixel);
     for (int i = 0; i < shown && top_row + i < int(rows.size()); ++i) {
@@ -52,13 +52,13 @@ void GtkTextView::draw() {
     const int in_view = row_index - top_row;
     if (in_view >= 0 && in_view < shown) {
       const xf::TextRow& row = rows[std::size_t(row_index)];
-      const int x = row_origin(s, row) +
-                    xf::saturate_width(xf::piece_width(xf::font_advances(s.font), text,
-                                                       std::size_t(row.first), std::size_t(cursor)));
+      const int x = row_origin(s, row) + xf::saturate_width(xf::piece_width(
+                                             xf::font_advances(s.font), text,
+                                             std::size_t(row.first), std::size_t(cursor)));
       const int y = y0 + pad + in_view * layout.row_height;
-      XSetForeground(display, gc,
-                     xf::alloc_color_cached(display, screen, cursor_color.r, cursor_color.g,
-                                            cursor_color.b));
+      XSetForeground(
+          display, gc,
+          xf::alloc_color_cached(display, screen, cursor_color.r, cursor_color.g, cursor_color.b));
       XDrawLine(display, window, gc, x, y + 1, x, y + layout.row_height - 3);
     }
   }

@@ -18,7 +18,7 @@ struct WidgetCore {
   int y0 = 0;
   int x1 = 0;
   int y1 = 0;
-  std::string type_name;   // the class name, such as "GtkButton"
+  std::string type_name;  // the class name, such as "GtkButton"
   std::string text;
   std::string style_name;  // empty: the manager's current style
   bool visible = true;
@@ -37,7 +37,8 @@ struct WidgetSurface {
 };
 
 // Puts a widget on `surface` with the box from (x0, y0) to (x1, y1).
-inline void place_widget(WidgetCore& widget, const WidgetSurface& surface, int x0, int y0, int x1, int y1) {
+inline void place_widget(WidgetCore& widget, const WidgetSurface& surface, int x0, int y0, int x1,
+                         int y1) {
   widget.display = surface.display;
   widget.screen = surface.screen;
   widget.window = surface.window;

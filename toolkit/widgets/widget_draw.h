@@ -26,4 +26,3 @@ int text_width(const SStyle& style, const std::string& text);
 // Space kept between a widget's edge and its text: 2 in the flat look; under the rounded
 // design the padding that follows the design radius (or the font, when it is taller).
 int text_padding(const SStyle& style);
-

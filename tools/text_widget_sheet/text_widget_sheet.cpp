@@ -54,8 +54,8 @@ void draw_column(const Surface& s, const OvTheme* theme, int left, const char* t
     styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
                         srgb(theme->fg), 6, 1, kFont);
   else
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20},
-                        6, 1, kFont);
+    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
+                        1, kFont);
   if (styles.items.empty()) return;
   const Surface here{s.display, s.drawable, s.gc, &styles};
   const SStyle style = styles.resolve("");
@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
                            [](Display* display, Pixmap sheet, GC gc) {
                              const Surface surface{display, sheet, gc, nullptr};
                              draw_column(surface, nullptr, 0, "flat");
-                             draw_column(surface, ov_theme_find("github-light"), kColumn, "github-light");
+                             draw_column(surface, ov_theme_find("github-light"), kColumn,
+                                         "github-light");
                            });
 }

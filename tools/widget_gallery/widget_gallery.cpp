@@ -40,8 +40,8 @@ void add_default_style(SStyle_Manager& styles, const OvTheme* theme) {
     styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
                         srgb(theme->fg), 6, 1, kFont);
   } else {
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20},
-                        6, 1, kFont);
+    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
+                        1, kFont);
   }
 }
 
@@ -146,13 +146,15 @@ int main(int argc, char** argv) {
     const char* theme;
     const char* title;
   };
-  return picture_tool_main(
-      argc, argv, "widget_gallery", kWidth, kPanel * 3, 24, [](Display* display, Pixmap pixmap, GC gc) {
-        const Look looks[] = {
-            {nullptr, "flat, no theme"}, {"github-light", "github-light"}, {"github-dark", "github-dark"}};
-        for (int i = 0; i < 3; ++i) {
-          const OvTheme* theme = looks[i].theme ? ov_theme_find(looks[i].theme) : nullptr;
-          draw_panel(display, pixmap, gc, i * kPanel, theme, looks[i].title);
-        }
-      });
+  return picture_tool_main(argc, argv, "widget_gallery", kWidth, kPanel * 3, 24,
+                           [](Display* display, Pixmap pixmap, GC gc) {
+                             const Look looks[] = {{nullptr, "flat, no theme"},
+                                                   {"github-light", "github-light"},
+                                                   {"github-dark", "github-dark"}};
+                             for (int i = 0; i < 3; ++i) {
+                               const OvTheme* theme =
+                                   looks[i].theme ? ov_theme_find(looks[i].theme) : nullptr;
+                               draw_panel(display, pixmap, gc, i * kPanel, theme, looks[i].title);
+                             }
+                           });
 }

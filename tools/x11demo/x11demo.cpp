@@ -39,18 +39,19 @@ void echo(const XEvent& event) {
       int n = XLookupString(&key, text, sizeof text - 1, &keysym, nullptr);
       const char* name = XKeysymToString(keysym);
       std::printf("%s keycode=0x%02x keysym=0x%04x (%s) state=0x%x text=\"%.*s\"\n",
-                  event.type == KeyPress ? "KeyPress" : "KeyRelease", key.keycode, keysym, name ? name : "?",
-                  key.state, n, text);
+                  event.type == KeyPress ? "KeyPress" : "KeyRelease", key.keycode, keysym,
+                  name ? name : "?", key.state, n, text);
       break;
     }
     case ButtonPress:
     case ButtonRelease:
-      std::printf("%s button=%u x=%d y=%d state=0x%x\n", event.type == ButtonPress ? "ButtonPress" : "ButtonRelease",
-                  event.xbutton.button, event.xbutton.x, event.xbutton.y, event.xbutton.state);
+      std::printf("%s button=%u x=%d y=%d state=0x%x\n",
+                  event.type == ButtonPress ? "ButtonPress" : "ButtonRelease", event.xbutton.button,
+                  event.xbutton.x, event.xbutton.y, event.xbutton.state);
       break;
     case MotionNotify:
-      std::printf("MotionNotify x=%d y=%d root=%d,%d\n", event.xmotion.x, event.xmotion.y, event.xmotion.x_root,
-                  event.xmotion.y_root);
+      std::printf("MotionNotify x=%d y=%d root=%d,%d\n", event.xmotion.x, event.xmotion.y,
+                  event.xmotion.x_root, event.xmotion.y_root);
       break;
     case Expose:
       std::printf("Expose %d,%d %dx%d\n", event.xexpose.x, event.xexpose.y, event.xexpose.width,
@@ -67,8 +68,10 @@ void echo(const XEvent& event) {
 
 void pasted(void*, Atom selection, const char* text, int length) {
   char* name = XGetAtomName(nullptr, selection);
-  if (text) std::printf("pasted from %s: \"%.*s\"\n", name, length, text);
-  else std::printf("nothing to paste from %s\n", name);
+  if (text)
+    std::printf("pasted from %s: \"%.*s\"\n", name, length, text);
+  else
+    std::printf("nothing to paste from %s\n", name);
   XFree(name);
   std::fflush(stdout);
 }
@@ -76,7 +79,8 @@ void pasted(void*, Atom selection, const char* text, int length) {
 // Ctrl+C and Ctrl+V, a middle click; everything else typed is kept for the next copy.
 void clipboard_keys(Display* display, Window window, const XEvent& event, std::string& typed) {
   if (event.type == ButtonPress && event.xbutton.button == Button2)
-    ov_win32_request_text(display, window, XInternAtom(display, "PRIMARY", False), event.xbutton.time, pasted, nullptr);
+    ov_win32_request_text(display, window, XInternAtom(display, "PRIMARY", False),
+                          event.xbutton.time, pasted, nullptr);
   if (event.type != KeyPress) return;
   XKeyEvent key = event.xkey;
   char text[32];
@@ -90,7 +94,8 @@ void clipboard_keys(Display* display, Window window, const XEvent& event, std::s
                         static_cast<int>(typed.size()), key.time);
     std::printf("copied \"%s\"\n", typed.c_str());
   } else if (control && keysym == 'v') {
-    ov_win32_request_text(display, window, XInternAtom(display, "CLIPBOARD", False), key.time, pasted, nullptr);
+    ov_win32_request_text(display, window, XInternAtom(display, "CLIPBOARD", False), key.time,
+                          pasted, nullptr);
   } else if (!control && (status == XLookupChars || status == XLookupBoth)) {
     typed.append(text, static_cast<std::size_t>(n));
   }
@@ -105,14 +110,16 @@ int main() {
     return 1;
   }
   int width = 480, height = 180;
-  Window window = XCreateSimpleWindow(display, OVXRootWindow(display, 0), 40, 40, width, height, 0, 0, 0x00FFFFFF);
+  Window window = XCreateSimpleWindow(display, OVXRootWindow(display, 0), 40, 40, width, height, 0,
+                                      0, 0x00FFFFFF);
   if (!window) {
     std::fprintf(stderr, "x11demo: cannot create a window\n");
     XCloseDisplay(display);
     return 1;
   }
   XStoreName(display, window, "x11demo");
-  XSelectInput(display, window, ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask);
+  XSelectInput(display, window,
+               ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask);
   Atom close_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &close_atom, 1);
   GC gc = XCreateGC(display, window, 0, nullptr);
@@ -129,7 +136,8 @@ int main() {
     if (ov_win32_selection_event(display, &event)) continue;
     echo(event);
     clipboard_keys(display, window, event, typed);
-    if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == close_atom) break;
+    if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == close_atom)
+      break;
     if (event.type == ConfigureNotify) {
       width = event.xconfigure.width;
       height = event.xconfigure.height;

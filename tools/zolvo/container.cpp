@@ -95,8 +95,7 @@ bool decode_entry_header(const uint8_t raw[kEntryHeaderBytes], EntryHeader& h, s
     return false;
   }
   bool deflated = h.flags & kFlagDeflated;
-  if ((!deflated && h.original != h.blob) ||
-      (deflated && h.original / kMaxInflateRatio > h.blob)) {
+  if ((!deflated && h.original != h.blob) || (deflated && h.original / kMaxInflateRatio > h.blob)) {
     err = "original size does not match blob";
     return false;
   }
@@ -108,8 +107,8 @@ bool is_safe_path(const std::string& path) {
   size_t start = 0;
   for (;;) {
     size_t slash = path.find('/', start);
-    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
-                                                                       : slash - start);
+    std::string part =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (part.empty() || part == "." || part == "..") return false;
     if (slash == std::string::npos) return true;
     start = slash + 1;

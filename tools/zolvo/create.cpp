@@ -96,8 +96,8 @@ bool add_link(Writer& w, int dir, const char* leaf, const std::string& name,
 struct Level {
   dev_t dev = 0;
   ino_t ino = 0;
-  size_t name_length = 0;  // of the entry path `Walk::name` while inside this directory
-  size_t disk_length = 0;  // of `Walk::disk`
+  size_t name_length = 0;             // of the entry path `Walk::name` while inside this directory
+  size_t disk_length = 0;             // of `Walk::disk`
   std::vector<std::string> children;  // sorted
   size_t next = 0;
 };

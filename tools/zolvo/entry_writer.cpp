@@ -83,9 +83,8 @@ bool read_content(EntrySource& s, const std::string& name, EntryHeader& h,
 bool append_stored(ArchiveOut& out, EntryHeader& h, EntrySource& s, const std::string& name,
                    std::string& err) {
   std::vector<uint8_t> chunk(kChunk);
-  bool ok = read_content(s, name, h, chunk, err, [&](size_t n) {
-    return append_bytes(out, chunk.data(), n, err);
-  });
+  bool ok = read_content(s, name, h, chunk, err,
+                         [&](size_t n) { return append_bytes(out, chunk.data(), n, err); });
   h.blob = h.original;
   return ok;
 }

@@ -87,8 +87,8 @@ bool clear_spot(int dir, const std::string& leaf, EntryType type, bool overwrite
   return true;
 }
 
-bool write_file(int dir, const std::string& leaf, const EntryHeader& h,
-                const EntryBytes& content, std::string& err) {
+bool write_file(int dir, const std::string& leaf, const EntryHeader& h, const EntryBytes& content,
+                std::string& err) {
   int fd = openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     err = errno_text(leaf);
@@ -114,8 +114,8 @@ bool write_file(int dir, const std::string& leaf, const EntryHeader& h,
   return true;
 }
 
-bool place_entry(int root, const EntryHeader& h, const EntryBytes& content,
-                 bool overwrite, std::string& err) {
+bool place_entry(int root, const EntryHeader& h, const EntryBytes& content, bool overwrite,
+                 std::string& err) {
   std::string leaf;
   int dir = open_parent(root, h.path, leaf, err);
   if (dir < 0) return false;
@@ -123,7 +123,8 @@ bool place_entry(int root, const EntryHeader& h, const EntryBytes& content,
   if (ok && h.type == EntryType::file) {
     ok = write_file(dir, leaf, h, content, err);
   } else if (ok && h.type == EntryType::directory) {
-    if (mkdirat(dir, leaf.c_str(), 0700) != 0 && errno != EEXIST) ok = false, err = errno_text(leaf);
+    if (mkdirat(dir, leaf.c_str(), 0700) != 0 && errno != EEXIST)
+      ok = false, err = errno_text(leaf);
   } else if (ok) {
     std::string target(reinterpret_cast<const char*>(content.data()), content.size());
     if (target.empty() || target.find('\0') != std::string::npos) {

@@ -34,8 +34,8 @@ bool resize_or_fail(EntryBytes& buffer, uint64_t size, std::string& err) {
 // Inflates into a buffer that grows only as far as the data really goes, and at most one byte
 // past the declared size (that byte shows a blob that yields more): a header alone cannot make
 // us allocate anything.
-bool inflate_blob(const uint8_t* blob, uint64_t blob_size, uint64_t declared,
-                  EntryBytes& content, std::string& err) {
+bool inflate_blob(const uint8_t* blob, uint64_t blob_size, uint64_t declared, EntryBytes& content,
+                  std::string& err) {
   const uint64_t kChunk = 1u << 30;  // zlib counts in 32 bits
   z_stream z = {};
   if (inflateInit(&z) != Z_OK) {

@@ -189,16 +189,20 @@ size_t gather(uint8_t* stored, uint64_t blob, uint64_t count, uint64_t j, int ns
               bool back) {
   size_t k = 0;
   for (uint64_t i = j; i < blob; i += count, ++k) {
-    if (back) stored[i] = cw[k];
-    else cw[k] = stored[i];
+    if (back)
+      stored[i] = cw[k];
+    else
+      cw[k] = stored[i];
   }
   // The parity continues the blob's rotation, so byte x of the stored data always belongs to
   // codeword x % count, and a burst across the end of the blob is shared out like any other.
   uint64_t first = blob + (j + count - blob % count) % count;
   for (int p = 0; p < nsym; ++p) {
     uint64_t at = first + static_cast<uint64_t>(p) * count;
-    if (back) stored[at] = cw[k + p];
-    else cw[k + p] = stored[at];
+    if (back)
+      stored[at] = cw[k + p];
+    else
+      cw[k + p] = stored[at];
   }
   return k;
 }

@@ -16,9 +16,9 @@ extern std::mutex g_lock;
 // The following need g_lock held.
 bool has_window(WsWindow window);
 void post(const WsMessage& message);  // queued for the next pump
-uint32_t now();                        // the tick count
-void forget_window(WsWindow window);   // its properties and the selections it owns
-void forget_properties();              // every window's, and every selection owner
+uint32_t now();                       // the tick count
+void forget_window(WsWindow window);  // its properties and the selections it owns
+void forget_properties();             // every window's, and every selection owner
 
 // Properties and selections between the headless windows (headless_properties.cpp); each takes
 // g_lock itself.
@@ -33,7 +33,9 @@ bool delete_property(WsWindow window, WsAtom property);
 void watch_properties(WsWindow foreign, bool on);
 void set_selection_owner(WsAtom selection, WsWindow owner, uint32_t time);
 WsWindow selection_owner(WsAtom selection);
-bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor, uint32_t time);
-bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property, uint32_t time);
+bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor,
+                       uint32_t time);
+bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property,
+                           uint32_t time);
 
 }  // namespace platform::headless

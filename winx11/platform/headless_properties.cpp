@@ -44,8 +44,8 @@ void notify_property(WsWindow window, WsAtom property, bool deleted) {
   post(m);
 }
 
-void notify_selection(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property, uint32_t time,
-                      bool sent) {
+void notify_selection(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property,
+                      uint32_t time, bool sent) {
   WsMessage m;
   m.kind = WsMessageKind::selection_notify;
   m.window = requestor;
@@ -102,8 +102,10 @@ bool change_property(WsWindow window, WsAtom property, WsAtom type, int format, 
   } else {
     Property& p = it->second;
     if (p.type != type || p.format != format) return false;
-    if (mode == WsPropertyMode::append) p.bytes.append(bytes, size);
-    else p.bytes.insert(0, bytes, size);
+    if (mode == WsPropertyMode::append)
+      p.bytes.append(bytes, size);
+    else
+      p.bytes.insert(0, bytes, size);
   }
   notify_property(window, property, false);
   return true;
@@ -170,9 +172,11 @@ WsWindow selection_owner(WsAtom selection) {
   return it == g_selections.end() ? 0 : it->second.owner;
 }
 
-bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor, uint32_t time) {
+bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor,
+                       uint32_t time) {
   std::lock_guard<std::mutex> hold(g_lock);
-  if (!has_window(requestor) || !known(selection) || !known(target) || (property && !known(property)))
+  if (!has_window(requestor) || !known(selection) || !known(target) ||
+      (property && !known(property)))
     return false;
   auto it = g_selections.find(selection);
   if (it == g_selections.end() || it->second.owner == 0) {
@@ -191,7 +195,8 @@ bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindo
   return true;
 }
 
-bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property, uint32_t time) {
+bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property,
+                           uint32_t time) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (!has_window(requestor)) return false;
   notify_selection(requestor, selection, target, property, time, true);

@@ -97,7 +97,8 @@ void destroy_window(WsWindow window) {
   std::lock_guard<std::mutex> hold(g_lock);
   forget_window(window);
   g_windows.erase(window);
-  std::erase_if(g_queue, [window](const Queued& queued) { return queued.message.window == window; });
+  std::erase_if(g_queue,
+                [window](const Queued& queued) { return queued.message.window == window; });
   if (g_capture == window) g_capture = 0;
 }
 
@@ -263,7 +264,8 @@ void post(const WsMessage& message) {
 uint32_t now() {
   if (g_tick_fixed) return g_tick;
   auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 }  // namespace headless

@@ -37,17 +37,17 @@ struct WsPixels {
 enum WsHeld : unsigned { kHeldLeft = 1, kHeldMiddle = 2, kHeldRight = 4 };
 
 enum class WsMessageKind {
-  size,         // client area resized: width, height
-  paint,        // part of the client area must be repainted: rect
-  close,        // the user asked to close the window
-  key_down,     // vk, scan, extended, text (typed UTF-8, possibly empty)
-  key_up,       // vk, scan, extended
-  motion,       // x, y in client coordinates
-  button_down,  // button 1-3, x, y (client), held after the press
-  button_up,    // button 1-3, x, y (client), held after the release
+  size,           // client area resized: width, height
+  paint,          // part of the client area must be repainted: rect
+  close,          // the user asked to close the window
+  key_down,       // vk, scan, extended, text (typed UTF-8, possibly empty)
+  key_up,         // vk, scan, extended
+  motion,         // x, y in client coordinates
+  button_down,    // button 1-3, x, y (client), held after the press
+  button_up,      // button 1-3, x, y (client), held after the release
   button_double,  // a second press soon after the first at the same place, instead of button_down
-  wheel,        // wheel_delta (multiples of 120; positive away from the user), x, y in screen coordinates
-  quit,         // the thread's message loop was asked to end (window is 0)
+  wheel,  // wheel_delta (multiples of 120; positive away from the user), x, y in screen coordinates
+  quit,   // the thread's message loop was asked to end (window is 0)
   selection_request,  // window owns selection; requestor wants it as target in its property
   selection_notify,   // to requestor (window): the answer to its conversion; property 0: refused
   selection_clear,    // window lost selection to another window at time
@@ -63,16 +63,16 @@ struct WsMessage {
   int button = 0;             // button_down, button_up
   unsigned held = 0;          // WsHeld bits
   int wheel_delta = 0;
-  int vk = 0;                 // key messages: virtual-key code (winx11/platform/virtual_keys.h)
+  int vk = 0;  // key messages: virtual-key code (winx11/platform/virtual_keys.h)
   int scan = 0;
   bool extended = false;
-  char text[32] = {};         // key_down: zero-terminated UTF-8
-  uint32_t keysym = 0;        // key messages with vk kVkPacket: the typed character's keysym
-  WsWindow requestor = 0;     // selection_request
+  char text[32] = {};      // key_down: zero-terminated UTF-8
+  uint32_t keysym = 0;     // key messages with vk kVkPacket: the typed character's keysym
+  WsWindow requestor = 0;  // selection_request
   WsAtom selection = 0, target = 0, property = 0;  // selection messages; property_notify: property
-  uint32_t time = 0;          // selection and property messages, on the tick_ms clock
-  bool deleted = false;       // property_notify
-  bool sent = false;          // selection_notify: sent by a client rather than the window system
+  uint32_t time = 0;     // selection and property messages, on the tick_ms clock
+  bool deleted = false;  // property_notify
+  bool sent = false;     // selection_notify: sent by a client rather than the window system
 };
 
 enum class WsPropertyMode { replace, prepend, append };
@@ -106,21 +106,22 @@ struct WindowSystem {
   WsWindow (*create_window)(int x, int y, int width, int height, const char* title_utf8);
   void (*destroy_window)(WsWindow window);
   void (*set_user_data)(WsWindow window, uint32_t value);  // the layer keeps its drawable id here
-  uint32_t (*user_data)(WsWindow window);                   // 0 for unknown windows
+  uint32_t (*user_data)(WsWindow window);                  // 0 for unknown windows
   void (*show)(WsWindow window);
   void (*hide)(WsWindow window);
   void (*set_title)(WsWindow window, const char* title_utf8);
-  void (*move)(WsWindow window, int x, int y);               // frame position on the screen
-  void (*resize)(WsWindow window, int width, int height);    // client size
-  void (*raise)(WsWindow window);                            // to the top, with the focus
-  void (*frame_position)(WsWindow window, int& x, int& y);   // frame's top left on the screen
+  void (*move)(WsWindow window, int x, int y);              // frame position on the screen
+  void (*resize)(WsWindow window, int width, int height);   // client size
+  void (*raise)(WsWindow window);                           // to the top, with the focus
+  void (*frame_position)(WsWindow window, int& x, int& y);  // frame's top left on the screen
   void (*client_to_screen)(WsWindow window, int& x, int& y);
   void (*screen_to_client)(WsWindow window, int& x, int& y);
 
   void (*present)(WsWindow window, const WsPixels& pixels, const WsRect& area, WsPresentMode mode);
   void (*flush)();  // hands everything presented so far to the screen
 
-  void (*set_capture)(WsWindow window);  // pointer messages go to this window while buttons are held
+  void (*set_capture)(
+      WsWindow window);  // pointer messages go to this window while buttons are held
   void (*release_capture)();
   void (*pointer_position)(int& x, int& y);  // screen coordinates
   bool (*key_down)(int vk);     // as of the message being handled; mouse buttons have vk 1, 2, 4
@@ -128,7 +129,8 @@ struct WindowSystem {
   uint32_t (*tick_ms)();        // milliseconds since an arbitrary start, wrapping
 
   int (*pump)();  // delivers every pending message to the handler; returns how many
-  void (*wait)();  // blocks until a message may be pending; may return early; called without the lock
+  void (
+      *wait)();  // blocks until a message may be pending; may return early; called without the lock
 
   WsAtom (*intern)(const char* name);                 // 0 when the name cannot be interned
   bool (*atom_name)(WsAtom atom, std::string& name);  // false for an unknown atom
@@ -137,21 +139,23 @@ struct WindowSystem {
   // False when refused: unknown window, bad format (8, 16, 32), more than the window system
   // takes at once, or (headless) a type or format other than the property's when prepending or
   // appending, which an X server drops after the call.
-  bool (*change_property)(WsWindow window, WsAtom property, WsAtom type, int format, WsPropertyMode mode,
-                          const void* data, uint32_t items);
+  bool (*change_property)(WsWindow window, WsAtom property, WsAtom type, int format,
+                          WsPropertyMode mode, const void* data, uint32_t items);
   // long_offset and long_length in 32-bit units; type 0 takes any type; with remove the
   // property is deleted when nothing is left after what was read.
-  WsPropertyError (*get_property)(WsWindow window, WsAtom property, WsAtom type, uint32_t long_offset,
-                                  uint32_t long_length, bool remove, WsProperty& out);
+  WsPropertyError (*get_property)(WsWindow window, WsAtom property, WsAtom type,
+                                  uint32_t long_offset, uint32_t long_length, bool remove,
+                                  WsProperty& out);
   bool (*delete_property)(WsWindow window, WsAtom property);
   // property_notify messages for another client's window (the backend's own windows always
   // report them, and the layer filters).
   void (*watch_properties)(WsWindow foreign, bool on);
   void (*set_selection_owner)(WsAtom selection, WsWindow owner, uint32_t time);
   WsWindow (*selection_owner)(WsAtom selection);
-  bool (*convert_selection)(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor, uint32_t time);
-  bool (*send_selection_notify)(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property,
-                                uint32_t time);
+  bool (*convert_selection)(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor,
+                            uint32_t time);
+  bool (*send_selection_notify)(WsWindow requestor, WsAtom selection, WsAtom target,
+                                WsAtom property, uint32_t time);
 };
 
 // Opens the backend for a new display, delivering its messages to handler: "headless" when

@@ -17,7 +17,7 @@ namespace platform::x11 {
 struct Shadow {
   uint32_t* pixels = nullptr;  // width × height words: what the server last received
   int width = 0, height = 0;
-  bool valid = false;  // false until the whole area was sent once
+  bool valid = false;          // false until the whole area was sent once
   std::vector<uint32_t> heap;  // the storage when there is no shared memory
   xcb_shm_seg_t segment = 0;
 };
@@ -67,15 +67,17 @@ bool delete_property(WsWindow window, WsAtom property);
 void watch_properties(WsWindow foreign, bool on);
 void set_selection_owner(WsAtom selection, WsWindow owner, uint32_t time);
 WsWindow selection_owner(WsAtom selection);
-bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor, uint32_t time);
-bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property, uint32_t time);
+bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor,
+                       uint32_t time);
+bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property,
+                           uint32_t time);
 void on_selection_request(const xcb_selection_request_event_t* event);
 void on_selection_notify(const xcb_selection_notify_event_t* event);
 void on_selection_clear(const xcb_selection_clear_event_t* event);
 void on_property_notify(const xcb_property_notify_event_t* event);
 void note_server_time(uint32_t server_time);  // from every event that carries the server's time
-void event_translated();                       // after each event, timed or not
-uint32_t tick_ms();                            // the server's clock (see x11_properties.cpp)
+void event_translated();                      // after each event, timed or not
+uint32_t tick_ms();                           // the server's clock (see x11_properties.cpp)
 void close_properties();
 
 // Input (x11_input.cpp).

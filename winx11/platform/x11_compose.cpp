@@ -38,13 +38,12 @@ void close_compose() {
 
 // A cancelled sequence swallows the key that cancelled it, as X users know it.
 Composed compose(uint32_t keysym, char* text, std::size_t size) {
-  if (!g_state || xkb_compose_state_feed(g_state, keysym) == XKB_COMPOSE_FEED_IGNORED) return Composed::own_text;
+  if (!g_state || xkb_compose_state_feed(g_state, keysym) == XKB_COMPOSE_FEED_IGNORED)
+    return Composed::own_text;
   switch (xkb_compose_state_get_status(g_state)) {
     case XKB_COMPOSE_NOTHING: return Composed::own_text;
     case XKB_COMPOSE_COMPOSING: return Composed::nothing;
-    case XKB_COMPOSE_CANCELLED:
-      xkb_compose_state_reset(g_state);
-      return Composed::nothing;
+    case XKB_COMPOSE_CANCELLED: xkb_compose_state_reset(g_state); return Composed::nothing;
     case XKB_COMPOSE_COMPOSED: break;
   }
   xkb_compose_state_get_utf8(g_state, text, size);

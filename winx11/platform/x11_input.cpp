@@ -1,7 +1,7 @@
 // Input from the X server: events become window-system messages. The keyboard goes through
 // xkbcommon: the unshifted keysym of the key in the active layout picks the virtual key, and
-// xkbcommon gives the typed text, after its compose tables have seen the key. Key and button state are taken from each event as it is
-// delivered, so queries made while handling it see that moment.
+// xkbcommon gives the typed text, after its compose tables have seen the key. Key and button state
+// are taken from each event as it is delivered, so queries made while handling it see that moment.
 #include <poll.h>
 // xcb/xkb.h names a structure field after a C++ keyword.
 #define explicit explicit_
@@ -52,7 +52,8 @@ std::mutex g_stash_lock;
 std::deque<xcb_generic_event_t*> g_stash;
 
 bool load_keymap() {
-  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(g_xkb, g_conn, g_keyboard_device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_keymap* keymap =
+      xkb_x11_keymap_new_from_device(g_xkb, g_conn, g_keyboard_device, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!keymap) return false;
   xkb_state* state = xkb_x11_state_new_from_device(keymap, g_conn, g_keyboard_device);
   if (!state) {
@@ -69,8 +70,9 @@ bool load_keymap() {
 }  // namespace
 
 bool open_input(std::string& error) {
-  if (!xkb_x11_setup_xkb_extension(g_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &g_xkb_event, nullptr)) {
+  if (!xkb_x11_setup_xkb_extension(
+          g_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+          XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &g_xkb_event, nullptr)) {
     error = "the X server has no usable XKB extension";
     return false;
   }
@@ -85,17 +87,21 @@ bool open_input(std::string& error) {
   // of the XKB extension as its own events only.
   xcb_xkb_select_events_details_t details{};
   details.affectNewKeyboard = details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-  uint16_t map_parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
-                       XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
-                       XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  uint16_t map_parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                       XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                       XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                       XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
   xcb_xkb_select_events_aux(g_conn, static_cast<xcb_xkb_device_spec_t>(g_keyboard_device),
-                            XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, map_parts,
-                            map_parts, &details);
+                            XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY,
+                            0, 0, map_parts, map_parts, &details);
   // A held key repeats as presses alone, without a release in between.
   uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
   std::free(xcb_xkb_per_client_flags_reply(
-      g_conn, xcb_xkb_per_client_flags(g_conn, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0), nullptr));
-  if (xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(g_conn, xcb_query_pointer(g_conn, g_screen->root), nullptr)) {
+      g_conn,
+      xcb_xkb_per_client_flags(g_conn, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0),
+      nullptr));
+  if (xcb_query_pointer_reply_t* p =
+          xcb_query_pointer_reply(g_conn, xcb_query_pointer(g_conn, g_screen->root), nullptr)) {
     g_pointer_x = p->root_x;
     g_pointer_y = p->root_y;
     std::free(p);
@@ -140,9 +146,11 @@ int virtual_key(xcb_keycode_t keycode, bool& extended) {
   xkb_layout_index_t layout = xkb_state_key_get_layout(g_keys, keycode);
   const xkb_keysym_t* syms = nullptr;
   uint32_t base = 0;
-  if (layout != XKB_LAYOUT_INVALID && xkb_keymap_key_get_syms_by_level(g_keymap, keycode, layout, 0, &syms) > 0)
+  if (layout != XKB_LAYOUT_INVALID &&
+      xkb_keymap_key_get_syms_by_level(g_keymap, keycode, layout, 0, &syms) > 0)
     base = syms[0];
-  if (x11_is_keypad_keysym(base)) base = xkb_state_key_get_one_sym(g_keys, keycode);  // Num Lock decides
+  if (x11_is_keypad_keysym(base))
+    base = xkb_state_key_get_one_sym(g_keys, keycode);  // Num Lock decides
   int vk = x11_virtual_key(base, extended);
   // Keys of a non-Latin layout are named after the first layout, as on a PC keyboard.
   if (!vk && layout != 0 && xkb_keymap_key_get_syms_by_level(g_keymap, keycode, 0, 0, &syms) > 0)
@@ -158,7 +166,9 @@ void on_key(const xcb_key_press_event_t* e, bool press) {
   m.window = window;
   m.vk = virtual_key(e->detail, m.extended);
   m.scan = e->detail >= 8 ? e->detail - 8 : 0;  // evdev numbering, which follows the PC scan codes
-  if (m.vk == kVkCapital) g_toggled[kVkCapital] = press ? !(e->state & XCB_MOD_MASK_LOCK) : (e->state & XCB_MOD_MASK_LOCK);
+  if (m.vk == kVkCapital)
+    g_toggled[kVkCapital] =
+        press ? !(e->state & XCB_MOD_MASK_LOCK) : (e->state & XCB_MOD_MASK_LOCK);
   if (m.vk > 0 && m.vk < 256) g_down[m.vk] = press;
   xkb_keysym_t keysym = xkb_state_key_get_one_sym(g_keys, e->detail);
   if (press && compose(keysym, m.text, sizeof m.text) == Composed::own_text)
@@ -205,8 +215,10 @@ void on_button(const xcb_button_press_event_t* e, bool press) {
   m.kind = press ? WsMessageKind::button_down : WsMessageKind::button_up;
   if (press) {
     const LastPress& last = g_last_press;
-    bool twice = last.window == m.window && last.button == m.button && e->time - last.time <= kDoubleClickMs &&
-                 std::abs(last.x - m.x) <= kDoubleClickSlop && std::abs(last.y - m.y) <= kDoubleClickSlop;
+    bool twice = last.window == m.window && last.button == m.button &&
+                 e->time - last.time <= kDoubleClickMs &&
+                 std::abs(last.x - m.x) <= kDoubleClickSlop &&
+                 std::abs(last.y - m.y) <= kDoubleClickSlop;
     if (twice) {
       m.kind = WsMessageKind::button_double;
       g_last_press = LastPress{};  // a third click starts a new pair
@@ -261,7 +273,8 @@ void on_configure(const xcb_configure_notify_event_t* e) {
   // A resize request is answered by a ConfigureNotify (from the server, or from the window
   // manager when it redirects the request); those from before it carry an old geometry.
   if (w.configure_pending) {
-    uint32_t sequence = reinterpret_cast<const xcb_generic_event_t*>(e)->full_sequence;  // widened by xcb
+    uint32_t sequence =
+        reinterpret_cast<const xcb_generic_event_t*>(e)->full_sequence;  // widened by xcb
     if (static_cast<int32_t>(sequence - w.configure_sequence) < 0) return;
     w.configure_pending = false;
   }
@@ -309,18 +322,40 @@ void translate_one(const xcb_generic_event_t* event) {
   }
   switch (event->response_type & 0x7F) {
     case XCB_KEY_PRESS: on_key(reinterpret_cast<const xcb_key_press_event_t*>(event), true); break;
-    case XCB_KEY_RELEASE: on_key(reinterpret_cast<const xcb_key_press_event_t*>(event), false); break;
-    case XCB_BUTTON_PRESS: on_button(reinterpret_cast<const xcb_button_press_event_t*>(event), true); break;
-    case XCB_BUTTON_RELEASE: on_button(reinterpret_cast<const xcb_button_press_event_t*>(event), false); break;
-    case XCB_MOTION_NOTIFY: on_motion(reinterpret_cast<const xcb_motion_notify_event_t*>(event)); break;
+    case XCB_KEY_RELEASE:
+      on_key(reinterpret_cast<const xcb_key_press_event_t*>(event), false);
+      break;
+    case XCB_BUTTON_PRESS:
+      on_button(reinterpret_cast<const xcb_button_press_event_t*>(event), true);
+      break;
+    case XCB_BUTTON_RELEASE:
+      on_button(reinterpret_cast<const xcb_button_press_event_t*>(event), false);
+      break;
+    case XCB_MOTION_NOTIFY:
+      on_motion(reinterpret_cast<const xcb_motion_notify_event_t*>(event));
+      break;
     case XCB_EXPOSE: on_expose(reinterpret_cast<const xcb_expose_event_t*>(event)); break;
-    case XCB_CONFIGURE_NOTIFY: on_configure(reinterpret_cast<const xcb_configure_notify_event_t*>(event)); break;
-    case XCB_REPARENT_NOTIFY: on_reparent(reinterpret_cast<const xcb_reparent_notify_event_t*>(event)); break;
-    case XCB_CLIENT_MESSAGE: on_client_message(reinterpret_cast<const xcb_client_message_event_t*>(event)); break;
-    case XCB_SELECTION_REQUEST: on_selection_request(reinterpret_cast<const xcb_selection_request_event_t*>(event)); break;
-    case XCB_SELECTION_NOTIFY: on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t*>(event)); break;
-    case XCB_SELECTION_CLEAR: on_selection_clear(reinterpret_cast<const xcb_selection_clear_event_t*>(event)); break;
-    case XCB_PROPERTY_NOTIFY: on_property_notify(reinterpret_cast<const xcb_property_notify_event_t*>(event)); break;
+    case XCB_CONFIGURE_NOTIFY:
+      on_configure(reinterpret_cast<const xcb_configure_notify_event_t*>(event));
+      break;
+    case XCB_REPARENT_NOTIFY:
+      on_reparent(reinterpret_cast<const xcb_reparent_notify_event_t*>(event));
+      break;
+    case XCB_CLIENT_MESSAGE:
+      on_client_message(reinterpret_cast<const xcb_client_message_event_t*>(event));
+      break;
+    case XCB_SELECTION_REQUEST:
+      on_selection_request(reinterpret_cast<const xcb_selection_request_event_t*>(event));
+      break;
+    case XCB_SELECTION_NOTIFY:
+      on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t*>(event));
+      break;
+    case XCB_SELECTION_CLEAR:
+      on_selection_clear(reinterpret_cast<const xcb_selection_clear_event_t*>(event));
+      break;
+    case XCB_PROPERTY_NOTIFY:
+      on_property_notify(reinterpret_cast<const xcb_property_notify_event_t*>(event));
+      break;
     default: break;  // errors of requests nobody checks, and events not asked for
   }
 }

@@ -20,12 +20,15 @@ size_t g_max_request_bytes = 0;
 bool g_use_shm = false;
 bool g_presented_since_flush = false;
 
-void round_trip() { std::free(xcb_get_input_focus_reply(g_conn, xcb_get_input_focus(g_conn), nullptr)); }
+void round_trip() {
+  std::free(xcb_get_input_focus_reply(g_conn, xcb_get_input_focus(g_conn), nullptr));
+}
 
 bool shm_offered() {
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(g_conn, &xcb_shm_id);
   if (!ext || !ext->present) return false;
-  xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(g_conn, xcb_shm_query_version(g_conn), nullptr);
+  xcb_shm_query_version_reply_t* version =
+      xcb_shm_query_version_reply(g_conn, xcb_shm_query_version(g_conn), nullptr);
   bool ok = version != nullptr;
   std::free(version);
   return ok;
@@ -41,7 +44,8 @@ bool attach_shm(Shadow& shadow, int width, int height) {
     return false;
   }
   xcb_shm_seg_t segment = xcb_generate_id(g_conn);
-  xcb_generic_error_t* failed = xcb_request_check(g_conn, xcb_shm_attach_checked(g_conn, segment, id, 0));
+  xcb_generic_error_t* failed =
+      xcb_request_check(g_conn, xcb_shm_attach_checked(g_conn, segment, id, 0));
   // Marked for removal at once: the segment goes away when both sides have detached.
   shmctl(id, IPC_RMID, nullptr);
   if (failed) {
@@ -72,18 +76,21 @@ void send(Window& w, const WsPixels& pixels, int x, int y, int width, int height
   Shadow& s = w.shadow;
   for (int row = y; row < y + height; ++row)
     std::memcpy(s.pixels + static_cast<size_t>(row) * s.width + x,
-                pixels.bits + static_cast<size_t>(row) * pixels.width + x, static_cast<size_t>(width) * 4);
+                pixels.bits + static_cast<size_t>(row) * pixels.width + x,
+                static_cast<size_t>(width) * 4);
   g_presented_since_flush = true;
   if (s.segment) {
-    xcb_shm_put_image(g_conn, w.xid, w.gc, static_cast<uint16_t>(s.width), static_cast<uint16_t>(s.height),
-                      static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(width),
-                      static_cast<uint16_t>(height), static_cast<int16_t>(x), static_cast<int16_t>(y), 24,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s.segment, 0);
+    xcb_shm_put_image(g_conn, w.xid, w.gc, static_cast<uint16_t>(s.width),
+                      static_cast<uint16_t>(s.height), static_cast<uint16_t>(x),
+                      static_cast<uint16_t>(y), static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height), static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s.segment, 0);
     return;
   }
   constexpr size_t kHeader = 24;  // PutImage request without its data
   size_t row_bytes = static_cast<size_t>(width) * 4;
-  int rows_per_request = static_cast<int>(std::max<size_t>(1, (g_max_request_bytes - kHeader) / row_bytes));
+  int rows_per_request =
+      static_cast<int>(std::max<size_t>(1, (g_max_request_bytes - kHeader) / row_bytes));
   std::vector<uint32_t> chunk;
   for (int top = y; top < y + height; top += rows_per_request) {
     int rows = std::min(rows_per_request, y + height - top);
@@ -91,18 +98,22 @@ void send(Window& w, const WsPixels& pixels, int x, int y, int width, int height
     if (width != s.width) {  // rows of the band are not contiguous in the shadow
       chunk.resize(static_cast<size_t>(width) * static_cast<size_t>(rows));
       for (int r = 0; r < rows; ++r)
-        std::memcpy(chunk.data() + static_cast<size_t>(r) * width, data + static_cast<size_t>(r) * s.width, row_bytes);
+        std::memcpy(chunk.data() + static_cast<size_t>(r) * width,
+                    data + static_cast<size_t>(r) * s.width, row_bytes);
       data = chunk.data();
     }
     xcb_put_image(g_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, w.xid, w.gc, static_cast<uint16_t>(width),
-                  static_cast<uint16_t>(rows), static_cast<int16_t>(x), static_cast<int16_t>(top), 0, 24,
-                  static_cast<uint32_t>(row_bytes * rows), reinterpret_cast<const uint8_t*>(data));
+                  static_cast<uint16_t>(rows), static_cast<int16_t>(x), static_cast<int16_t>(top),
+                  0, 24, static_cast<uint32_t>(row_bytes * rows),
+                  reinterpret_cast<const uint8_t*>(data));
   }
 }
 
 // The first and last differing column of one row within [left, right), or false when equal.
-bool row_change(const uint32_t* now, const uint32_t* before, int left, int right, int& first, int& last) {
-  if (std::memcmp(now + left, before + left, static_cast<size_t>(right - left) * 4) == 0) return false;
+bool row_change(const uint32_t* now, const uint32_t* before, int left, int right, int& first,
+                int& last) {
+  if (std::memcmp(now + left, before + left, static_cast<size_t>(right - left) * 4) == 0)
+    return false;
   first = left;
   while (now[first] == before[first]) ++first;
   last = right - 1;
@@ -116,7 +127,8 @@ void send_changes(Window& w, const WsPixels& pixels, int left, int top, int righ
   for (int y = top; y <= bottom; ++y) {
     int first = 0, last = 0;
     bool changed = y < bottom && row_change(pixels.bits + static_cast<size_t>(y) * pixels.width,
-                                            s.pixels + static_cast<size_t>(y) * s.width, left, right, first, last);
+                                            s.pixels + static_cast<size_t>(y) * s.width, left,
+                                            right, first, last);
     if (changed && band_top < 0) {
       band_top = y;
       band_left = first;
@@ -138,7 +150,8 @@ void present(WsWindow window, const WsPixels& pixels, const WsRect& area, WsPres
   if (!w || !pixels.bits || pixels.width <= 0 || pixels.height <= 0) return;
   size_shadow(w->shadow, pixels.width, pixels.height);
   int left = std::max(area.x, 0), top = std::max(area.y, 0);
-  int right = std::min(area.x + area.width, pixels.width), bottom = std::min(area.y + area.height, pixels.height);
+  int right = std::min(area.x + area.width, pixels.width),
+      bottom = std::min(area.y + area.height, pixels.height);
   if (!w->shadow.valid) {  // nothing known about the server's copy yet: send it all
     left = top = 0;
     right = pixels.width;
@@ -147,16 +160,20 @@ void present(WsWindow window, const WsPixels& pixels, const WsRect& area, WsPres
     w->shadow.valid = true;
   }
   if (left >= right || top >= bottom) return;
-  if (mode == WsPresentMode::repaint) send(*w, pixels, left, top, right - left, bottom - top);
-  else send_changes(*w, pixels, left, top, right, bottom);
+  if (mode == WsPresentMode::repaint)
+    send(*w, pixels, left, top, right - left, bottom - top);
+  else
+    send_changes(*w, pixels, left, top, right, bottom);
 }
 
 // Waits for the server to have read every image, so shared segments can be written again and
 // the screen shows what was presented when flush returns.
 void flush() {
   if (!g_conn) return;
-  if (g_presented_since_flush) round_trip();
-  else xcb_flush(g_conn);
+  if (g_presented_since_flush)
+    round_trip();
+  else
+    xcb_flush(g_conn);
   g_presented_since_flush = false;
 }
 

@@ -26,7 +26,8 @@ bool g_in_timed_event = false;
 
 uint32_t local_ms() {
   auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 xcb_window_t xid_of(WsWindow window) {
@@ -90,16 +91,20 @@ bool atom_name(WsAtom atom, std::string& name) {
     name = it->second;
     return true;
   }
-  xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(g_conn, xcb_get_atom_name(g_conn, atom), nullptr);
+  xcb_get_atom_name_reply_t* reply =
+      xcb_get_atom_name_reply(g_conn, xcb_get_atom_name(g_conn, atom), nullptr);
   if (!reply) return false;
-  name.assign(xcb_get_atom_name_name(reply), static_cast<size_t>(xcb_get_atom_name_name_length(reply)));
+  name.assign(xcb_get_atom_name_name(reply),
+              static_cast<size_t>(xcb_get_atom_name_name_length(reply)));
   std::free(reply);
   g_atoms.emplace(name, atom);
   g_atom_names.emplace(atom, name);
   return true;
 }
 
-uint32_t max_request_bytes() { return g_conn ? uint32_t(xcb_get_setup(g_conn)->maximum_request_length) * 4 : 0; }
+uint32_t max_request_bytes() {
+  return g_conn ? uint32_t(xcb_get_setup(g_conn)->maximum_request_length) * 4 : 0;
+}
 
 bool change_property(WsWindow window, WsAtom property, WsAtom type, int format, WsPropertyMode mode,
                      const void* data, uint32_t items) {
@@ -107,11 +112,13 @@ bool change_property(WsWindow window, WsAtom property, WsAtom type, int format, 
   if (!g_conn || xid == XCB_NONE || (format != 8 && format != 16 && format != 32)) return false;
   uint64_t size = uint64_t(items) * uint32_t(format / 8);
   // A request beyond the server's limit would end the connection.
-  if (size + kChangePropertyHeader > uint64_t(xcb_get_maximum_request_length(g_conn)) * 4 || (size && !data))
+  if (size + kChangePropertyHeader > uint64_t(xcb_get_maximum_request_length(g_conn)) * 4 ||
+      (size && !data))
     return false;
-  static constexpr uint8_t kModes[] = {XCB_PROP_MODE_REPLACE, XCB_PROP_MODE_PREPEND, XCB_PROP_MODE_APPEND};
-  xcb_change_property(g_conn, kModes[static_cast<int>(mode)], xid, property, type, static_cast<uint8_t>(format),
-                      items, data);
+  static constexpr uint8_t kModes[] = {XCB_PROP_MODE_REPLACE, XCB_PROP_MODE_PREPEND,
+                                       XCB_PROP_MODE_APPEND};
+  xcb_change_property(g_conn, kModes[static_cast<int>(mode)], xid, property, type,
+                      static_cast<uint8_t>(format), items, data);
   return true;
 }
 
@@ -122,11 +129,13 @@ WsPropertyError get_property(WsWindow window, WsAtom property, WsAtom type, uint
   if (!g_conn || xid == XCB_NONE) return kWsBadWindow;
   xcb_generic_error_t* error = nullptr;
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      g_conn, xcb_get_property(g_conn, remove, xid, property, type, long_offset, long_length), &error);
+      g_conn, xcb_get_property(g_conn, remove, xid, property, type, long_offset, long_length),
+      &error);
   if (!reply) {
     int code = error ? int(error->error_code) : int(kWsBadWindow);
     std::free(error);
-    return code == kWsBadValue || code == kWsBadAtom ? static_cast<WsPropertyError>(code) : kWsBadWindow;
+    return code == kWsBadValue || code == kWsBadAtom ? static_cast<WsPropertyError>(code)
+                                                     : kWsBadWindow;
   }
   out.type = reply->type;
   out.format = reply->format;
@@ -164,14 +173,16 @@ WsWindow selection_owner(WsAtom selection) {
   return owner;
 }
 
-bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor, uint32_t time) {
+bool convert_selection(WsAtom selection, WsAtom target, WsAtom property, WsWindow requestor,
+                       uint32_t time) {
   xcb_window_t xid = xid_of(requestor);
   if (!g_conn || xid == XCB_NONE) return false;
   xcb_convert_selection(g_conn, xid, selection, target, property, time);
   return true;
 }
 
-bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property, uint32_t time) {
+bool send_selection_notify(WsWindow requestor, WsAtom selection, WsAtom target, WsAtom property,
+                           uint32_t time) {
   xcb_window_t xid = xid_of(requestor);
   if (!g_conn || xid == XCB_NONE) return false;
   xcb_selection_notify_event_t event{};

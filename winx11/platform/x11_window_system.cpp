@@ -40,9 +40,10 @@ bool visual_matches(std::string& error) {
   for (auto d = xcb_screen_allowed_depths_iterator(g_screen); d.rem; xcb_depth_next(&d))
     for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
       if (v.data->visual_id == g_screen->root_visual) visual = v.data;
-  bool ok = bpp32 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && g_screen->root_depth == 24 &&
-            visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xFF0000 &&
-            visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+  bool ok = bpp32 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+            g_screen->root_depth == 24 && visual && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+            visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+            visual->blue_mask == 0xFF;
   if (!ok) error = "the X server's default visual is not 24-bit TrueColor with 32-bit pixels";
   return ok;
 }
@@ -55,7 +56,8 @@ bool open(std::string& error) {
   g_conn = connect_within_deadline(screen_number, why);
   if (!g_conn) {
     const char* display = std::getenv("DISPLAY");
-    error = std::string("cannot connect to the X server \"") + (display ? display : "") + "\": " + why;
+    error =
+        std::string("cannot connect to the X server \"") + (display ? display : "") + "\": " + why;
     return false;
   }
   start_watching(g_conn);
@@ -107,8 +109,10 @@ void set_title(WsWindow window, const char* title) {
   if (!w) return;
   const char* text = title ? title : "";
   uint32_t length = static_cast<uint32_t>(std::strlen(text));
-  xcb_change_property(g_conn, XCB_PROP_MODE_REPLACE, w->xid, XCB_ATOM_WM_NAME, g_utf8_string, 8, length, text);
-  xcb_change_property(g_conn, XCB_PROP_MODE_REPLACE, w->xid, g_net_wm_name, g_utf8_string, 8, length, text);
+  xcb_change_property(g_conn, XCB_PROP_MODE_REPLACE, w->xid, XCB_ATOM_WM_NAME, g_utf8_string, 8,
+                      length, text);
+  xcb_change_property(g_conn, XCB_PROP_MODE_REPLACE, w->xid, g_net_wm_name, g_utf8_string, 8,
+                      length, text);
 }
 
 WsWindow create_window(int x, int y, int width, int height, const char* title) {
@@ -117,13 +121,15 @@ WsWindow create_window(int x, int y, int width, int height, const char* title) {
   w.xid = xcb_generate_id(g_conn);
   // No background: the server leaves exposed areas alone until the window repaints them.
   uint32_t values[] = {XCB_BACK_PIXMAP_NONE,
-                       XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
-                           XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                       XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                           XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                           XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_PROPERTY_CHANGE};
   xcb_void_cookie_t made = xcb_create_window_checked(
-      g_conn, XCB_COPY_FROM_PARENT, w.xid, g_screen->root, static_cast<int16_t>(x), static_cast<int16_t>(y),
-      static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-      g_screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+      g_conn, XCB_COPY_FROM_PARENT, w.xid, g_screen->root, static_cast<int16_t>(x),
+      static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+      XCB_WINDOW_CLASS_INPUT_OUTPUT, g_screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
+      values);
   if (xcb_generic_error_t* failed = xcb_request_check(g_conn, made)) {
     std::free(failed);
     return 0;
@@ -131,9 +137,11 @@ WsWindow create_window(int x, int y, int width, int height, const char* title) {
   w.gc = xcb_generate_id(g_conn);
   uint32_t no_exposures = 0;
   xcb_create_gc(g_conn, w.gc, w.xid, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
-  xcb_change_property(g_conn, XCB_PROP_MODE_REPLACE, w.xid, g_wm_protocols, XCB_ATOM_ATOM, 32, 1, &g_wm_delete);
+  xcb_change_property(g_conn, XCB_PROP_MODE_REPLACE, w.xid, g_wm_protocols, XCB_ATOM_ATOM, 32, 1,
+                      &g_wm_delete);
   static const char kClass[] = "orvanexwin32\0OrvaneXWin32";
-  xcb_change_property(g_conn, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+  xcb_change_property(g_conn, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      sizeof kClass, kClass);
   w.width = width;
   w.height = height;
   w.origin_x = w.frame_x = x;
@@ -192,8 +200,8 @@ void resize(WsWindow window, int width, int height) {
   Window* w = find(window);
   if (!w || width <= 0 || height <= 0 || width > 32767 || height > 32767) return;
   uint32_t values[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
-  xcb_void_cookie_t request =
-      xcb_configure_window(g_conn, w->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  xcb_void_cookie_t request = xcb_configure_window(
+      g_conn, w->xid, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
   if (w->width == width && w->height == height) return;
   // A change of size is always answered, so the events before the answer can be passed over.
   note_configure(*w, request);

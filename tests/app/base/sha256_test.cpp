@@ -11,7 +11,8 @@ namespace {
 class Sha256Paths : public ::testing::TestWithParam<Sha256Path> {
  protected:
   void SetUp() override {
-    if (!sha256_use_path(GetParam())) GTEST_SKIP() << "this processor lacks " << sha256_path_name(GetParam());
+    if (!sha256_use_path(GetParam()))
+      GTEST_SKIP() << "this processor lacks " << sha256_path_name(GetParam());
   }
   void TearDown() override { sha256_use_path(saved_); }
   Sha256Path saved_ = sha256_active_path();
@@ -20,7 +21,8 @@ class Sha256Paths : public ::testing::TestWithParam<Sha256Path> {
 std::string digest_of(const std::string& data, size_t chunk) {
   sha256_ctx ctx;
   sha256_init(ctx);
-  for (size_t i = 0; i < data.size(); i += chunk) sha256_update(ctx, data.data() + i, std::min(chunk, data.size() - i));
+  for (size_t i = 0; i < data.size(); i += chunk)
+    sha256_update(ctx, data.data() + i, std::min(chunk, data.size() - i));
   Digest d;
   sha256_final(ctx, d);
   return digest_hex(d);
@@ -35,14 +37,17 @@ TEST_P(Sha256Paths, StandardVectorsWhateverTheFeedSize) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmn"
+       "opqrsmnopqrstnopqrstu",
        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const Case& c : cases) {
     for (size_t chunk : {size_t{1}, size_t{7}, size_t{64}, size_t{65536}}) {
       if (c.input.size() > 100000 && chunk < 64) continue;
-      EXPECT_EQ(digest_of(c.input, chunk), c.hex) << c.input.size() << " bytes in chunks of " << chunk;
+      EXPECT_EQ(digest_of(c.input, chunk), c.hex)
+          << c.input.size() << " bytes in chunks of " << chunk;
     }
   }
 }
@@ -67,7 +72,11 @@ TEST(Sha256, ShaNiMatchesPortableOnRandomData) {
   sha256_use_path(saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockCompressors, Sha256Paths, ::testing::Values(Sha256Path::portable, Sha256Path::sha_ni),
-                         [](const auto& info) { return std::string(info.param == Sha256Path::portable ? "portable" : "sha_ni"); });
+INSTANTIATE_TEST_SUITE_P(BlockCompressors, Sha256Paths,
+                         ::testing::Values(Sha256Path::portable, Sha256Path::sha_ni),
+                         [](const auto& info) {
+                           return std::string(info.param == Sha256Path::portable ? "portable"
+                                                                                 : "sha_ni");
+                         });
 
 }  // namespace

@@ -10,10 +10,12 @@
 
 namespace {
 
-const std::string kReference = std::string(TWINSIFT_SOURCE_DIR) + "/tests/app/engine/data/reference_groups.py";
+const std::string kReference =
+    std::string(TWINSIFT_SOURCE_DIR) + "/tests/app/engine/data/reference_groups.py";
 
 // Runs twinsift and the reference as the same unprivileged user; both views must agree.
-void expect_same_groups(const TempDir& tree, const TempDir& out, const std::vector<std::string>& options) {
+void expect_same_groups(const TempDir& tree, const TempDir& out,
+                        const std::vector<std::string>& options) {
   ProgramOptions nobody;
   nobody.as_nobody = true;
   std::vector<std::string> args = {tree.path(), "--json", "--min-size", "0"};
@@ -31,7 +33,8 @@ void expect_same_groups(const TempDir& tree, const TempDir& out, const std::vect
   EXPECT_GT(split, 200u) << reference.out;  // a few groups, not an empty answer
   // One line per private file, and one for the directory the unprivileged run cannot list.
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
-  EXPECT_NE(run.err.find(tree / "closed_dir: not scanned: Permission denied\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(tree / "closed_dir: not scanned: Permission denied\n"), std::string::npos)
+      << run.err;
 }
 
 TEST(CrossCheck, GroupsMatchAnIndependentReference) {
@@ -39,8 +42,9 @@ TEST(CrossCheck, GroupsMatchAnIndependentReference) {
   TempDir tree, out;
   chmod(tree.path().c_str(), 0755);
   const std::string same = "the same content, once more";
-  for (const char* name : {"plain", "with blank", "q\"uote", "back\\slash", "new\nline", "ctl\x01\x7f",
-                           "latin\xe9\xff", "caf\xc3\xa9", ".hidden/inside", "sub/deeper/plain"})
+  for (const char* name :
+       {"plain", "with blank", "q\"uote", "back\\slash", "new\nline", "ctl\x01\x7f",
+        "latin\xe9\xff", "caf\xc3\xa9", ".hidden/inside", "sub/deeper/plain"})
     tree.write(name, same);
   tree.write("first_differs", "X" + same.substr(1));
   tree.write("last_differs", same.substr(0, same.size() - 1) + "X");
@@ -58,7 +62,8 @@ TEST(CrossCheck, GroupsMatchAnIndependentReference) {
   ASSERT_EQ(symlink("../..", (tree / "sub/deeper/cycle").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", (tree / "dangling").c_str()), 0);
   // Unreadable for the unprivileged run: two private copies, one readable copy of the same.
-  for (const char* name : {"private1", "private2"}) chmod(tree.write(name, "kept private").c_str(), 0600);
+  for (const char* name : {"private1", "private2"})
+    chmod(tree.write(name, "kept private").c_str(), 0600);
   tree.write("public", "kept private");
   tree.write("closed_dir/hidden_copy", same);
   chmod((tree / "closed_dir").c_str(), 0700);

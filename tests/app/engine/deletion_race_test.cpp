@@ -27,7 +27,8 @@ void change_before_unlink(const char*) {
 
 // Scans `dir` and removes every group's copies as a run with --delete --yes does; `between`
 // runs after the scan, `during` before each unlink. Returns the lines the removals reported.
-std::vector<std::string> scan_and_remove(const std::string& dir, const std::function<void()>& between,
+std::vector<std::string> scan_and_remove(const std::string& dir,
+                                         const std::function<void()>& between,
                                          const std::function<void()>& during) {
   std::vector<std::string> errors;
   scan(g_files, dir, 1, errors);
@@ -64,9 +65,10 @@ TEST(DeleteRace, ARewriteInTheWalksTickIsSeen) {
   set_mtime(dir.write("keep", "same bytes"), 300);
   std::string copy = dir.write("copy", "same bytes");
   set_mtime(copy, 100);
-  std::vector<std::string> lines =
-      scan_and_remove(dir.path(), [&] { rewrite_keeping_time(copy, "SAME BYTES"); }, nullptr);
-  EXPECT_EQ(lines, std::vector<std::string>{copy + ": not deleted: its content changed since the scan"});
+  std::vector<std::string> lines = scan_and_remove(
+      dir.path(), [&] { rewrite_keeping_time(copy, "SAME BYTES"); }, nullptr);
+  EXPECT_EQ(lines,
+            std::vector<std::string>{copy + ": not deleted: its content changed since the scan"});
   EXPECT_EQ(read_file(copy), "SAME BYTES");
 }
 
@@ -81,15 +83,19 @@ TEST(DeleteRace, AChangeDuringTheRemovalPutsTheCopyBack) {
   } cases[] = {
       {"the copy grows", [](const TempDir& d) { write_file(d / "copy", "shared bytes, and more"); },
        "shared bytes, and more", "not deleted: it changed during its removal and was put back"},
-      {"the copy is edited", [](const TempDir& d) { write_file(d / "copy", "SHARED BYTES"); }, "SHARED BYTES",
-       "not deleted: it changed during its removal and was put back"},
+      {"the copy is edited", [](const TempDir& d) { write_file(d / "copy", "SHARED BYTES"); },
+       "SHARED BYTES", "not deleted: it changed during its removal and was put back"},
       {"the survivor is edited, its time put back",
-       [](const TempDir& d) { rewrite_keeping_time(d / "keep", "SHARED BYTES"); },
-       "shared bytes", "not deleted: the kept file %s changed during the removal; the copy was put back"},
+       [](const TempDir& d) { rewrite_keeping_time(d / "keep", "SHARED BYTES"); }, "shared bytes",
+       "not deleted: the kept file %s changed during the removal; the copy was put back"},
       {"the survivor is replaced",
-       [](const TempDir& d) { ASSERT_EQ(rename(d.write("other", "other bytes!").c_str(), (d / "keep").c_str()), 0); },
-       "shared bytes", "not deleted: the kept file %s changed during the removal; the copy was put back"},
-      {"the survivor is removed", [](const TempDir& d) { ASSERT_EQ(unlink((d / "keep").c_str()), 0); }, "shared bytes",
+       [](const TempDir& d) {
+         ASSERT_EQ(rename(d.write("other", "other bytes!").c_str(), (d / "keep").c_str()), 0);
+       },
+       "shared bytes",
+       "not deleted: the kept file %s changed during the removal; the copy was put back"},
+      {"the survivor is removed",
+       [](const TempDir& d) { ASSERT_EQ(unlink((d / "keep").c_str()), 0); }, "shared bytes",
        "not deleted: it was the kept file %s under another name; its content was put back"},
       {"nothing changes", [](const TempDir&) {}, nullptr, "deleted"},
   };
@@ -113,10 +119,11 @@ TEST(DeleteRace, APutBackEndsItsGroup) {
   set_mtime(dir.write("keep", "three of us"), 300);
   set_mtime(dir.write("copy_a", "three of us"), 100);
   set_mtime(dir.write("copy_b", "three of us"), 100);
-  std::vector<std::string> lines =
-      scan_and_remove(dir.path(), nullptr, [&] { rewrite_keeping_time(dir / "keep", "THREE OF US"); });
+  std::vector<std::string> lines = scan_and_remove(
+      dir.path(), nullptr, [&] { rewrite_keeping_time(dir / "keep", "THREE OF US"); });
   EXPECT_EQ(lines.size(), 1u);
-  for (const char* copy : {"copy_a", "copy_b"}) EXPECT_EQ(read_file(dir / copy), "three of us") << copy;
+  for (const char* copy : {"copy_a", "copy_b"})
+    EXPECT_EQ(read_file(dir / copy), "three of us") << copy;
 }
 
 }  // namespace

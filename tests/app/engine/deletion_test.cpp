@@ -18,7 +18,9 @@
 
 namespace {
 
-bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+bool exists(const std::string& path) {
+  return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
 
 // Three groups; the first in report order (digest 1e7c...) has two members. Newest survives.
 void write_three_groups(const TempDir& dir) {
@@ -53,7 +55,8 @@ TEST(Delete, OnePromptCountsEveryCopyOfTheRun) {
     EXPECT_FALSE(exists(dir / copy)) << copy;
     EXPECT_NE(run.out.find("deleted " + dir / copy + "\n"), std::string::npos) << copy;
   }
-  for (const char* keep : {"g1_keep", "g2_keep", "g3_keep"}) EXPECT_TRUE(exists(dir / keep)) << keep;
+  for (const char* keep : {"g1_keep", "g2_keep", "g3_keep"})
+    EXPECT_TRUE(exists(dir / keep)) << keep;
   EXPECT_NE(run.out.find("\n3 duplicate groups, 7 duplicate files"), std::string::npos);
 }
 
@@ -65,9 +68,11 @@ TEST(Delete, AnythingButYesAbortsBeforeTheFirstRemoval) {
     ProgramOptions answer;
     answer.input = input;
     ProgramRun run = run_twinsift({dir.path(), "--delete"}, answer);
-    EXPECT_EQ(run.out, first_group + "Delete 4 files? [y/N] aborted\n") << "answer '" << input << "'";
+    EXPECT_EQ(run.out, first_group + "Delete 4 files? [y/N] aborted\n")
+        << "answer '" << input << "'";
     EXPECT_EQ(run.status, 1);
-    for (const char* copy : {"g1_copy", "g2_copy", "g3_copy_a", "g3_copy_b"}) EXPECT_TRUE(exists(dir / copy));
+    for (const char* copy : {"g1_copy", "g2_copy", "g3_copy_a", "g3_copy_b"})
+      EXPECT_TRUE(exists(dir / copy));
   }
   TempDir dir;
   write_three_groups(dir);
@@ -84,7 +89,8 @@ TEST(Delete, YesSkipsThePromptAndPlanRemovesNothing) {
   EXPECT_TRUE(exists(dir / "g1_copy"));
   ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"});
   EXPECT_EQ(run.out.find("[y/N]"), std::string::npos);
-  EXPECT_NE(run.out.find("   DROP " + dir / "g1_copy\ndeleted " + dir / "g1_copy\n"), std::string::npos);
+  EXPECT_NE(run.out.find("   DROP " + dir / "g1_copy\ndeleted " + dir / "g1_copy\n"),
+            std::string::npos);
   EXPECT_FALSE(exists(dir / "g3_copy_b"));
   EXPECT_EQ(run.status, 0);
 }
@@ -170,7 +176,8 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
            dir / "lost_copy" + ": not deleted: the kept file " + dir / "lost_keep" + " is gone",
            dir / "linked_copy" + ": not deleted: not a regular file",
            dir / "rewritten_copy" + ": not deleted: its content changed since the scan",
-           dir / "rewound_copy" + ": not deleted: the kept file " + dir / "rewound_keep" + " has other content now",
+           dir / "rewound_copy" + ": not deleted: the kept file " + dir / "rewound_keep" +
+               " has other content now",
            dir / "recreated_copy" + ": not deleted: " + recreated_reason,
            dir / "swapped/copy" + ": not deleted: reached through a link",
        })
@@ -178,8 +185,9 @@ TEST(Delete, FilesChangedSinceTheScanAreNotRemoved) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 9);
   EXPECT_NE(run.out.find("deleted " + dir / "intact_copy\n"), std::string::npos);
   EXPECT_EQ(run.out.find("deleted " + dir / "modified"), std::string::npos);
-  for (const char* name : {"modified_copy", "replaced_copy", "lost_copy", "linked_copy", "linked_keep", "rewritten_copy",
-                           "rewound_copy", "recreated_copy", "swapped.real/copy"})
+  for (const char* name :
+       {"modified_copy", "replaced_copy", "lost_copy", "linked_copy", "linked_keep",
+        "rewritten_copy", "rewound_copy", "recreated_copy", "swapped.real/copy"})
     EXPECT_TRUE(exists(dir / name)) << name;
   EXPECT_FALSE(exists(dir / "intact_copy"));
 }
@@ -239,8 +247,10 @@ TEST(Delete, LinksAreNeitherRemovedNorKept) {
     set_mtime(target, c.linked_mtime);
 
     ProgramRun run = run_twinsift({tree, "--delete", "--yes"});
-    EXPECT_NE(run.out.find("   KEEP (newest): " + real + "\n   DROP " + linked_copy + "\n"), std::string::npos)
-        << c.name << "\n" << run.out;
+    EXPECT_NE(run.out.find("   KEEP (newest): " + real + "\n   DROP " + linked_copy + "\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << run.out;
     EXPECT_EQ(run.err, linked_copy + ": not deleted: reached through a link\n") << c.name;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(read_file(real), "linked bytes") << c.name;
@@ -265,18 +275,22 @@ TEST(Delete, OneFileUnderTwoIdentitiesIsNeverLost) {
     std::filesystem::create_directory(merged);
     std::filesystem::create_directory(upper);
     ProgramOptions overlay;
-    overlay.env = {{"LOWER", top / "lower"}, {"UPPER", upper}, {"WORK", top / "work"}, {"MERGED", merged}};
+    overlay.env = {
+        {"LOWER", top / "lower"}, {"UPPER", upper}, {"WORK", top / "work"}, {"MERGED", merged}};
     // In a mount namespace of its own, gone with the run.
     const char* script =
-        "mount -t overlay overlay -o \"lowerdir=$LOWER,upperdir=$UPPER,workdir=$WORK\" \"$MERGED\" || exit 77\n"
+        "mount -t overlay overlay -o \"lowerdir=$LOWER,upperdir=$UPPER,workdir=$WORK\" \"$MERGED\" "
+        "|| exit 77\n"
         "printf 'the only copy' > \"$MERGED/file\" && exec \"$0\" \"$@\"\n";
-    ProgramRun run = run_program({"unshare", "--mount", "--propagation", "private", "sh", "-c", script, TWINSIFT_BIN,
-                                  top / "tree", "--delete", "--yes"},
+    ProgramRun run = run_program({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                  script, TWINSIFT_BIN, top / "tree", "--delete", "--yes"},
                                  overlay);
-    if (run.status == 77 || run.err.find("unshare failed") != std::string::npos) GTEST_SKIP() << run.err;
+    if (run.status == 77 || run.err.find("unshare failed") != std::string::npos)
+      GTEST_SKIP() << run.err;
     std::string first = std::string(c.merged) < c.upper ? merged : upper;
     std::string second = first == merged ? upper : merged;
-    EXPECT_NE(run.out.find("   KEEP (newest): " + first + "/file\n   DROP " + second + "/file\n"), std::string::npos)
+    EXPECT_NE(run.out.find("   KEEP (newest): " + first + "/file\n   DROP " + second + "/file\n"),
+              std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("deleted"), std::string::npos);
     EXPECT_EQ(run.err, second + "/file: not deleted: it was the kept file " + first +
@@ -324,10 +338,12 @@ TEST(Delete, AnInterruptedRunHasSaidWhatItRemoved) {
     // before it waits for the reader, so it is stopped part-way wherever it is then.
     std::string out;
     char buffer[4096];
-    for (ssize_t got; out.find("deleted ") == std::string::npos && (got = read(lines[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t got; out.find("deleted ") == std::string::npos &&
+                      (got = read(lines[0], buffer, sizeof buffer)) > 0;)
       out.append(buffer, static_cast<size_t>(got));
     kill(pid, SIGTERM);
-    for (ssize_t got; (got = read(lines[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = read(lines[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<size_t>(got));
     close(lines[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -383,14 +399,22 @@ TEST(Delete, FreshCopiesAreDeleted) {
 TEST(Delete, FreshRewritesAreJudgedByTheirBytes) {
   struct Case {
     const char* name;
-    const char* file;     // rewritten with `bytes`, its modification time put back
+    const char* file;  // rewritten with `bytes`, its modification time put back
     const char* bytes;
     std::vector<std::string> refused;  // the rest of b and c is deleted
     const char* reason;
   } cases[] = {
-      {"a copy with other bytes of its size", "b", "HELLO\n", {"b"}, "its content changed since the scan"},
+      {"a copy with other bytes of its size",
+       "b",
+       "HELLO\n",
+       {"b"},
+       "its content changed since the scan"},
       {"a copy with the same bytes", "b", "hello\n", {}, ""},
-      {"the survivor with other bytes", "a", "HELLO\n", {"b", "c"}, "the kept file %s has other content now"},
+      {"the survivor with other bytes",
+       "a",
+       "HELLO\n",
+       {"b", "c"},
+       "the kept file %s has other content now"},
   };
   for (const Case& c : cases) {
     for (int run = 0; run < 10; ++run) {
@@ -409,7 +433,8 @@ TEST(Delete, FreshRewritesAreJudgedByTheirBytes) {
       std::string want_err;
       std::string reason = c.reason;
       if (reason.find("%s") != std::string::npos) reason.replace(reason.find("%s"), 2, dir / "a");
-      for (const std::string& name : c.refused) want_err += dir / name + ": not deleted: " + reason + "\n";
+      for (const std::string& name : c.refused)
+        want_err += dir / name + ": not deleted: " + reason + "\n";
       EXPECT_EQ(result.err, want_err) << c.name << ", run " << run;
       EXPECT_EQ(result.status, 0);
       for (const char* name : {"b", "c"}) {
@@ -429,20 +454,23 @@ TEST(Delete, AnUnwrittenRecordStopsTheDeletion) {
   const char* to_file = "exec \"$0\" \"$@\" > \"$OUT\"";
   ProgramOptions full;
   full.env = {{"OUT", "/dev/full"}, {"DISPLAY", std::nullopt}};
-  ProgramRun unwritten = run_program({"sh", "-c", to_file, TWINSIFT_BIN, dir.path(), "--delete", "--yes"}, full);
+  ProgramRun unwritten =
+      run_program({"sh", "-c", to_file, TWINSIFT_BIN, dir.path(), "--delete", "--yes"}, full);
   EXPECT_EQ(unwritten.err, "twinsift: cannot write the report: No space left on device\n");
   EXPECT_EQ(unwritten.status, 1);
-  for (const char* copy : {"g1_copy", "g2_copy", "g3_copy_a", "g3_copy_b"}) EXPECT_TRUE(exists(dir / copy)) << copy;
+  for (const char* copy : {"g1_copy", "g2_copy", "g3_copy_a", "g3_copy_b"})
+    EXPECT_TRUE(exists(dir / copy)) << copy;
 
   // Room for the first group's report, not for the line of its removal.
   ProgramOptions limited;
   limited.env = {{"OUT", dir / "report"}, {"DISPLAY", std::nullopt}};
   limited.file_size_limit = static_cast<long>(first_group.size());
-  ProgramRun stopped = run_program({"sh", "-c", to_file, TWINSIFT_BIN, dir.path(), "--delete", "--yes"}, limited);
+  ProgramRun stopped =
+      run_program({"sh", "-c", to_file, TWINSIFT_BIN, dir.path(), "--delete", "--yes"}, limited);
   size_t drop = first_group.find("   DROP ") + 8;
   std::string removed = first_group.substr(drop, first_group.find('\n', drop) - drop);
-  EXPECT_EQ(stopped.err,
-            "twinsift: cannot write \"deleted " + removed + "\": File too large; nothing more is deleted\n");
+  EXPECT_EQ(stopped.err, "twinsift: cannot write \"deleted " + removed +
+                             "\": File too large; nothing more is deleted\n");
   EXPECT_EQ(stopped.status, 1);
   EXPECT_EQ(read_file(dir / "report"), first_group);
   for (const char* copy : {"g1_copy", "g2_copy", "g3_copy_a", "g3_copy_b"})
@@ -460,12 +488,13 @@ TEST(Delete, EveryNameOfACopyGoes) {
   ASSERT_EQ(link((dir / "copy").c_str(), (dir / "z_third_name").c_str()), 0);
   ASSERT_EQ(symlink("sub", (dir / "a_link").c_str()), 0);
   ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"});
-  std::string removals =
-      "deleted " + dir / "copy\ndeleted " + dir / "sub/second_name\ndeleted " + dir / "z_third_name\n";
+  std::string removals = "deleted " + dir / "copy\ndeleted " + dir / "sub/second_name\ndeleted " +
+                         dir / "z_third_name\n";
   EXPECT_NE(run.out.find("   DROP " + dir / "copy\n" + removals), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
-  for (const char* name : {"copy", "sub/second_name", "z_third_name"}) EXPECT_FALSE(exists(dir / name)) << name;
+  for (const char* name : {"copy", "sub/second_name", "z_third_name"})
+    EXPECT_FALSE(exists(dir / name)) << name;
   EXPECT_EQ(read_file(dir / "keep"), "linked twice");
 }
 
@@ -507,12 +536,14 @@ TEST(Delete, OnFatTheBytesDecide) {
   std::filesystem::create_directory(mount_point);
   PrivateMounts mounts(
       "truncate -s 8M \"$IMAGE\" && mkfs.fat \"$IMAGE\" >/dev/null &&"
-      " { mount -o loop -t vfat \"$IMAGE\" \"$MNT\" 2>/dev/null || fusefat -o rw+ \"$IMAGE\" \"$MNT\" >/dev/null; }",
+      " { mount -o loop -t vfat \"$IMAGE\" \"$MNT\" 2>/dev/null || fusefat -o rw+ \"$IMAGE\" "
+      "\"$MNT\" >/dev/null; }",
       "umount \"$MNT\"", {{"IMAGE", image}, {"MNT", mount_point}});
   if (!mounts.ready()) GTEST_SKIP() << mounts.refusal();
   struct Case {
     const char* name;
-    const char* rewritten;  // during the prompt, with other bytes of its size and its time put back; none: nothing
+    const char* rewritten;  // during the prompt, with other bytes of its size and its time put
+                            // back; none: nothing
     const char* refused;
     const char* reason;
   } cases[] = {
@@ -540,7 +571,8 @@ TEST(Delete, OnFatTheBytesDecide) {
     ProgramRun run = run_program(mounts.inside(twinsift_argv({dir, "--delete"})), answer);
     std::string reason = c.reason;
     if (reason.find("%s") != std::string::npos) reason.replace(reason.find("%s"), 2, dir + "/a");
-    EXPECT_EQ(run.err, c.refused ? dir + "/" + c.refused + ": not deleted: " + reason + "\n" : "") << c.name;
+    EXPECT_EQ(run.err, c.refused ? dir + "/" + c.refused + ": not deleted: " + reason + "\n" : "")
+        << c.name;
     EXPECT_EQ(exists(mounts.seen(dir + "/b")), c.refused != nullptr) << c.name;
     EXPECT_EQ(run.status, 0) << c.name;
   }

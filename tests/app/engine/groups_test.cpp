@@ -42,7 +42,8 @@ std::vector<std::vector<uint32_t>> exchange_sort_groups(const std::vector<const 
 std::vector<std::vector<uint32_t>> as_lists(const Groups& groups) {
   std::vector<std::vector<uint32_t>> lists;
   for (size_t g = 0; g < groups.count(); ++g)
-    lists.emplace_back(groups.members.begin() + groups.starts[g], groups.members.begin() + groups.starts[g + 1]);
+    lists.emplace_back(groups.members.begin() + groups.starts[g],
+                       groups.members.begin() + groups.starts[g + 1]);
   return lists;
 }
 
@@ -59,7 +60,8 @@ TEST(ExchangeOrder, MatchesTheLiteralExchangeSortOnRandomCandidateLists) {
     std::vector<const Digest*> keys;
     for (size_t b = 0; b < blocks; ++b)
       for (size_t n = 1 + random() % 6; n > 0; --n) keys.push_back(key(values[b], at));
-    ASSERT_EQ(as_lists(group_in_exchange_order(keys)), exchange_sort_groups(keys)) << "round " << round;
+    ASSERT_EQ(as_lists(group_in_exchange_order(keys)), exchange_sort_groups(keys))
+        << "round " << round;
   }
 }
 

@@ -19,9 +19,11 @@ namespace {
 
 // `path` as the walk would record it now; the path's storage must outlive the record.
 RecordedFile recorded(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return {path.c_str(), {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, st.st_size};
+  return {path.c_str(),
+          {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+          st.st_size};
 }
 
 bool changed(const ReadError& error) { return error.kind == ReadError::Kind::changed; }
@@ -31,7 +33,8 @@ bool system_error(const ReadError& error, int errno_value) {
 
 TEST(HashFile, AgreesWithSha256sumAcrossBlockBoundaries) {
   TempDir dir;
-  const size_t lengths[] = {0, 1, 55, 56, 63, 64, 65, 119, 120, 128, 4096, 65535, 65536, 65537, 3 * 1048576 + 7};
+  const size_t lengths[] = {
+      0, 1, 55, 56, 63, 64, 65, 119, 120, 128, 4096, 65535, 65536, 65537, 3 * 1048576 + 7};
   for (size_t length : lengths) {
     std::string content(length, '\0');
     for (size_t i = 0; i < length; ++i) content[i] = static_cast<char>((i * 131 + length) % 251);
@@ -98,8 +101,8 @@ TEST(HashRecords, ATwinDifferingInTheMiddleCostsOneAndAHalfSizesOfReading) {
   twin[kSize / 2] = static_cast<char>(twin[kSize / 2] ^ 1);
   dir.write("a", content);
   dir.write("b", twin);
-  for (SpinningDisks disks :
-       {SpinningDisks::as_reported, SpinningDisks::all, SpinningDisks::all_serving_parallel_reads}) {
+  for (SpinningDisks disks : {SpinningDisks::as_reported, SpinningDisks::all,
+                              SpinningDisks::all_serving_parallel_reads}) {
     set_spinning_disks(disks);
     std::vector<std::string> errors;
     const uint64_t before = bytes_read_by_process();

@@ -22,13 +22,16 @@ TEST(JsonString, EscapesWhatJsonRequiresAndMarksInvalidBytes) {
       {"\n\r\t\b\f", "\"\\n\\r\\t\\b\\f\""},
       {std::string("\x01\x1f\x00", 3), "\"\\u0001\\u001f\\u0000\""},
       {"\x7f", "\"\x7f\""},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
-      {"\xe9t\xe9", "\"\\udce9t\\udce9\""},                   // Latin-1, not UTF-8
-      {"\xc0\xaf", "\"\\udcc0\\udcaf\""},                     // overlong "/"
-      {"\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},          // encoded surrogate
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"\xe9t\xe9", "\"\\udce9t\\udce9\""},                      // Latin-1, not UTF-8
+      {"\xc0\xaf", "\"\\udcc0\\udcaf\""},                        // overlong "/"
+      {"\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},             // encoded surrogate
       {"\xf4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},  // above U+10FFFF
-      {"\xe2\x82", "\"\\udce2\\udc82\""},                     // cut short at the end
-      {"\xe2\x82" "A", "\"\\udce2\\udc82A\""},                // cut short before ASCII
+      {"\xe2\x82", "\"\\udce2\\udc82\""},                        // cut short at the end
+      {"\xe2\x82"
+       "A",
+       "\"\\udce2\\udc82A\""},  // cut short before ASCII
       {"\x80\xff", "\"\\udc80\\udcff\""},
   };
   for (const Case& c : cases) EXPECT_EQ(json(c.bytes), c.want) << c.want;

@@ -34,7 +34,9 @@ std::vector<std::string> table_paths() {
   return paths;
 }
 
-void link_to(const std::string& target, const std::string& link) { ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0); }
+void link_to(const std::string& target, const std::string& link) {
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+}
 
 TEST(Scan, GroupsOnlyEqualContentOfCollidingSizes) {
   TempDir dir;
@@ -60,11 +62,13 @@ TEST(Scan, GroupsOnlyEqualContentOfCollidingSizes) {
 
 TEST(Scan, PathsAreBuiltWithOneSeparatorPerLevelAndNeverCut) {
   TempDir dir;
-  std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(120, 'f');
+  std::string deep =
+      std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(120, 'f');
   dir.write(deep + "/x", "1");
   dir.write("y", "2");
   scan_groups(dir.path() + "/");
-  EXPECT_EQ(table_paths(), (std::vector<std::string>{dir.path() + "//" + deep + "/x", dir.path() + "//y"}));
+  EXPECT_EQ(table_paths(),
+            (std::vector<std::string>{dir.path() + "//" + deep + "/x", dir.path() + "//y"}));
   scan_groups(dir.path() + "/missing");
   EXPECT_TRUE(g_files.files.empty());
 }
@@ -80,9 +84,11 @@ TEST(Scan, EverySpellingOfTheDirectoryFindsTheSameGroups) {
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  const std::pair<std::string, std::string> roots[] = {
-      {dir / "tree", dir / "tree/"}, {dir / "tree/", dir / "tree//"}, {"tree", "tree/"},
-      {"./tree/", "./tree//"},       {"via-link", "via-link/"}};
+  const std::pair<std::string, std::string> roots[] = {{dir / "tree", dir / "tree/"},
+                                                       {dir / "tree/", dir / "tree//"},
+                                                       {"tree", "tree/"},
+                                                       {"./tree/", "./tree//"},
+                                                       {"via-link", "via-link/"}};
   for (const auto& [root, prefix] : roots) {
     EXPECT_EQ(scan_groups(root), (PathGroups{{prefix + "a/copy", prefix + "b/copy"}})) << root;
   }
@@ -145,8 +151,9 @@ TEST(Scan, FilesThatCannotBeReadWholeAreReportedOnceAndNeverGrouped) {
   dir.write("empty2", "");
   std::vector<std::string> errors;
   scan(g_files, dir.path(), 0, errors);
-  EXPECT_EQ(errors, (std::vector<std::string>{dir / "fails" + ": not hashed: Input/output error",
-                                              dir / "grows" + ": not hashed: changed while it was read"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{dir / "fails" + ": not hashed: Input/output error",
+                                      dir / "grows" + ": not hashed: changed while it was read"}));
   Groups groups = digest_groups(g_files, 0);
   ASSERT_EQ(groups.count(), 1u);
   EXPECT_EQ(std::string(g_files.files[groups.members[0]].path), dir / "empty1");

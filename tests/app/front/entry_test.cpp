@@ -35,7 +35,8 @@ TEST(Entry, UsageErrorsExitWithTwo) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"--geometry", "1x1"}, "error: invalid --geometry '1x1' (want WxH, 200x150..7680x4320)\n" + kUsage},
+      {{"--geometry", "1x1"},
+       "error: invalid --geometry '1x1' (want WxH, 200x150..7680x4320)\n" + kUsage},
       {{"--frobnicate"}, "error: unknown option --frobnicate\n" + kUsage},
       {{"--theme", "nope"}, "error: unknown theme 'nope'\n" + ov_theme_list()},
   };
@@ -53,9 +54,9 @@ TEST(Entry, UsageErrorsExitWithTwo) {
 }
 
 TEST(Entry, LogicNeedsAKnownCommandWord) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--logic"},
-                                               std::vector<std::string>{"--logic", "frob", "x"},
-                                               std::vector<std::string>{"--quiet", "--logic", "Mock"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--logic"}, std::vector<std::string>{"--logic", "frob", "x"},
+        std::vector<std::string>{"--quiet", "--logic", "Mock"}}) {
     ProgramRun run = run_twinsift(args);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_EQ(run.out, "");

@@ -20,9 +20,12 @@
 
 namespace {
 
-constexpr const char* kZeroReport = "\n0 duplicate groups, 0 duplicate files, 0 bytes wasted (0.00 MiB)\n";
+constexpr const char* kZeroReport =
+    "\n0 duplicate groups, 0 duplicate files, 0 bytes wasted (0.00 MiB)\n";
 
-bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+bool exists(const std::string& path) {
+  return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
 
 // The sanitizers' runtimes need descriptors and far more address space of their own than such
 // limits leave: those runs are made in the build without them (scripts/test.sh runs these tests
@@ -138,14 +141,16 @@ struct DeepFile {
 // that long can be opened whole), and writes each file at its depth. Returns the chain's path at
 // every depth, [0] being `dir`.
 constexpr const char* kLevel = "nested_dir";
-std::vector<std::string> make_deep_tree(const std::string& dir, int levels, const std::vector<DeepFile>& files) {
+std::vector<std::string> make_deep_tree(const std::string& dir, int levels,
+                                        const std::vector<DeepFile>& files) {
   std::vector<std::string> paths = {dir};
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (int depth = 0; fd >= 0; ++depth) {
     for (const DeepFile& file : files) {
       if (file.depth != depth) continue;
       int out = openat(fd, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      EXPECT_EQ(write(out, file.content.data(), file.content.size()), static_cast<ssize_t>(file.content.size()));
+      EXPECT_EQ(write(out, file.content.data(), file.content.size()),
+                static_cast<ssize_t>(file.content.size()));
       timespec times[2] = {{file.mtime, 0}, {file.mtime, 0}};
       futimens(out, times);
       close(out);
@@ -163,9 +168,10 @@ std::vector<std::string> make_deep_tree(const std::string& dir, int levels, cons
 }
 
 // The plan's lines of a group of two, the newest kept.
-std::string plan_group(const std::string& content, const std::string& keep, const std::string& drop) {
-  return "== 2 files x " + std::to_string(content.size()) + " bytes  sha256 " + sha256_hex(content) +
-         "\n   KEEP (newest): " + keep + "\n   DROP " + drop + "\n";
+std::string plan_group(const std::string& content, const std::string& keep,
+                       const std::string& drop) {
+  return "== 2 files x " + std::to_string(content.size()) + " bytes  sha256 " +
+         sha256_hex(content) + "\n   KEEP (newest): " + keep + "\n   DROP " + drop + "\n";
 }
 
 // A tree deeper than the longest path the system resolves is scanned and reported like any
@@ -173,11 +179,11 @@ std::string plan_group(const std::string& content, const std::string& keep, cons
 TEST(Limits, PathsLongerThanTheSystemOpensAreScannedWhole) {
   TempDir dir;
   const int levels = 400;  // 11 bytes a level: the deepest paths are over 4,400 bytes long
-  const std::string shallow = "a pair near the top", deep = "a pair deep down!", across = "one of each";
+  const std::string shallow = "a pair near the top", deep = "a pair deep down!",
+                    across = "one of each";
   const std::vector<DeepFile> files = {
-      {1, "a_copy", shallow, 200}, {2, "b_copy", shallow, 100},
-      {380, "a_copy", deep, 200},  {levels, "b_copy", deep, 100},
-      {3, "c_copy", across, 100},  {levels, "d_copy", across, 200},
+      {1, "a_copy", shallow, 200},   {2, "b_copy", shallow, 100}, {380, "a_copy", deep, 200},
+      {levels, "b_copy", deep, 100}, {3, "c_copy", across, 100},  {levels, "d_copy", across, 200},
   };
   std::vector<std::string> at = make_deep_tree(dir.path(), levels, files);
   ASSERT_GT(at[380].size(), static_cast<size_t>(PATH_MAX));
@@ -192,7 +198,8 @@ TEST(Limits, PathsLongerThanTheSystemOpensAreScannedWhole) {
   std::string expected;
   for (const auto& group : groups) expected += group.second;
   const size_t wasted = shallow.size() + deep.size() + across.size();
-  expected += "\n3 duplicate groups, 6 duplicate files, " + std::to_string(wasted) + " bytes wasted (0.00 MiB)\n";
+  expected += "\n3 duplicate groups, 6 duplicate files, " + std::to_string(wasted) +
+              " bytes wasted (0.00 MiB)\n";
 
   ProgramRun plan = run_twinsift({dir.path(), "--plan"});
   EXPECT_EQ(plan.out, expected);
@@ -212,8 +219,10 @@ long smallest_address_space() {
   long fits = 1024L << 20, fails = 1L << 20;
   while (fits - fails > (1L << 20)) {
     const long middle = (fits + fails) / 2;
-    if (run_twinsift({"--version"}, limited_address_space(middle)).status == 0) fits = middle;
-    else fails = middle;
+    if (run_twinsift({"--version"}, limited_address_space(middle)).status == 0)
+      fits = middle;
+    else
+      fails = middle;
   }
   return fits;
 }
@@ -223,13 +232,15 @@ long smallest_address_space() {
 TEST(Limits, OutOfMemoryIsOneLineAndStatusTwo) {
   if (kSanitized) GTEST_SKIP() << kNoRoomForSanitizers;
   TempDir dir;
-  for (int i = 0; i < 20000; ++i) dir.write("d" + std::to_string(i % 20) + "/f" + std::to_string(i), std::to_string(i % 700));
+  for (int i = 0; i < 20000; ++i)
+    dir.write("d" + std::to_string(i % 20) + "/f" + std::to_string(i), std::to_string(i % 700));
   ProgramRun reference = run_twinsift({dir.path(), "--plan"});
   ASSERT_EQ(reference.status, 0);
   const long start = smallest_address_space();
   bool ran_out = false, finished = false;
   for (long more : {1, 4, 16, 64, 256}) {
-    ProgramRun run = run_twinsift({dir.path(), "--plan"}, limited_address_space(start + (more << 20)));
+    ProgramRun run =
+        run_twinsift({dir.path(), "--plan"}, limited_address_space(start + (more << 20)));
     if (run.status == 2) {
       ran_out = true;
       EXPECT_EQ(run.err, "twinsift: out of memory\n") << more << " MiB more";
@@ -260,9 +271,12 @@ TEST(Limits, OutOfMemoryKeepsTheRecordOfRemovals) {
       set_mtime(keeps.back(), 300);
       set_mtime(copies.back(), 100);
     }
-    ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"}, limited_address_space(start + (more << 20)));
-    if (run.status == 2) EXPECT_TRUE(run.err.ends_with("twinsift: out of memory\n")) << run.err;
-    else EXPECT_EQ(run.status, 0) << run.err;
+    ProgramRun run = run_twinsift({dir.path(), "--delete", "--yes"},
+                                  limited_address_space(start + (more << 20)));
+    if (run.status == 2)
+      EXPECT_TRUE(run.err.ends_with("twinsift: out of memory\n")) << run.err;
+    else
+      EXPECT_EQ(run.status, 0) << run.err;
     finished = finished || run.status == 0;
     for (const std::string& keep : keeps) EXPECT_TRUE(exists(keep)) << keep;
     for (const std::string& copy : copies)
@@ -296,10 +310,13 @@ TEST(Limits, AReportThatCannotBeWrittenIsAnErrorAndDeletesNothing) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProgramOptions options;
     options.input = "y\n";
-    if (c.closed) options.stdout_closed = true;
-    else options.stdout_file = "/dev/full";
+    if (c.closed)
+      options.stdout_closed = true;
+    else
+      options.stdout_file = "/dev/full";
     ProgramRun run = run_twinsift(args, options);
-    const std::string label = (c.args.empty() ? "" : c.args.back()) + (c.closed ? " closed" : " full");
+    const std::string label =
+        (c.args.empty() ? "" : c.args.back()) + (c.closed ? " closed" : " full");
     EXPECT_EQ(run.err, "twinsift: cannot write the report: " + c.reason + "\n") << label;
     EXPECT_EQ(run.status, 1) << label;
     EXPECT_TRUE(exists(dir / "copy")) << label;

@@ -44,7 +44,9 @@ TEST(Options, SettingsTakeTheirValuesAsGiven) {
   dir.write("tree/e2", "");
   dir.write("other/q1", "other pair");
   dir.write("other/q2", "other pair");
-  auto groups_in = [](const std::string& out) { return out.substr(out.rfind('\n', out.size() - 2) + 1, 20); };
+  auto groups_in = [](const std::string& out) {
+    return out.substr(out.rfind('\n', out.size() - 2) + 1, 20);
+  };
   struct Case {
     std::vector<std::string> args;
     std::string summary_start;  // the summary's first 20 characters

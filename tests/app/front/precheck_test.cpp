@@ -24,14 +24,22 @@ TEST(Precheck, RefusalsEndTheRunWithOneErrorLine) {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
-      {{"--theme=nord", "."}, "twinsift: error: console-only app: GUI option --theme is not supported"},
-      {{".", "--geometry", "10x10"}, "twinsift: error: console-only app: GUI option --geometry is not supported"},
-      {{"--fullscreen"}, "twinsift: error: console-only app: GUI option --fullscreen is not supported"},
-      {{"--screenshot=x.png"}, "twinsift: error: console-only app: GUI option --screenshot is not supported"},
+      {{"--theme=nord", "."},
+       "twinsift: error: console-only app: GUI option --theme is not supported"},
+      {{".", "--geometry", "10x10"},
+       "twinsift: error: console-only app: GUI option --geometry is not supported"},
+      {{"--fullscreen"},
+       "twinsift: error: console-only app: GUI option --fullscreen is not supported"},
+      {{"--screenshot=x.png"},
+       "twinsift: error: console-only app: GUI option --screenshot is not supported"},
       {{"--logging"}, "twinsift: error: --logging needs a file"},
       {{"--logging="}, "twinsift: error: --logging needs a file"},
-      {{"--logging", "x.csv"}, "twinsift: error: --logging not supported by this app: one-shot scan/report on a user-supplied path; no time series"},
-      {{"--logging=x.csv"}, "twinsift: error: --logging not supported by this app: one-shot scan/report on a user-supplied path; no time series"},
+      {{"--logging", "x.csv"},
+       "twinsift: error: --logging not supported by this app: one-shot scan/report on a "
+       "user-supplied path; no time series"},
+      {{"--logging=x.csv"},
+       "twinsift: error: --logging not supported by this app: one-shot scan/report on a "
+       "user-supplied path; no time series"},
       {{"--interval"}, "twinsift: error: --interval needs a value (seconds > 0)"},
       {{"--interval", "0"}, "twinsift: error: invalid --interval '0' (want seconds > 0)"},
       {{"--interval", "-1"}, "twinsift: error: invalid --interval '-1' (want seconds > 0)"},
@@ -41,7 +49,8 @@ TEST(Precheck, RefusalsEndTheRunWithOneErrorLine) {
       {{"--interval", "inf"}, "twinsift: error: invalid --interval 'inf' (want seconds > 0)"},
       {{"--interval", "nan"}, "twinsift: error: invalid --interval 'nan' (want seconds > 0)"},
       {{"--interval", "--help"}, "twinsift: error: invalid --interval '--help' (want seconds > 0)"},
-      {{"--version", "--theme"}, "twinsift: error: console-only app: GUI option --theme is not supported"},
+      {{"--version", "--theme"},
+       "twinsift: error: console-only app: GUI option --theme is not supported"},
   };
   for (const Case& c : cases) {
     ProgramOptions options;
@@ -60,10 +69,13 @@ TEST(Precheck, HelpAndVersionAnswerTheFirstRequestInOrder) {
   EXPECT_EQ(version.status, 0);
   for (const char* first : {"--help", "-h"}) {
     ProgramRun help = run_twinsift(logic_run_args({"/nonexistent", first, "--version"}));
-    EXPECT_EQ(help.out.substr(0, 81),
-              "twinsift - find duplicate files by content hash\n\nUsage: twinsift [dir] [options]\n");
-    EXPECT_NE(help.out.find("one survivor per group.\ncommon console options:\n  --help "), std::string::npos);
-    EXPECT_EQ(help.out.substr(help.out.size() - 51), "  --verbose / --quiet    common-option diagnostics\n");
+    EXPECT_EQ(
+        help.out.substr(0, 81),
+        "twinsift - find duplicate files by content hash\n\nUsage: twinsift [dir] [options]\n");
+    EXPECT_NE(help.out.find("one survivor per group.\ncommon console options:\n  --help "),
+              std::string::npos);
+    EXPECT_EQ(help.out.substr(help.out.size() - 51),
+              "  --verbose / --quiet    common-option diagnostics\n");
     EXPECT_EQ(std::count(help.out.begin(), help.out.end(), '\n'), 20);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
@@ -82,13 +94,16 @@ TEST(Precheck, VerbosityGivesOneDiagnosticsLineAfterTheReport) {
       {{"--interval=0.25", "--quiet", "--verbose", dir.path()},
        "twinsift: console options: logging=off interval=0.25s verbosity=1\n"},
       {{"--verbose", "--quiet", dir.path()}, ""},
-      {{dir.path(), "--keep", "--verbose"}, std::string(kVerboseLine) + "twinsift: unknown option --keep\n"},
+      {{dir.path(), "--keep", "--verbose"},
+       std::string(kVerboseLine) + "twinsift: unknown option --keep\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run = run_twinsift(logic_run_args(c.args));
     EXPECT_EQ(run.err, c.err);
     bool usage_error = c.err.find("unknown option") != std::string::npos;
-    EXPECT_EQ(run.out, usage_error ? "" : "\n0 duplicate groups, 0 duplicate files, 0 bytes wasted (0.00 MiB)\n");
+    EXPECT_EQ(
+        run.out,
+        usage_error ? "" : "\n0 duplicate groups, 0 duplicate files, 0 bytes wasted (0.00 MiB)\n");
     EXPECT_EQ(run.status, usage_error ? 2 : 0);
   }
   // The common parser consumes --verbose on a normal command line.

@@ -23,7 +23,8 @@ std::set<std::string> fixture_dirs() {
   static const std::regex name("twinsift-(test|mock)-[0-9]{6}");
   std::set<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
-    if (std::regex_match(entry.path().filename().string(), name)) found.insert(entry.path().string());
+    if (std::regex_match(entry.path().filename().string(), name))
+      found.insert(entry.path().string());
   return found;
 }
 
@@ -43,7 +44,9 @@ std::set<std::string> left_behind(const std::set<std::string>& before) {
 TEST(Selftest, PassesThroughEveryRouteAndCleansUp) {
   std::set<std::string> before = fixture_dirs();
   const std::vector<std::string> routes[] = {
-      {"--selftest"}, {"--logic", "selftest", "extra", "words"}, {"--min-size", "100", "--selftest"},
+      {"--selftest"},
+      {"--logic", "selftest", "extra", "words"},
+      {"--min-size", "100", "--selftest"},
       {"--logic", "run", "--verbose", "--selftest"}};  // the diagnostics line is not carried
   for (const auto& args : routes) {
     ProgramRun run = run_twinsift(args);
@@ -60,15 +63,18 @@ TEST(Selftest, AFixtureThatCannotBeWrittenFailsAndLeavesNothing) {
   small_files.file_size_limit = 10;  // every 17-byte fixture write fails
   ProgramRun run = run_twinsift({"--selftest"}, small_files);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(std::regex_match(run.err, std::regex("twinsift: selftest: cannot write /tmp/twinsift-test-[0-9]{6}/"
-                                                   "a\\.txt: File too large\nselftest FAIL: groups=0 dupfiles=0 \\(want 1/3\\)\n")))
+  EXPECT_TRUE(std::regex_match(
+      run.err,
+      std::regex("twinsift: selftest: cannot write /tmp/twinsift-test-[0-9]{6}/"
+                 "a\\.txt: File too large\nselftest FAIL: groups=0 dupfiles=0 \\(want 1/3\\)\n")))
       << run.err;
   EXPECT_EQ(run.status, 1);
 
   ProgramRun mock = run_twinsift({"--logic", "mock"}, small_files);
   EXPECT_EQ(mock.out, "");
-  EXPECT_TRUE(std::regex_match(mock.err, std::regex("twinsift: example: cannot write /tmp/twinsift-mock-[0-9]{6}/"
-                                                    "a\\.txt: File too large\n")))
+  EXPECT_TRUE(std::regex_match(
+      mock.err, std::regex("twinsift: example: cannot write /tmp/twinsift-mock-[0-9]{6}/"
+                           "a\\.txt: File too large\n")))
       << mock.err;
   EXPECT_EQ(mock.status, 0);
   EXPECT_EQ(left_behind(before), std::set<std::string>{});
@@ -89,7 +95,8 @@ TEST(LogicCommands, MockShowsTheExamplePlan) {
   std::set<std::string> before = fixture_dirs();
   ProgramRun run = run_twinsift({"--logic", "mock", "ignored"});
   EXPECT_EQ(run.out,
-            "== 2 files x 17 bytes  sha256 a13161d7908282b2fb10ccd10804d2ce4f2d4d7c01250648cdfbb350d2fdabcd\n"
+            "== 2 files x 17 bytes  sha256 "
+            "a13161d7908282b2fb10ccd10804d2ce4f2d4d7c01250648cdfbb350d2fdabcd\n"
             "   KEEP (newest): example/a.txt\n"
             "   DROP example/b.txt\n"
             "\n1 duplicate groups, 2 duplicate files, 17 bytes wasted (0.00 MiB)\n"
@@ -100,7 +107,8 @@ TEST(LogicCommands, MockShowsTheExamplePlan) {
 }
 
 TEST(LogicCommands, UnknownOrMissingCommandAndBareRun) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--logic"}, {"--logic", "scan"}, {"--logic", "Mock"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--logic"}, {"--logic", "scan"}, {"--logic", "Mock"}}) {
     ProgramRun run = run_twinsift(args);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "twinsift: unknown logic command\n");

@@ -17,9 +17,12 @@ TEST(ActionArgs, BuildsTheEngineArgumentsInOrder) {
   };
   const Case cases[] = {
       {GuiAction::scan, {"/t", "", "", false}, {"/t"}},
-      {GuiAction::plan, {"/t", "10", "oldest", true},
+      {GuiAction::plan,
+       {"/t", "10", "oldest", true},
        {"/t", "--min-size", "10", "--keep", "oldest", "--plan", "--json"}},
-      {GuiAction::remove, {"/t", "", "newest", false}, {"/t", "--keep", "newest", "--delete", "--yes"}},
+      {GuiAction::remove,
+       {"/t", "", "newest", false},
+       {"/t", "--keep", "newest", "--delete", "--yes"}},
       // Non-digit sizes are the engine's to convert.
       {GuiAction::scan, {"/t", "1e9", "", false}, {"/t", "--min-size", "1e9"}},
       {GuiAction::scan, {"/t", "1000000000", "", false}, {"/t", "--min-size", "1000000000"}},
@@ -34,7 +37,8 @@ TEST(ActionArgs, BuildsTheEngineArgumentsInOrder) {
 }
 
 TEST(ActionArgs, RefusesInTheCheckOrder) {
-  const std::string capped = "twinsift: GUI entries are capped (dir 500, min-size 20, keep 20 chars)";
+  const std::string capped =
+      "twinsift: GUI entries are capped (dir 500, min-size 20, keep 20 chars)";
   const std::string too_large = "twinsift: GUI min-size is capped at 1000000000";
   struct Case {
     GuiAction action;
@@ -43,19 +47,27 @@ TEST(ActionArgs, RefusesInTheCheckOrder) {
     std::string status;
   };
   const Case cases[] = {
-      {GuiAction::scan, {"", "x", "", false},
-       "twinsift: type a directory (nothing scanned or deleted)", "scan: no directory typed"},
+      {GuiAction::scan,
+       {"", "x", "", false},
+       "twinsift: type a directory (nothing scanned or deleted)",
+       "scan: no directory typed"},
       // The dash check comes before the length check.
-      {GuiAction::plan, {"-" + std::string(600, 'x'), "", "", false},
-       "twinsift: GUI directory must not start with '-'", "plan: dash directory"},
+      {GuiAction::plan,
+       {"-" + std::string(600, 'x'), "", "", false},
+       "twinsift: GUI directory must not start with '-'",
+       "plan: dash directory"},
       {GuiAction::remove, {std::string(501, 'd'), "", "", false}, capped, "delete: entry too long"},
       {GuiAction::scan, {"/t", "", std::string(21, 'k'), false}, capped, "scan: entry too long"},
       {GuiAction::scan, {"/t", std::string(21, '1'), "", false}, capped, "scan: entry too long"},
       {GuiAction::scan, {"/t", "1000000001", "", false}, too_large, "scan: min-size too large"},
       // Twenty digits do not fit in 64 bits; neither a wrap nor a throw may let them pass.
-      {GuiAction::scan, {"/t", "18446744073709551617", "", false}, too_large,
+      {GuiAction::scan,
+       {"/t", "18446744073709551617", "", false},
+       too_large,
        "scan: min-size too large"},
-      {GuiAction::scan, {"/t", "99999999999999999999", "", false}, too_large,
+      {GuiAction::scan,
+       {"/t", "99999999999999999999", "", false},
+       too_large,
        "scan: min-size too large"},
   };
   for (const Case& c : cases) {

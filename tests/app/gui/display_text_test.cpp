@@ -13,11 +13,8 @@ struct TextCase {
 
 TEST(Trim, RemovesOnlyTheOuterBlankSet) {
   const TextCase cases[] = {
-      {"", ""},
-      {" \t\r\n", ""},
-      {"  /tmp/a b \n", "/tmp/a b"},
-      {"\t\rx", "x"},
-      {"x\v", "x\v"},  // a vertical tab is not in the set
+      {"", ""},       {" \t\r\n", ""}, {"  /tmp/a b \n", "/tmp/a b"},
+      {"\t\rx", "x"}, {"x\v", "x\v"},  // a vertical tab is not in the set
   };
   for (const TextCase& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
 }
@@ -29,7 +26,9 @@ TEST(SanitizeDisplay, KeepsDrawableBytesAndMarksTheRest) {
       {std::string("nul\0x", 5), "nul?x"},
       {"\x7f", "?"},
       {"\xc3\xa9", "??"},  // each byte of a UTF-8 character
-      {"\x1b" "x", "?x"},  // an escape not followed by "["
+      {"\x1b"
+       "x",
+       "?x"},  // an escape not followed by "["
   };
   for (const TextCase& c : cases) EXPECT_EQ(sanitize_display(c.in), c.out) << c.in;
 }
@@ -50,7 +49,9 @@ TEST(SanitizeDisplay, UnfinishedSequenceCannotHideLaterLines) {
       {"KEEP /t/a\x1b[\nDROP /t/b\n", "KEEP /t/a?[\nDROP /t/b\n"},
       {"name\x1b[", "name?["},
       {"name\x1b[12", "name?[12"},
-      {"\x1b[1\xff" "m", "?[1?m"},
+      {"\x1b[1\xff"
+       "m",
+       "?[1?m"},
       {"\x1b[\x1b[31mx", "?[x"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(sanitize_display(c.in), c.out) << c.in;

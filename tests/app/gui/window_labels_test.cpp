@@ -17,7 +17,8 @@ namespace {
 // The pixels of the label's box as the window last drew it.
 std::vector<uint32_t> label_pixels(const GtkLabel& label) {
   const int width = label.x1 - label.x0, height = label.y1 - label.y0;
-  XImage* image = XGetImage(g_display, g_window, label.x0, label.y0, width, height, AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(g_display, g_window, label.x0, label.y0, width, height, AllPlanes, ZPixmap);
   std::vector<uint32_t> pixels;
   if (!image) return pixels;
   for (int y = 0; y < height; ++y)

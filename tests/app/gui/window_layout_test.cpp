@@ -20,16 +20,16 @@ constexpr uint32_t kWhite = 0xFFFFFF;  // the window's background without a them
 struct Box {
   const char* name;
   int x0, y0, x1, y1;
-  bool label;          // drawn without a box of its own, so every pixel that is not white is text
+  bool label;  // drawn without a box of its own, so every pixel that is not white is text
 };
 
 // The window's widgets at the default size.
 const Box kWidgets[] = {
-    {"directory label", 20, 17, 135, 39, true}, {"minimum label", 20, 57, 135, 79, true},
-    {"keep label", 345, 57, 405, 79, true},      {"hint", 20, 92, 740, 114, true},
+    {"directory label", 20, 17, 135, 39, true},   {"minimum label", 20, 57, 135, 79, true},
+    {"keep label", 345, 57, 405, 79, true},       {"hint", 20, 92, 740, 114, true},
     {"directory entry", 145, 12, 740, 44, false}, {"minimum entry", 145, 52, 325, 84, false},
-    {"keep entry", 410, 52, 590, 84, false},     {"JSON check", 610, 52, 740, 84, false},
-    {"Scan", 20, 124, 140, 158, false},          {"Plan", 150, 124, 270, 158, false},
+    {"keep entry", 410, 52, 590, 84, false},      {"JSON check", 610, 52, 740, 84, false},
+    {"Scan", 20, 124, 140, 158, false},           {"Plan", 150, 124, 270, 158, false},
     {"Delete copies", 280, 124, 440, 158, false}, {"Run selftest", 450, 124, 600, 158, false},
     {"Show mock", 610, 124, 740, 158, false},     {"status", 20, 168, 740, 190, true},
     {"report", 20, 196, 740, 512, false},         {"summary", 20, 520, 740, 542, true},

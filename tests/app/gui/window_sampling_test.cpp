@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/gui/window_server.h"
 #include "tests/support/planted.h"
 #include "tests/support/run_outputs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/app/gui/window_server.h"
 
 namespace {
 
@@ -74,9 +74,8 @@ TEST_F(WindowSampling, ScreenshotIsTheFinishedWindowInNewDirectories) {
   const std::string headless_shot = dir / "headless.png";
   ProgramOptions headless = on_server();
   headless.env["ORVANE_WINDOW_SYSTEM"] = "headless";
-  ProgramRun quiet =
-      run_program(twinsift_argv({"--theme", "nord", "--quiet", "--screenshot", headless_shot}),
-                  headless);
+  ProgramRun quiet = run_program(
+      twinsift_argv({"--theme", "nord", "--quiet", "--screenshot", headless_shot}), headless);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(read_file(headless_shot), read_file(shot));
@@ -104,7 +103,8 @@ TEST_F(WindowSampling, ScreenshotHasTheWindowsSize) {
 // report would reach standard output): no write through a link, no wait on a FIFO.
 TEST_F(WindowSampling, PlantedTargetsAreRefusedBeforeTheWindow) {
   std::vector<PlantedTarget> targets = plant_targets(dir);
-  targets.push_back({"under a plain file", dir.write("plain-file", "x") + "/out", "Not a directory"});
+  targets.push_back(
+      {"under a plain file", dir.write("plain-file", "x") + "/out", "Not a directory"});
   const std::string before = tree_snapshot(dir.path());
   for (const PlantedTarget& target : targets) {
     SCOPED_TRACE(target.label);
@@ -124,8 +124,8 @@ TEST_F(WindowSampling, PlantedTargetsAreRefusedBeforeTheWindow) {
 
 TEST_F(WindowSampling, LogSamplesUntilTheScreenshotAndAppendsUnderOneHeader) {
   const std::string log = dir / "logs/run.csv";
-  const std::vector<std::string> args = {"--logging", log, "--interval", "0.5",
-                                         "--screenshot", dir / "shot.png"};
+  const std::vector<std::string> args = {"--logging",     log, "--interval", "0.5", "--screenshot",
+                                         dir / "shot.png"};
   ProgramRun first = twinsift(args);
   EXPECT_EQ(first.status, 0) << first.err;
   // Samples at 0, 0.5, 1.0 and 1.5 s, then the screenshot at 2.0 s and the end.
@@ -159,8 +159,10 @@ TEST_F(WindowSampling, SignalsAndClosingEndWithOneShutdownLine) {
     ASSERT_FALSE(xid.empty()) << app->err();
     ASSERT_TRUE(app->wait_for_output("nothing deleted", 10000)) << app->err();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (ending == kClose) request_close(xid);
-    else app->signal(ending);
+    if (ending == kClose)
+      request_close(xid);
+    else
+      app->signal(ending);
     ProgramRun run = app->finish(10000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -180,8 +182,8 @@ TEST_F(WindowSampling, ClosingAtAnyMomentEndsCleanly) {
     SCOPED_TRACE("closed after " + std::to_string(close_after) + " ms");
     const std::string log = dir / ("race" + std::to_string(i) + ".csv");
     auto started = std::chrono::steady_clock::now();
-    std::unique_ptr<RunningProgram> app = start({"--logging", log, "--interval", "0.02",
-                                                 "--quiet", "--screenshot", dir / "race.png"});
+    std::unique_ptr<RunningProgram> app = start(
+        {"--logging", log, "--interval", "0.02", "--quiet", "--screenshot", dir / "race.png"});
     const std::string xid = window_id();
     ASSERT_FALSE(xid.empty()) << app->err();
     std::this_thread::sleep_until(started + std::chrono::milliseconds(close_after));

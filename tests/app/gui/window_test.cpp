@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/gui/window_server.h"
 #include "tests/support/gated_dir.h"
 #include "tests/support/run_program.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/app/gui/window_server.h"
 #include "tests/winx11/silent_server.h"
 
 namespace {
@@ -29,7 +29,8 @@ bool exists(const std::string& path) {
 
 // A report with every path under `from` moved to `to`.
 std::string with_root(std::string report, const std::string& from, const std::string& to) {
-  for (size_t at = report.find(from); at != std::string::npos; at = report.find(from, at + to.size()))
+  for (size_t at = report.find(from); at != std::string::npos;
+       at = report.find(from, at + to.size()))
     report.replace(at, from.size(), to);
   return report;
 }
@@ -45,7 +46,6 @@ void write_tree(const TempDir& dir, const std::string& root) {
 
 class WindowTest : public WindowServer {
  protected:
-
   // Starts the window and waits until it is on the server and has echoed the example report.
   void open(const std::vector<std::string>& args = {}) {
     app = std::make_unique<RunningProgram>(twinsift_argv(args), on_server());
@@ -151,8 +151,10 @@ TEST_F(WindowTest, ReturnInAnEntryEchoesTheConsoleReport) {
 
 TEST_F(WindowTest, JsonPlanAndCheckBoxReleasedOutside) {
   write_tree(dir, "tree");
-  std::string plan = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "oldest", "--plan"}).out;
-  std::string json = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "oldest", "--plan", "--json"}).out;
+  std::string plan =
+      run_twinsift({dir / "tree", "--min-size", "1", "--keep", "oldest", "--plan"}).out;
+  std::string json =
+      run_twinsift({dir / "tree", "--min-size", "1", "--keep", "oldest", "--plan", "--json"}).out;
   open();
   click(300, 28);
   type(dir / "tree");
@@ -172,7 +174,8 @@ TEST_F(WindowTest, JsonPlanAndCheckBoxReleasedOutside) {
 TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
   write_tree(dir, "gui");
   write_tree(dir, "console");
-  ProgramRun console = run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"});
+  ProgramRun console =
+      run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"});
   open();
   click(300, 28);
   type(dir / "gui");
@@ -182,7 +185,8 @@ TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
   ProgramRun run = close();
   EXPECT_EQ(run.status, 0);
   for (const char* name : {"a_keep", "a_copy", "sub/b_keep", "sub/b_copy", "unique"})
-    EXPECT_EQ(exists(dir / (std::string("gui/") + name)), exists(dir / (std::string("console/") + name)))
+    EXPECT_EQ(exists(dir / (std::string("gui/") + name)),
+              exists(dir / (std::string("console/") + name)))
         << name;
   EXPECT_FALSE(exists(dir / "gui/a_copy"));
   EXPECT_TRUE(exists(dir / "gui/a_keep"));
@@ -193,8 +197,10 @@ TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
 TEST_F(WindowTest, DeleteCopiesRemovesFreshCopies) {
   write_tree(dir, "console");
   std::string expected =
-      run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"}).out;
-  for (size_t at = expected.find(dir / "console"); at != std::string::npos; at = expected.find(dir / "console", at))
+      run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"})
+          .out;
+  for (size_t at = expected.find(dir / "console"); at != std::string::npos;
+       at = expected.find(dir / "console", at))
     expected.replace(at, (dir / "console").size(), dir / "fresh");
   open();
   click(300, 28);
@@ -204,7 +210,8 @@ TEST_F(WindowTest, DeleteCopiesRemovesFreshCopies) {
     write_tree(dir, "fresh");
     click(356 + 8 * (run % 2), 141);  // Delete copies; the pointer moves, or the move never ends
     echo += expected;
-    ASSERT_TRUE(app->wait_for_output(echo, kActionMs)) << "run " << run << "\n" << app->out() << app->err();
+    ASSERT_TRUE(app->wait_for_output(echo, kActionMs)) << "run " << run << "\n"
+                                                       << app->out() << app->err();
   }
   ProgramRun run = close();
   EXPECT_EQ(run.err.find("not deleted"), std::string::npos) << run.err;
@@ -217,7 +224,8 @@ TEST_F(WindowTest, RefusedEntriesRunNothing) {
   write_tree(dir, "tree");
   open();
   click(80, 141);  // Scan with no directory
-  ASSERT_TRUE(app->wait_for_output("twinsift: type a directory (nothing scanned or deleted)\n", kActionMs));
+  ASSERT_TRUE(
+      app->wait_for_output("twinsift: type a directory (nothing scanned or deleted)\n", kActionMs));
   click(300, 28);
   type("-x");
   click(360, 141);  // Delete copies on a dash directory
@@ -259,9 +267,9 @@ TEST_F(WindowTest, ClicksMadeWhileAnActionRunsAreDropped) {
   write_tree(dir, "tree");
   GatedDir gated(dir / "tree");
   if (!gated.unavailable().empty()) GTEST_SKIP() << gated.unavailable();
-  const std::string scan = with_root(
-      run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest"}).out, dir / "tree",
-      gated.path());
+  const std::string scan =
+      with_root(run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest"}).out,
+                dir / "tree", gated.path());
   open();
   click(300, 28);
   type(gated.path());
@@ -318,7 +326,8 @@ TEST_F(WindowTest, GeometryFullscreenAndTheme) {
   uint32_t view = pixel(view_middle, view_bottom - 4);
   const int panel[] = {0x3B, 0x42, 0x52};
   for (int channel = 0; channel < 3; ++channel)
-    EXPECT_NEAR(static_cast<int>((view >> (16 - 8 * channel)) & 0xFF), panel[channel], 10) << std::hex << view;
+    EXPECT_NEAR(static_cast<int>((view >> (16 - 8 * channel)) & 0xFF), panel[channel], 10)
+        << std::hex << view;
   close();
 }
 

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <atomic>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <random>
@@ -32,8 +32,10 @@ class ReadSetting {
     set_spinning_disks(disks);
   }
   ~ReadSetting() {
-    if (was_.empty()) unsetenv("TWINSIFT_THREADS");
-    else setenv("TWINSIFT_THREADS", was_.c_str(), 1);
+    if (was_.empty())
+      unsetenv("TWINSIFT_THREADS");
+    else
+      setenv("TWINSIFT_THREADS", was_.c_str(), 1);
     set_spinning_disks(SpinningDisks::as_reported);
   }
   ReadSetting(const ReadSetting&) = delete;
@@ -62,7 +64,8 @@ std::vector<ReadItem> mixed_items() {
 }
 
 // The schedule's calls; the probe must not run where its answer is given or nothing waits.
-ReadCalls calls_of(std::function<bool(size_t, ReadMode)> task, std::function<int64_t(size_t, int64_t)> fetch) {
+ReadCalls calls_of(std::function<bool(size_t, ReadMode)> task,
+                   std::function<int64_t(size_t, int64_t)> fetch) {
   return {std::move(task), std::move(fetch), [](size_t) {
             ADD_FAILURE() << "a probe";
             return false;
@@ -76,22 +79,23 @@ TEST(ReadSchedule, OnSpinningDisksWhatWouldWaitIsFetchedOnceAndReadOnlyAfterItsF
   std::vector<Call> calls;
   std::vector<size_t> fetched;
   std::map<uint32_t, std::vector<uint32_t>> fetch_order;  // device -> records, in fetch order
-  ReadSchedule(kDevices).run(items, calls_of(
-                                        [&](size_t i, ReadMode mode) {
-                                          std::lock_guard<std::mutex> lock(mu);
-                                          if (mode == ReadMode::may_wait) {
-                                            EXPECT_NE(std::find(fetched.begin(), fetched.end(), i), fetched.end())
-                                                << "read before its fetch";
-                                          }
-                                          calls.push_back({i, mode});
-                                          return mode == ReadMode::may_wait || items[i].record % 3 != 0;
-                                        },
-                                        [&](size_t i, int64_t) {
-                                          std::lock_guard<std::mutex> lock(mu);
-                                          fetched.push_back(i);
-                                          fetch_order[items[i].device].push_back(items[i].record);
-                                          return items[i].cost;
-                                        }));
+  ReadSchedule(kDevices).run(
+      items, calls_of(
+                 [&](size_t i, ReadMode mode) {
+                   std::lock_guard<std::mutex> lock(mu);
+                   if (mode == ReadMode::may_wait) {
+                     EXPECT_NE(std::find(fetched.begin(), fetched.end(), i), fetched.end())
+                         << "read before its fetch";
+                   }
+                   calls.push_back({i, mode});
+                   return mode == ReadMode::may_wait || items[i].record % 3 != 0;
+                 },
+                 [&](size_t i, int64_t) {
+                   std::lock_guard<std::mutex> lock(mu);
+                   fetched.push_back(i);
+                   fetch_order[items[i].device].push_back(items[i].record);
+                   return items[i].cost;
+                 }));
 
   std::vector<size_t> cache_only;
   std::map<uint32_t, std::vector<uint32_t>> waited;  // device -> records
@@ -152,24 +156,25 @@ TEST(ReadSchedule, LargeFilesAreReadOneAfterAnotherInTableOrder) {
     items.push_back({r, 0, r % 4 == 1 ? kSmall : int64_t{1} << 30});
   std::mutex mu;
   std::vector<bool> read(items.size());  // by record
-  ReadSchedule(kDevices).run(items, calls_of(
-                                        [&](size_t i, ReadMode mode) {
-                                          if (mode == ReadMode::cache_only) return false;
-                                          const uint32_t record = items[i].record;
-                                          if (items[i].cost > kSmall) {
-                                            std::lock_guard<std::mutex> lock(mu);
-                                            for (uint32_t r = 0; r < record; ++r)
-                                              EXPECT_TRUE(read[r]) << record << " read before " << r;
-                                          }
-                                          usleep(1000);
-                                          std::lock_guard<std::mutex> lock(mu);
-                                          read[record] = true;
-                                          return true;
-                                        },
-                                        [&](size_t i, int64_t) {
-                                          EXPECT_EQ(items[i].cost, kSmall) << "a large file fetched";
-                                          return items[i].cost;
-                                        }));
+  ReadSchedule(kDevices).run(items,
+                             calls_of(
+                                 [&](size_t i, ReadMode mode) {
+                                   if (mode == ReadMode::cache_only) return false;
+                                   const uint32_t record = items[i].record;
+                                   if (items[i].cost > kSmall) {
+                                     std::lock_guard<std::mutex> lock(mu);
+                                     for (uint32_t r = 0; r < record; ++r)
+                                       EXPECT_TRUE(read[r]) << record << " read before " << r;
+                                   }
+                                   usleep(1000);
+                                   std::lock_guard<std::mutex> lock(mu);
+                                   read[record] = true;
+                                   return true;
+                                 },
+                                 [&](size_t i, int64_t) {
+                                   EXPECT_EQ(items[i].cost, kSmall) << "a large file fetched";
+                                   return items[i].cost;
+                                 }));
   EXPECT_EQ(std::count(read.begin(), read.end(), true), 12);
 }
 
@@ -179,7 +184,8 @@ TEST(ReadSchedule, LargeFilesAreReadOneAfterAnotherInTableOrder) {
 TEST(ReadSchedule, DisksServingParallelReadsReadLargeFilesAtOnceAndFetchSmallOnes) {
   ReadSetting setting("1", SpinningDisks::all_serving_parallel_reads);
   std::vector<ReadItem> items;
-  for (uint32_t r : {4, 1, 5, 0, 3, 2}) items.push_back({r, 0, r % 2 ? int64_t{1000} << r : 8 << 20 << r});
+  for (uint32_t r : {4, 1, 5, 0, 3, 2})
+    items.push_back({r, 0, r % 2 ? int64_t{1000} << r : 8 << 20 << r});
   std::vector<Call> calls;
   std::mutex mu;
   std::vector<uint32_t> fetched;
@@ -219,7 +225,12 @@ TEST(ReadSchedule, TheProbeFindsParallelReadsWhereReadsAtOnceTakeLittleMoreThanO
     bool parallel;
   } cases[] = {
       {"no seek", [](size_t) { return true; }, true},
-      {"served at once", [](size_t) { usleep(5000); return true; }, true},
+      {"served at once",
+       [](size_t) {
+         usleep(5000);
+         return true;
+       },
+       true},
       {"served one at a time",
        [&](size_t) {
          std::lock_guard<std::mutex> lock(disk);
@@ -229,7 +240,8 @@ TEST(ReadSchedule, TheProbeFindsParallelReadsWhereReadsAtOnceTakeLittleMoreThanO
        false},
       {"a read at once fails", [](size_t p) { return p != 1; }, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(probe_finds_parallel_reads(positions, c.probe), c.parallel) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(probe_finds_parallel_reads(positions, c.probe), c.parallel) << c.name;
 }
 
 TEST(ReadSchedule, OtherDisksReadEverythingOnceWaitingAllowedCostliestFirst) {
@@ -283,7 +295,8 @@ TEST(ReadSchedule, FilesOutOfThePageCacheAreReadWholeOnSpinningDisks) {
     std::string twin = content;
     twin[size / 2] = static_cast<char>(twin[size / 2] ^ 1);
     expected[sha256_hex(content)] = 3;
-    for (const std::string* written : std::initializer_list<const std::string*>{&content, &content, &twin, &content}) {
+    for (const std::string* written :
+         std::initializer_list<const std::string*>{&content, &content, &twin, &content}) {
       std::string path = dir.write("f" + std::to_string(file), *written);
       drop_cached(path, file % 3 == 0 ? 0 : static_cast<off_t>(size / 2));
       ++file;
@@ -293,8 +306,9 @@ TEST(ReadSchedule, FilesOutOfThePageCacheAreReadWholeOnSpinningDisks) {
     for (int f = 0; f < file; ++f) drop_cached(dir / ("f" + std::to_string(f)), 0);
   };
   std::vector<std::string> reports;  // the whole report, read each way
-  for (auto [threads, disks] : {std::pair{"1", SpinningDisks::all}, std::pair{"4", SpinningDisks::all},
-                                std::pair{"4", SpinningDisks::all_serving_parallel_reads}}) {
+  for (auto [threads, disks] :
+       {std::pair{"1", SpinningDisks::all}, std::pair{"4", SpinningDisks::all},
+        std::pair{"4", SpinningDisks::all_serving_parallel_reads}}) {
     ReadSetting setting(threads, disks);
     std::vector<std::string> errors;
     scan(g_files, dir.path(), 1, errors);
@@ -302,9 +316,11 @@ TEST(ReadSchedule, FilesOutOfThePageCacheAreReadWholeOnSpinningDisks) {
     Groups groups = digest_groups(g_files, 1);
     std::map<std::string, size_t> found;
     for (size_t g = 0; g < groups.count(); ++g)
-      found[digest_hex(g_files.files[groups.members[groups.starts[g]]].digest)] = groups.starts[g + 1] - groups.starts[g];
+      found[digest_hex(g_files.files[groups.members[groups.starts[g]]].digest)] =
+          groups.starts[g + 1] - groups.starts[g];
     EXPECT_EQ(found, expected) << threads << " threads, disks " << static_cast<int>(disks);
-    for (const FileEntry& entry : g_files.files) EXPECT_EQ(entry.state, HashState::hashed) << entry.path;
+    for (const FileEntry& entry : g_files.files)
+      EXPECT_EQ(entry.state, HashState::hashed) << entry.path;
     drop_all();
     reports.push_back(logic_run({dir.path()}).text);
     drop_all();

@@ -35,7 +35,9 @@ class ButtonTest : public WidgetTest {
       SCOPED_TRACE(std::string(1, s.kind) + " " + std::to_string(s.x) + "," + std::to_string(s.y));
       switch (s.kind) {
         case 'p': EXPECT_EQ(button.on_button_press(s.x, s.y, unsigned(s.code)), s.consumed); break;
-        case 'r': EXPECT_EQ(button.on_button_release(s.x, s.y, unsigned(s.code)), s.consumed); break;
+        case 'r':
+          EXPECT_EQ(button.on_button_release(s.x, s.y, unsigned(s.code)), s.consumed);
+          break;
         case 'k': EXPECT_EQ(button.on_key(s.code, ""), s.consumed); break;
         case 'd': button.enabled = false; break;
         case 'h': button.visible = false; break;
@@ -62,20 +64,33 @@ TEST_F(ButtonTest, clicks_on_a_release_of_button_one_inside_after_a_press_inside
     int clicks;
     bool pressed, focus;
   } cases[] = {
-      {"press and release inside", {{'p', 50, 20, 1, true}, {'r', 60, 25, 1, true}}, 1, false, true},
+      {"press and release inside",
+       {{'p', 50, 20, 1, true}, {'r', 60, 25, 1, true}},
+       1,
+       false,
+       true},
       {"release outside", {{'p', 50, 20, 1, true}, {'r', 150, 25, 1, true}}, 0, false, true},
       {"press outside", {{'p', 5, 20, 1, false}, {'r', 50, 20, 1, false}}, 0, false, false},
       {"press of button 3", {{'p', 50, 20, 3, false}}, 0, false, false},
       {"release of button 3 while not pressed", {{'r', 50, 20, 3, false}}, 0, false, false},
       {"release of button 3 while pressed",
-       {{'p', 50, 20, 1, true}, {'r', 50, 20, 3, false}, {'r', 50, 20, 1, true}}, 1, false, true},
+       {{'p', 50, 20, 1, true}, {'r', 50, 20, 3, false}, {'r', 50, 20, 1, true}},
+       1,
+       false,
+       true},
       {"release without a press", {{'r', 50, 20, 1, false}}, 0, false, false},
       {"disabled", {{'d'}, {'p', 50, 20, 1, false}, {'r', 50, 20, 1, false}}, 0, false, false},
       {"hidden", {{'h'}, {'p', 50, 20, 1, false}}, 0, false, false},
       {"disabled while held down",
-       {{'p', 50, 20, 1, true}, {'d'}, {'r', 50, 20, 1, true}}, 0, false, true},
+       {{'p', 50, 20, 1, true}, {'d'}, {'r', 50, 20, 1, true}},
+       0,
+       false,
+       true},
       {"hidden while held down",
-       {{'p', 50, 20, 1, true}, {'h'}, {'r', 50, 20, 1, true}}, 0, false, true},
+       {{'p', 50, 20, 1, true}, {'h'}, {'r', 50, 20, 1, true}},
+       0,
+       false,
+       true},
       {"press held", {{'p', 10, 10, 1, true}}, 0, true, true},
   };
   for (const Case& c : cases) {
@@ -95,11 +110,17 @@ TEST_F(ButtonTest, return_and_space_click_only_a_focused_enabled_button) {
   } cases[] = {
       {"Return without focus", {{'k', 0, 0, XK_Return, false}, {'k', 0, 0, XK_space, false}}, 0},
       {"Return and space after a click",
-       {{'p', 50, 20, 1, true}, {'r', 50, 20, 1, true}, {'k', 0, 0, XK_Return, true},
-        {'k', 0, 0, XK_space, true}}, 3},
+       {{'p', 50, 20, 1, true},
+        {'r', 50, 20, 1, true},
+        {'k', 0, 0, XK_Return, true},
+        {'k', 0, 0, XK_space, true}},
+       3},
       {"keypad Enter and letters are not button keys",
-       {{'p', 50, 20, 1, true}, {'k', 0, 0, XK_KP_Enter, false}, {'k', 0, 0, 'a', false},
-        {'k', 0, 0, 0x1ff0d, false}}, 0},
+       {{'p', 50, 20, 1, true},
+        {'k', 0, 0, XK_KP_Enter, false},
+        {'k', 0, 0, 'a', false},
+        {'k', 0, 0, 0x1ff0d, false}},
+       0},
       {"focused but disabled", {{'p', 50, 20, 1, true}, {'d'}, {'k', 0, 0, XK_Return, false}}, 0},
   };
   for (const Case& c : cases) {
@@ -121,10 +142,8 @@ TEST_F(ButtonTest, flat_button_is_the_control_body_with_its_label_centred) {
     const char* name;
     bool pressed, enabled, focus, inner_frame;
   } cases[] = {
-      {"plain", false, true, false, false},
-      {"pressed", true, true, false, false},
-      {"disabled", false, false, false, false},
-      {"focused", false, true, true, false},
+      {"plain", false, true, false, false},      {"pressed", true, true, false, false},
+      {"disabled", false, false, false, false},  {"focused", false, true, true, false},
       {"inner frame", false, true, false, true},
   };
   for (const Case& c : cases) {
@@ -176,15 +195,57 @@ TEST_F(ButtonTest, small_buttons_get_no_ring_or_frame_of_negative_size) {
     bool focus, inner_frame;
     std::vector<std::string> rows;  // the 12 x 10 corner of the canvas at (10, 10)
   } cases[] = {
-      {"5 wide, focused", 5, 9, true, false,
-       {"######......", "######......", "######......", "######......", "######......",
-        "######......", "######......", "######......", "######......", "######......",}},
-      {"6 square, focused: a one-pixel ring", 6, 6, true, false,
-       {"#######.....", "#######.....", "#######.....", "#######.....", "#######.....",
-        "#######.....", "#######.....", "............", "............", "............",}},
-      {"4 wide, inner frame of width 0", 4, 9, false, true,
-       {"#####.......", "#####.......", "#####.......", "#####.......", "#####.......",
-        "#####.......", "#####.......", "#####.......", "#####.......", "#####.......",}},
+      {"5 wide, focused",
+       5,
+       9,
+       true,
+       false,
+       {
+           "######......",
+           "######......",
+           "######......",
+           "######......",
+           "######......",
+           "######......",
+           "######......",
+           "######......",
+           "######......",
+           "######......",
+       }},
+      {"6 square, focused: a one-pixel ring",
+       6,
+       6,
+       true,
+       false,
+       {
+           "#######.....",
+           "#######.....",
+           "#######.....",
+           "#######.....",
+           "#######.....",
+           "#######.....",
+           "#######.....",
+           "............",
+           "............",
+           "............",
+       }},
+      {"4 wide, inner frame of width 0",
+       4,
+       9,
+       false,
+       true,
+       {
+           "#####.......",
+           "#####.......",
+           "#####.......",
+           "#####.......",
+           "#####.......",
+           "#####.......",
+           "#####.......",
+           "#####.......",
+           "#####.......",
+           "#####.......",
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -119,30 +119,49 @@ TEST_F(EntryTest, keys_edit_filter_and_move) {
   } cases[] = {
       {"typing replaces the selection", "hello", 1, 4, 'x', "X", true, "hXo", 2, 2, 1},
       {"a long paste is cut at the limit", "abc", 3, 3, 'd', "defg", true, "abcde", 5, 5, 1, 5},
-      {"a full field inserts nothing but reports the edit", "abcde", 2, 2, 'x', "x", true, "abcde", 2, 2, 1, 5},
-      {"digits only: a letter still deletes the selection", "1234", 1, 3, 'a', "a", true, "14", 1, 1, 1, 0, true},
-      {"digits only keeps the digits of a paste", "", 0, 0, 'a', "a1b2", true, "12", 2, 2, 1, 0, true},
-      {"the limit counts what the filter let in", "", 0, 0, 'a', "a1b2c3", true, "12", 2, 2, 1, 2, true},
+      {"a full field inserts nothing but reports the edit", "abcde", 2, 2, 'x', "x", true, "abcde",
+       2, 2, 1, 5},
+      {"digits only: a letter still deletes the selection", "1234", 1, 3, 'a', "a", true, "14", 1,
+       1, 1, 0, true},
+      {"digits only keeps the digits of a paste", "", 0, 0, 'a', "a1b2", true, "12", 2, 2, 1, 0,
+       true},
+      {"the limit counts what the filter let in", "", 0, 0, 'a', "a1b2c3", true, "12", 2, 2, 1, 2,
+       true},
       {"upper case", "", 0, 0, 'a', "aB-c", true, "AB-C", 4, 4, 1, 0, false, 1},
       {"lower case", "", 0, 0, 'a', "aB-C", true, "ab-c", 4, 4, 1, 0, false, 2},
-      {"control bytes inside typed text are dropped", "", 0, 0, 'a', "a\tb\x7f" "c", true, "abc", 3, 3, 1},
-      {"typed text starting with a control byte is not taken", "ab", 1, 1, 'a', "\x01" "c", false, "ab", 1, 1, 0},
+      {"control bytes inside typed text are dropped", "", 0, 0, 'a',
+       "a\tb\x7f"
+       "c",
+       true, "abc", 3, 3, 1},
+      {"typed text starting with a control byte is not taken", "ab", 1, 1, 'a',
+       "\x01"
+       "c",
+       false, "ab", 1, 1, 0},
       {"no typed text is not taken", "ab", 1, 1, 'a', nullptr, false, "ab", 1, 1, 0},
-      {"Left collapses to the selection's left end", "abcdef", 4, 1, XK_Left, nullptr, true, "abcdef", 1, 1, 0},
-      {"Right collapses to its right end", "abcdef", 1, 4, XK_Right, nullptr, true, "abcdef", 4, 4, 0},
+      {"Left collapses to the selection's left end", "abcdef", 4, 1, XK_Left, nullptr, true,
+       "abcdef", 1, 1, 0},
+      {"Right collapses to its right end", "abcdef", 1, 4, XK_Right, nullptr, true, "abcdef", 4, 4,
+       0},
       {"Home collapses to 0", "abcdef", 2, 4, XK_Home, nullptr, true, "abcdef", 0, 0, 0},
       {"End collapses to the end", "abcdef", 2, 4, XK_End, nullptr, true, "abcdef", 6, 6, 0},
       {"Left at the start", "ab", 0, 0, XK_Left, nullptr, true, "ab", 0, 0, 0},
       {"Right at the end", "ab", 2, 2, XK_Right, nullptr, true, "ab", 2, 2, 0},
-      {"BackSpace at the start changes nothing", "ab", 0, 0, XK_BackSpace, nullptr, true, "ab", 0, 0, 0},
+      {"BackSpace at the start changes nothing", "ab", 0, 0, XK_BackSpace, nullptr, true, "ab", 0,
+       0, 0},
       {"Delete at the end changes nothing", "ab", 2, 2, XK_Delete, nullptr, true, "ab", 2, 2, 0},
-      {"BackSpace deletes the byte before", "abc", 2, 2, XK_BackSpace, nullptr, true, "ac", 1, 1, 1},
-      {"Delete deletes the byte at the cursor", "abc", 1, 1, XK_Delete, nullptr, true, "ac", 1, 1, 1},
-      {"BackSpace deletes the selection", "abcdef", 5, 1, XK_BackSpace, nullptr, true, "af", 1, 1, 1},
+      {"BackSpace deletes the byte before", "abc", 2, 2, XK_BackSpace, nullptr, true, "ac", 1, 1,
+       1},
+      {"Delete deletes the byte at the cursor", "abc", 1, 1, XK_Delete, nullptr, true, "ac", 1, 1,
+       1},
+      {"BackSpace deletes the selection", "abcdef", 5, 1, XK_BackSpace, nullptr, true, "af", 1, 1,
+       1},
       {"Delete deletes the selection", "abcdef", 1, 5, XK_Delete, nullptr, true, "af", 1, 1, 1},
-      {"read-only: typing is not taken", "ab", 1, 1, 'x', "x", false, "ab", 1, 1, 0, 0, false, 0, false},
-      {"read-only: BackSpace is not taken", "ab", 1, 1, XK_BackSpace, nullptr, false, "ab", 1, 1, 0, 0, false, 0, false},
-      {"read-only: moving still works", "ab", 1, 1, XK_Home, nullptr, true, "ab", 0, 0, 0, 0, false, 0, false},
+      {"read-only: typing is not taken", "ab", 1, 1, 'x', "x", false, "ab", 1, 1, 0, 0, false, 0,
+       false},
+      {"read-only: BackSpace is not taken", "ab", 1, 1, XK_BackSpace, nullptr, false, "ab", 1, 1, 0,
+       0, false, 0, false},
+      {"read-only: moving still works", "ab", 1, 1, XK_Home, nullptr, true, "ab", 0, 0, 0, 0, false,
+       0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -356,8 +375,10 @@ TEST_F(EntryTest, the_placeholder_shows_only_while_empty_and_unscrolled) {
 // Random texts (with UTF-8 and stray high bytes, which the font measures as characters) and
 // states: char_x, clicks and every pixel equal the plain algorithms'.
 TEST_F(EntryTest, measures_clicks_and_pixels_equal_the_plain_algorithms) {
-  static const char* const kPieces[] = {"a", "Wide", "il", " ", "  ", "\t", "\xC3\xA9",
-                                        "\xE2\x82\xAC", "\xC3", "\x80\x80\x80\x80\x80", "xyz"};
+  static const char* const kPieces[] = {
+      "a",  "Wide",     "il",           " ",    "  ",
+      "\t", "\xC3\xA9", "\xE2\x82\xAC", "\xC3", "\x80\x80\x80\x80\x80",
+      "xyz"};
   std::mt19937 rng(5);
   for (int round = 0; round < 120; ++round) {
     if (round == 60) use_font();

@@ -21,10 +21,11 @@ constexpr const char* kUiFont = "-misc-fixed-medium-r-normal--13-*";
 // Random text from pieces that matter to wrapping: words short and long, single and double
 // blanks, newlines, tabs, and (with high set) UTF-8, cut sequences and NUL bytes.
 std::string random_text(std::mt19937& rng, std::size_t pieces, bool high) {
-  static const char* const kPieces[] = {"a", "word", "wrapping", "averyveryverylongwordindeed",
-                                        " ", "  ", "\n", "\n\n", "\t", "x y z", "-/.,"};
-  static const char* const kHigh[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",
-                                      "\x80\x80\x80\x80\x80", "\xFF"};
+  static const char* const kPieces[] = {"a",  "word",  "wrapping", "averyveryverylongwordindeed",
+                                        " ",  "  ",    "\n",       "\n\n",
+                                        "\t", "x y z", "-/.,"};
+  static const char* const kHigh[] = {"\xC3\xA9", "\xE2\x82\xAC",         "\xF0\x9F\x98\x80",
+                                      "\xC3",     "\x80\x80\x80\x80\x80", "\xFF"};
   std::string text;
   for (std::size_t i = 0; i < pieces; ++i) {
     const unsigned pick = rng() % 16;
@@ -74,7 +75,8 @@ TEST_F(TextRowsTest, piece_widths_equal_measuring_every_prefix_from_every_start)
           piece.extend();
           ASSERT_EQ(piece.width(),
                     xf::text_width_cached(f.font, text.substr(start, piece.end() - start)))
-              << "start " << start << " end " << piece.end() << " of " << testing::PrintToString(text);
+              << "start " << start << " end " << piece.end() << " of "
+              << testing::PrintToString(text);
         }
       }
     }
@@ -138,7 +140,11 @@ TEST_F(TextRowsTest, rows_at_eight_pixels_a_byte) {
       {"a final newline gives an empty last row", "ab\n", 100, true, {{0, 2}, {3, 0}}},
       {"a break keeps the blank on the row it ends", "abc def", 40, true, {{0, 4}, {4, 3}}},
       {"the whole line fits exactly", "abc def", 56, true, {{0, 7}}},
-      {"a long word is cut where it stops fitting", "abcdefghij", 32, true, {{0, 4}, {4, 4}, {8, 2}}},
+      {"a long word is cut where it stops fitting",
+       "abcdefghij",
+       32,
+       true,
+       {{0, 4}, {4, 4}, {8, 2}}},
       {"at least one byte a row", "abc", 11, true, {{0, 1}, {1, 1}, {2, 1}}},
       {"10 pixels or less do not wrap", "abc def", 10, true, {{0, 7}}},
       {"wrapping off", "abc def\ngh", 16, false, {{0, 7}, {8, 2}}},

@@ -43,7 +43,10 @@ TEST_F(TextViewTest, rows_of_wrapped_unwrapped_and_empty_texts) {
   } cases[] = {
       {"empty", "", true, kWidth, {{0, 0}}},
       {"a final newline adds an empty row", "ab\n", true, kWidth, {{0, 2}, {3, 0}}},
-      {"wrapped after the last blank that fits", "aaaa bbbb cccc dddd eeee", true, kWidth,
+      {"wrapped after the last blank that fits",
+       "aaaa bbbb cccc dddd eeee",
+       true,
+       kWidth,
        {{0, 15}, {15, 9}}},
       {"unwrapped", "aaaa bbbb cccc dddd eeee\nf", false, kWidth, {{0, 24}, {25, 1}}},
       {"26 pixels leave 10 to use: no wrapping", "aaaa bbbb", true, 26, {{0, 9}}},
@@ -65,7 +68,8 @@ TEST_F(TextViewTest, the_rounded_design_widens_the_padding) {
   GtkTextView v = make("aaaa bbbb cccc dddd eeee\n1\n2\n3");
   EXPECT_EQ(v.pad_px(), 14);
   EXPECT_EQ(v.visible_rows(), 2);
-  EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 15}, {15, 9}, {25, 1}, {27, 1}, {29, 1}}));
+  EXPECT_EQ(rows_of(v),
+            (std::vector<std::pair<int, int>>{{0, 15}, {15, 9}, {25, 1}, {27, 1}, {29, 1}}));
   v.padding = 20;
   EXPECT_EQ(v.pad_px(), 20);
 }
@@ -153,13 +157,12 @@ TEST_F(TextViewTest, a_read_only_view_takes_movement_but_not_editing) {
     KeySym key;
     const char* typed;
     bool consumed;
-  } cases[] = {{XK_Left, nullptr, true},     {XK_Right, nullptr, true},
-               {XK_Up, nullptr, true},       {XK_Down, nullptr, true},
-               {XK_Home, nullptr, true},     {XK_End, nullptr, true},
-               {XK_Page_Up, nullptr, true},  {XK_Page_Down, nullptr, true},
-               {'a', "a", false},            {XK_Return, "\r", false},
-               {XK_Tab, "\t", false},        {XK_BackSpace, nullptr, false},
-               {XK_Delete, nullptr, false}};
+  } cases[] = {
+      {XK_Left, nullptr, true},    {XK_Right, nullptr, true},     {XK_Up, nullptr, true},
+      {XK_Down, nullptr, true},    {XK_Home, nullptr, true},      {XK_End, nullptr, true},
+      {XK_Page_Up, nullptr, true}, {XK_Page_Down, nullptr, true}, {'a', "a", false},
+      {XK_Return, "\r", false},    {XK_Tab, "\t", false},         {XK_BackSpace, nullptr, false},
+      {XK_Delete, nullptr, false}};
   for (const Case& c : cases) {
     GtkTextView v = make("ab\ncd");
     v.editable = false;
@@ -196,7 +199,8 @@ TEST_F(TextViewTest, editing_keys_and_their_limits) {
       {"typed text keeps its printable bytes", "ab", 1, 'x', "x\ty", true, "axyb", 3, 1},
       {"typed text stops at the limit", "ab", 2, 'x', "xyz", true, "abx", 3, 1, 3},
       {"typed text at the limit still reports an edit", "ab", 2, 'x', "x", true, "ab", 2, 1, 2},
-      {"typed text starting with a control byte is not taken", "ab", 1, 'x', "\x1bx", false, "ab", 1, 0},
+      {"typed text starting with a control byte is not taken", "ab", 1, 'x', "\x1bx", false, "ab",
+       1, 0},
       {"BackSpace", "ab\ncd", 3, XK_BackSpace, nullptr, true, "abcd", 2, 1},
       {"BackSpace at 0 changes nothing", "ab", 0, XK_BackSpace, nullptr, true, "ab", 0, 0},
       {"Delete", "ab\ncd", 2, XK_Delete, nullptr, true, "abcd", 2, 1},
@@ -361,8 +365,9 @@ TEST_F(TextViewTest, no_style_manager_acts_as_an_empty_one) {
 // Random texts and states, fontless and in the window's font: rows, clicks and every pixel
 // equal the plain algorithms'.
 TEST_F(TextViewTest, rows_clicks_and_pixels_equal_the_plain_algorithms) {
-  static const char* const kPieces[] = {"a", "word", "Wide", "averyveryverylongword", " ", "  ",
-                                        "\n", "\t", "\xC3\xA9", "\xE2\x82\xAC", "\xC3", "il"};
+  static const char* const kPieces[] = {"a",        "word",         "Wide", "averyveryverylongword",
+                                        " ",        "  ",           "\n",   "\t",
+                                        "\xC3\xA9", "\xE2\x82\xAC", "\xC3", "il"};
   std::mt19937 rng(3);
   for (int round = 0; round < 160; ++round) {
     if (round == 80) use_font();

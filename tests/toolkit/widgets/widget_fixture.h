@@ -1,7 +1,8 @@
 // Widgets drawn into a pixmap of a fresh headless display, in the flat look unless a test
-// applies the design, with no theme chosen and the caches on. The window's style manager holds one hand-made style without a font
-// (8 pixels a byte, fixed line heights) with a distinct pixel for every role; `use_font` adds
-// the window's monospaced font, whose measures tests read from the loaded font.
+// applies the design, with no theme chosen and the caches on. The window's style manager holds one
+// hand-made style without a font (8 pixels a byte, fixed line heights) with a distinct pixel for
+// every role; `use_font` adds the window's monospaced font, whose measures tests read from the
+// loaded font.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,9 @@ class WidgetTest : public ToolkitPixelTest {
   // A fresh canvas of the same size to draw the expected picture on.
   Pixmap reference() { return canvas(kWidth, kHeight); }
   std::vector<std::uint32_t> picture(Drawable d) { return words(d, kWidth, kHeight); }
-  std::vector<std::uint32_t> blank() { return std::vector<std::uint32_t>(kWidth * kHeight, kWhite); }
+  std::vector<std::uint32_t> blank() {
+    return std::vector<std::uint32_t>(kWidth * kHeight, kWhite);
+  }
 
   Box box_of(Drawable d, std::uint32_t colour);
   // The area as text, one string a row: each pixel by its character in `legend`, '?' when it

@@ -102,7 +102,8 @@ int cursor_row(const Rows& rows, int offset) {
 int nearest_boundary(XFontStruct* font, const std::string& text, long long r) {
   int best = 0;
   for (int i = 1; i <= int(text.size()); ++i)
-    if (std::llabs(prefix_width(font, text, i) - r) < std::llabs(prefix_width(font, text, best) - r))
+    if (std::llabs(prefix_width(font, text, i) - r) <
+        std::llabs(prefix_width(font, text, best) - r))
       best = i;
   return best;
 }
@@ -152,8 +153,8 @@ void draw_view(GtkTextView& view) {
     const int c = cursor_row(rows, view.cursor);
     if (c - view.top_row >= 0 && c - view.top_row < shown) {
       const auto& row = rows[std::size_t(c)];
-      const int x =
-          row_origin(view, s.font, row) + width_of(s.font, view.text, row.first, view.cursor - row.first);
+      const int x = row_origin(view, s.font, row) +
+                    width_of(s.font, view.text, row.first, view.cursor - row.first);
       const int y = view.y0 + pad + (c - view.top_row) * rh;
       XSetForeground(view.display, view.gc, pixel_of(view, view.cursor_color));
       XDrawLine(view.display, view.window, view.gc, x, y + 1, x, y + rh - 3);
