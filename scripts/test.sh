@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
-# the application's tests again in an optimised build. Exits non-zero when a build or a test fails.
+# the application's tests again in an optimised build. Exits non-zero when a build or a test fails,
+# or when a C++ file is not formatted.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/ensure-packages.sh" "$root/scripts/packages-build.txt" "$root/scripts/packages-test.txt" \
@@ -19,3 +20,6 @@ release="$root/build/test-release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWINSIFT_BUILD_TESTS=ON >/dev/null
 cmake --build "$release" -j "$jobs"
 ctest --test-dir "$release/tests/app" --output-on-failure -j "$jobs" --timeout 600
+
+# Last, so that a line out of format does not hide what the tests say.
+bash "$root/scripts/check-format.sh"
