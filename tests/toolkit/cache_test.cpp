@@ -4,12 +4,12 @@
 
 #include <climits>
 
-#include "tests/support/run_program.h"
-#include "tests/toolkit/display_fixture.h"
+#include "tests/kit/display_fixture.h"
+#include "tests/kit/run_program.h"
 
 namespace {
 
-using CacheTest = ToolkitDisplayTest;
+using CacheTest = ToolkitTest;
 
 // A font record the windowing layer does not know, which it measures as count x width; changing
 // the width afterwards shows whether a width came from the cache.

@@ -7,15 +7,17 @@
 #include <climits>
 #include <cmath>
 
-#include "tests/toolkit/card_reference.h"
-#include "tests/toolkit/pixel_fixture.h"
+#include "tests/kit/card_reference.h"
+#include "tests/kit/display_fixture.h"
+#include "toolkit/card_cache.h"
+#include "toolkit/design.h"
 #include "winx11/x11_internal.h"
 
 namespace {
 
 const Srgb kTop{90, 140, 200}, kBottom{60, 100, 170}, kBorder{20, 30, 60};
 
-class CardDrawTest : public ToolkitPixelTest {
+class CardDrawTest : public ToolkitTest {
  protected:
   // The spec draw_card builds from the design record for a w x h rectangle.
   xf::CardSpec spec_for(int w, int h, int radius, double shadow_scale) {

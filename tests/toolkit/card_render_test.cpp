@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/toolkit/card_reference.h"
+#include "tests/kit/card_reference.h"
 
 namespace {
 

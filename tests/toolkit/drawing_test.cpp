@@ -8,8 +8,9 @@
 #include <cmath>
 #include <functional>
 
-#include "tests/toolkit/card_reference.h"
-#include "tests/toolkit/pixel_fixture.h"
+#include "tests/kit/card_reference.h"
+#include "tests/kit/display_fixture.h"
+#include "toolkit/design.h"
 #include "winx11/x11_internal.h"
 
 namespace {
@@ -56,7 +57,7 @@ xf::CardSpec card(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border, 
   return s;
 }
 
-class DrawingTest : public ToolkitPixelTest {
+class DrawingTest : public ToolkitTest {
  protected:
   static constexpr int kW = 200, kH = 100;
 

@@ -1,6 +1,6 @@
 // The retained scene in each render mode on a headless window: arming, capturing, presenting
 // whole or clipped, and every reason to decline so that the window redraws.
-#include "tests/toolkit/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "toolkit/cache.h"
 
 namespace {
@@ -8,17 +8,17 @@ namespace {
 constexpr int kWidth = 40, kHeight = 30;
 constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
 
-class RetainedSceneTest : public ToolkitDisplayTest {
+class RetainedSceneTest : public ToolkitTest {
  protected:
   void SetUp() override {
-    ToolkitDisplayTest::SetUp();
+    ToolkitTest::SetUp();
     xf::render_mode_state() = xf::RenderMode::retained;
     xf::retained_scene() = {};
     window = make_window();
   }
   void TearDown() override {
     xf::render_mode_state() = xf::RenderMode::retained;
-    ToolkitDisplayTest::TearDown();
+    ToolkitTest::TearDown();
   }
 
   Window make_window() {

@@ -1,7 +1,7 @@
 // Adding styles (pixels, colours, font fallbacks) and resolving them by name.
 #include "toolkit/style.h"
 
-#include "tests/toolkit/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "toolkit/cache.h"
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kUiFont = "-misc-fixed-medium-r-normal--13-*";
 constexpr const char* kTooLarge = "-misc-fixed-medium-r-normal--2000-*";  // no font is made
 
-using StyleTest = ToolkitDisplayTest;
+using StyleTest = ToolkitTest;
 
 SStyle_Manager manager_on(Display* dpy) {
   SStyle_Manager styles;

@@ -1,7 +1,7 @@
 // Clipping by rectangles, by an empty list and by a bitmap mask, and its removal.
 #include <climits>
 
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The GC record: defaults, the value-mask table and the default GC's life.
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
+#include "tests/kit/widget_fixture.h"
 #include "toolkit/drawing.h"
 
 namespace {

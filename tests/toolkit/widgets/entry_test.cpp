@@ -8,8 +8,8 @@
 #include <climits>
 #include <random>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
-#include "tests/toolkit/widgets/widget_reference.h"
+#include "tests/kit/widget_fixture.h"
+#include "tests/kit/widget_reference.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
+#include "tests/kit/widget_fixture.h"
 #include "toolkit/design.h"
 
 namespace {

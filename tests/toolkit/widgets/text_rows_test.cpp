@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "tests/toolkit/display_fixture.h"
-#include "tests/toolkit/widgets/widget_reference.h"
+#include "tests/kit/display_fixture.h"
+#include "tests/kit/widget_reference.h"
 #include "toolkit/cache.h"
 #include "toolkit/widgets/text_measure.h"
 
@@ -46,7 +46,7 @@ XFontStruct unknown_font() {
   return font;
 }
 
-class TextRowsTest : public ToolkitDisplayTest {
+class TextRowsTest : public ToolkitTest {
  protected:
   struct Font {
     const char* name;

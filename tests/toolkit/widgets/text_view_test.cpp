@@ -7,8 +7,8 @@
 
 #include <random>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
-#include "tests/toolkit/widgets/widget_reference.h"
+#include "tests/kit/widget_fixture.h"
+#include "tests/kit/widget_reference.h"
 #include "toolkit/cache.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
+#include "tests/kit/widget_fixture.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_button.h"
 
