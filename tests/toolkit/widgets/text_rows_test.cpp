@@ -61,7 +61,7 @@ class TextRowsTest : public ToolkitTest {
   XFontStruct unknown = unknown_font();
 };
 
-TEST_F(TextRowsTest, piece_widths_equal_measuring_every_prefix_from_every_start) {
+TEST_F(TextRowsTest, PieceWidthsEqualMeasuringEveryPrefixFromEveryStart) {
   std::mt19937 rng(7);
   for (const Font& f : fonts()) {
     SCOPED_TRACE(f.name);
@@ -83,7 +83,7 @@ TEST_F(TextRowsTest, piece_widths_equal_measuring_every_prefix_from_every_start)
   }
 }
 
-TEST_F(TextRowsTest, rows_and_cursor_rows_equal_the_plain_build_on_random_texts) {
+TEST_F(TextRowsTest, RowsAndCursorRowsEqualThePlainBuildOnRandomTexts) {
   std::mt19937 rng(11);
   for (const Font& f : fonts()) {
     SCOPED_TRACE(f.name);
@@ -104,7 +104,7 @@ TEST_F(TextRowsTest, rows_and_cursor_rows_equal_the_plain_build_on_random_texts)
 
 // Rows updated after an edit equal rows built afresh: insertions, deletions and replacements of
 // blanks, words and newlines anywhere, including at both ends and across lines.
-TEST_F(TextRowsTest, rows_updated_after_an_edit_equal_rows_built_afresh) {
+TEST_F(TextRowsTest, RowsUpdatedAfterAnEditEqualRowsBuiltAfresh) {
   std::mt19937 rng(13);
   for (const Font& f : fonts()) {
     SCOPED_TRACE(f.name);
@@ -128,7 +128,7 @@ TEST_F(TextRowsTest, rows_updated_after_an_edit_equal_rows_built_afresh) {
   }
 }
 
-TEST_F(TextRowsTest, rows_at_eight_pixels_a_byte) {
+TEST_F(TextRowsTest, RowsAtEightPixelsAByte) {
   struct Case {
     const char* name;
     const char* text;
@@ -161,7 +161,7 @@ TEST_F(TextRowsTest, rows_at_eight_pixels_a_byte) {
 
 // Texts past 256 MiB at 8 pixels a byte are wider than an int: widths saturate, as measuring
 // does, instead of wrapping around.
-TEST_F(TextRowsTest, widths_beyond_the_int_range_saturate) {
+TEST_F(TextRowsTest, WidthsBeyondTheIntRangeSaturate) {
   XFontStruct wide = unknown_font();
   wide.max_bounds.width = 1 << 20;
   const std::string text(4096, 'm');

@@ -33,7 +33,7 @@ class TextViewTest : public WidgetTest {
   }
 };
 
-TEST_F(TextViewTest, rows_of_wrapped_unwrapped_and_empty_texts) {
+TEST_F(TextViewTest, RowsOfWrappedUnwrappedAndEmptyTexts) {
   struct Case {
     const char* name;
     const char* text;
@@ -63,7 +63,7 @@ TEST_F(TextViewTest, rows_of_wrapped_unwrapped_and_empty_texts) {
 
 // Under the rounded design the padding is at least the design's 14 pixels: 128 pixels (16 bytes)
 // a row and two rows in view.
-TEST_F(TextViewTest, the_rounded_design_widens_the_padding) {
+TEST_F(TextViewTest, TheRoundedDesignWidensThePadding) {
   apply_design();
   GtkTextView v = make("aaaa bbbb cccc dddd eeee\n1\n2\n3");
   EXPECT_EQ(v.pad_px(), 14);
@@ -76,7 +76,7 @@ TEST_F(TextViewTest, the_rounded_design_widens_the_padding) {
 
 // In the window's font: rows follow its advance, row height and ascent, and the cursor stands at
 // the measured width of the bytes before it.
-TEST_F(TextViewTest, rows_and_the_cursor_in_the_window_font) {
+TEST_F(TextViewTest, RowsAndTheCursorInTheWindowFont) {
   XFontStruct* font = use_font();
   const int advance = XTextWidth(font, "M", 1);
   const int row_height = font->ascent + font->descent + 4;
@@ -91,7 +91,7 @@ TEST_F(TextViewTest, rows_and_the_cursor_in_the_window_font) {
   EXPECT_EQ(box_of(target, kCursor), (Box{x - 1, y + 1, x + 1, y + row_height - 2}));
 }
 
-TEST_F(TextViewTest, cursor_keys_move_by_byte_line_end_and_logical_line) {
+TEST_F(TextViewTest, CursorKeysMoveByByteLineEndAndLogicalLine) {
   const std::string text = "hello\nhi\nworld!";  // lines at 0..5, 6..8, 9..15
   struct Case {
     const char* name;
@@ -126,7 +126,7 @@ TEST_F(TextViewTest, cursor_keys_move_by_byte_line_end_and_logical_line) {
   }
 }
 
-TEST_F(TextViewTest, page_keys_scroll_within_the_rows_without_moving_the_cursor) {
+TEST_F(TextViewTest, PageKeysScrollWithinTheRowsWithoutMovingTheCursor) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");  // ten rows, three in view
   v.cursor = 2;
   for (int expected : {3, 6, 7, 7}) {
@@ -143,7 +143,7 @@ TEST_F(TextViewTest, page_keys_scroll_within_the_rows_without_moving_the_cursor)
   EXPECT_EQ(short_text.top_row, 0);
 }
 
-TEST_F(TextViewTest, moving_the_cursor_scrolls_it_into_view) {
+TEST_F(TextViewTest, MovingTheCursorScrollsItIntoView) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   for (int i = 0; i < 4; ++i) v.on_key(XK_Down, nullptr);
   EXPECT_EQ(v.top_row, 2);  // cursor row 4 is the last of three
@@ -152,7 +152,7 @@ TEST_F(TextViewTest, moving_the_cursor_scrolls_it_into_view) {
   EXPECT_EQ(v.top_row, 3);
 }
 
-TEST_F(TextViewTest, a_read_only_view_takes_movement_but_not_editing) {
+TEST_F(TextViewTest, AReadOnlyViewTakesMovementButNotEditing) {
   struct Case {
     KeySym key;
     const char* typed;
@@ -175,7 +175,7 @@ TEST_F(TextViewTest, a_read_only_view_takes_movement_but_not_editing) {
   EXPECT_FALSE(unfocused.on_key(XK_Left, nullptr));
 }
 
-TEST_F(TextViewTest, editing_keys_and_their_limits) {
+TEST_F(TextViewTest, EditingKeysAndTheirLimits) {
   struct Case {
     const char* name;
     const char* text;
@@ -221,7 +221,7 @@ TEST_F(TextViewTest, editing_keys_and_their_limits) {
   }
 }
 
-TEST_F(TextViewTest, typing_scrolls_the_cursor_into_view_and_delete_does_not) {
+TEST_F(TextViewTest, TypingScrollsTheCursorIntoViewAndDeleteDoesNot) {
   GtkTextView v = make("");
   for (int i = 0; i < 4; ++i) v.on_key(XK_Return, "\r");
   EXPECT_EQ(v.top_row, 2);
@@ -234,7 +234,7 @@ TEST_F(TextViewTest, typing_scrolls_the_cursor_into_view_and_delete_does_not) {
   EXPECT_EQ(v.top_row, 0);
 }
 
-TEST_F(TextViewTest, clicks_map_to_the_nearest_byte_of_their_row) {
+TEST_F(TextViewTest, ClicksMapToTheNearestByteOfTheirRow) {
   struct Case {
     const char* name;
     int x, y, top_row;
@@ -262,7 +262,7 @@ TEST_F(TextViewTest, clicks_map_to_the_nearest_byte_of_their_row) {
   EXPECT_FALSE(v.on_button_press(kWidth + 1, 20, 1));
 }
 
-TEST_F(TextViewTest, set_text_cuts_and_goes_back_to_the_top) {
+TEST_F(TextViewTest, SetTextCutsAndGoesBackToTheTop) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5");
   v.cursor = 9;
   v.top_row = 3;
@@ -275,7 +275,7 @@ TEST_F(TextViewTest, set_text_cuts_and_goes_back_to_the_top) {
 
 // Rows are kept between uses; a text the window assigns, a new width, the wrap flag or another
 // font each make them anew.
-TEST_F(TextViewTest, kept_rows_follow_every_input_they_were_built_from) {
+TEST_F(TextViewTest, KeptRowsFollowEveryInputTheyWereBuiltFrom) {
   GtkTextView v = make("aaaa bbbb cccc dddd eeee");
   EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 15}, {15, 9}}));
   v.text = "aaaaabbbbbccccc dddd";  // same length, assigned directly
@@ -293,7 +293,7 @@ TEST_F(TextViewTest, kept_rows_follow_every_input_they_were_built_from) {
 
 // Measuring the rest of a long line for every row through the width cache would pass its byte
 // budget within a few rows and empty it; rows built in one pass leave it alone.
-TEST_F(TextViewTest, wrapping_a_long_line_leaves_the_width_cache_alone) {
+TEST_F(TextViewTest, WrappingALongLineLeavesTheWidthCacheAlone) {
   use_font();
   XFontStruct marker{};
   marker.fid = 0x7FFFFF20;  // a font the layer does not know: count x max_bounds.width
@@ -311,7 +311,7 @@ TEST_F(TextViewTest, wrapping_a_long_line_leaves_the_width_cache_alone) {
 }
 
 // Page Down used to leave the cursor's row above the view and draw its line there.
-TEST_F(TextViewTest, the_cursor_is_drawn_only_while_its_row_is_in_view) {
+TEST_F(TextViewTest, TheCursorIsDrawnOnlyWhileItsRowIsInView) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   v.cursor = 2;
   v.draw();
@@ -328,7 +328,7 @@ TEST_F(TextViewTest, the_cursor_is_drawn_only_while_its_row_is_in_view) {
 
 // The window assigns cursor and top_row; values outside the text and the rows count as the
 // nearest ones inside.
-TEST_F(TextViewTest, offsets_and_rows_out_of_range_are_brought_in) {
+TEST_F(TextViewTest, OffsetsAndRowsOutOfRangeAreBroughtIn) {
   GtkTextView v = make("ab\ncd");
   v.cursor = 99;
   EXPECT_TRUE(v.on_key(XK_BackSpace, nullptr));
@@ -351,7 +351,7 @@ TEST_F(TextViewTest, offsets_and_rows_out_of_range_are_brought_in) {
 }
 
 // Without a manager the view works as with an empty one: 8 pixels a byte, 16-pixel rows, no text.
-TEST_F(TextViewTest, no_style_manager_acts_as_an_empty_one) {
+TEST_F(TextViewTest, NoStyleManagerActsAsAnEmptyOne) {
   GtkTextView v = make("aaaa bbbb cccc dddd eeee");
   v.styles = nullptr;
   EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 15}, {15, 9}}));
@@ -364,7 +364,7 @@ TEST_F(TextViewTest, no_style_manager_acts_as_an_empty_one) {
 
 // Random texts and states, fontless and in the window's font: rows, clicks and every pixel
 // equal the plain algorithms'.
-TEST_F(TextViewTest, rows_clicks_and_pixels_equal_the_plain_algorithms) {
+TEST_F(TextViewTest, RowsClicksAndPixelsEqualThePlainAlgorithms) {
   static const char* const kPieces[] = {"a",        "word",         "Wide", "averyveryverylongword",
                                         " ",        "  ",           "\n",   "\t",
                                         "\xC3\xA9", "\xE2\x82\xAC", "\xC3", "il"};
