@@ -1,23 +1,15 @@
-// Draws the toolkit's controls three times, in the flat look, under a light and under a dark
-// theme, off-screen, and writes the picture to a PNG: a look at what the drawing primitives make.
-//
-//   card_sheet OUT.png
+// The toolkit's controls drawn three times, in the flat look, under a light and under a dark
+// theme: a look at what the drawing primitives make.
 #include <string>
 
-#include "themes/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
 #include "toolkit/drawing.h"
-#include "toolkit/style.h"
-#include "tools/drawable_png/drawable_png.h"
-#include "winx11/x11_win32.h"
+#include "tools/picture/picture.h"
 
 namespace {
 
 constexpr int kColumn = 330, kWidth = 3 * kColumn, kHeight = 360;
-constexpr char kFont[] = "-misc-fixed-medium-r-normal--13-*";
-
-Srgb srgb(const OvRgb& c) { return {c.r, c.g, c.b}; }
 
 struct Look {
   const char* title;
@@ -26,14 +18,9 @@ struct Look {
 
 // The styles the window registers: "default" from the theme (or the fixed grey set) and "dark".
 void add_styles(SStyle_Manager& styles, const OvTheme* theme) {
-  if (theme)
-    styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
-                        srgb(theme->fg), 6, 1, kFont);
-  else
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
-                        1, kFont);
+  add_default_style(styles, theme);
   styles.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
-                      kFont);
+                      kPictureFont);
 }
 
 void text(Display* display, Drawable d, GC gc, const SStyle& style, int x, int y,
@@ -119,15 +106,16 @@ void draw_column(Display* display, Drawable d, GC gc, const Look& look, int left
   xf::draw_shell(display, d, gc, dark, dark.bg_color, true, 1.0, x + 160, 280, x + 290, 340, false);
 }
 
+void draw(Display* display, Pixmap sheet, GC gc) {
+  const Look looks[] = {{"flat", nullptr},
+                        {"github-light", ov_theme_find("github-light")},
+                        {"dracula", ov_theme_find("dracula")}};
+  for (int i = 0; i < 3; ++i) draw_column(display, sheet, gc, looks[i], i * kColumn);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  return picture_tool_main(argc, argv, "card_sheet", kWidth, kHeight, 32,
-                           [](Display* display, Pixmap sheet, GC gc) {
-                             const Look looks[] = {{"flat", nullptr},
-                                                   {"github-light", ov_theme_find("github-light")},
-                                                   {"dracula", ov_theme_find("dracula")}};
-                             for (int i = 0; i < 3; ++i)
-                               draw_column(display, sheet, gc, looks[i], i * kColumn);
-                           });
-}
+const Picture kCardsPicture = {
+    "cards", "entries, buttons, check boxes and panels from the drawing helpers",
+    kWidth,  kHeight,
+    32,      draw};

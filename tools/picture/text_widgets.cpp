@@ -1,25 +1,17 @@
-// Draws entries (the placeholder, typed text with a selection, a password) and a text view with
-// a long wrapped report, in the flat look and under a light theme, off-screen, and writes the
-// picture to a PNG: a look at what the entry and the text view make.
-//
-//   text_widget_sheet OUT.png
+// Entries (the placeholder, typed text with a selection, a password) and a text view with a
+// long wrapped report, in the flat look and under a light theme: a look at what the entry and the
+// text view make.
 #include <string>
 
-#include "themes/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
-#include "toolkit/style.h"
 #include "toolkit/widgets/entry.h"
 #include "toolkit/widgets/text_view.h"
-#include "tools/drawable_png/drawable_png.h"
-#include "winx11/x11_win32.h"
+#include "tools/picture/picture.h"
 
 namespace {
 
 constexpr int kColumn = 400, kWidth = 2 * kColumn, kHeight = 420;
-constexpr char kFont[] = "-misc-fixed-medium-r-normal--13-*";
-
-Srgb srgb(const OvRgb& c) { return {c.r, c.g, c.b}; }
 
 struct Surface {
   Display* display;
@@ -50,12 +42,7 @@ void draw_column(const Surface& s, const OvTheme* theme, int left, const char* t
   ov_apply_design(theme);
   SStyle_Manager styles;
   styles.display = s.display;
-  if (theme)
-    styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
-                        srgb(theme->fg), 6, 1, kFont);
-  else
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
-                        1, kFont);
+  add_default_style(styles, theme);
   if (styles.items.empty()) return;
   const Surface here{s.display, s.drawable, s.gc, &styles};
   const SStyle style = styles.resolve("");
@@ -98,14 +85,13 @@ void draw_column(const Surface& s, const OvTheme* theme, int left, const char* t
   view.draw();
 }
 
+void draw(Display* display, Pixmap sheet, GC gc) {
+  const Surface surface{display, sheet, gc, nullptr};
+  draw_column(surface, nullptr, 0, "flat");
+  draw_column(surface, ov_theme_find("github-light"), kColumn, "github-light");
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  return picture_tool_main(argc, argv, "text_widget_sheet", kWidth, kHeight, 32,
-                           [](Display* display, Pixmap sheet, GC gc) {
-                             const Surface surface{display, sheet, gc, nullptr};
-                             draw_column(surface, nullptr, 0, "flat");
-                             draw_column(surface, ov_theme_find("github-light"), kColumn,
-                                         "github-light");
-                           });
-}
+const Picture kTextWidgetsPicture = {
+    "text-widgets", "entries and a text view with a wrapped report", kWidth, kHeight, 32, draw};

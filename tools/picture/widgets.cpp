@@ -1,23 +1,18 @@
-// Draws the buttons, check buttons and labels in every state, in the flat look and under a light
-// and a dark theme, one panel each, on a headless pixmap, and writes the picture as PNG.
-//
-//   widget_gallery OUT.png
+// The buttons, check buttons and labels in every state, in the flat look and under a light and a
+// dark theme, one panel each.
 #include <string>
 
-#include "themes/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
-#include "toolkit/style.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_button.h"
 #include "toolkit/widgets/label.h"
-#include "tools/drawable_png/drawable_png.h"
+#include "tools/picture/picture.h"
 
 namespace {
 
 constexpr int kWidth = 760;
 constexpr int kPanel = 180;  // height of one look's panel
-constexpr const char* kFont = "-misc-fixed-medium-r-normal--13-*";
 
 struct Canvas {
   Display* display;
@@ -31,19 +26,6 @@ struct Canvas {
     w.text = text;
   }
 };
-
-Srgb srgb(OvRgb c) { return Srgb{c.r, c.g, c.b}; }
-
-// The window's "default" style for the theme, or its own colours without one.
-void add_default_style(SStyle_Manager& styles, const OvTheme* theme) {
-  if (theme) {
-    styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
-                        srgb(theme->fg), 6, 1, kFont);
-  } else {
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
-                        1, kFont);
-  }
-}
 
 void draw_buttons(const Canvas& c) {
   struct Row {
@@ -139,22 +121,21 @@ void draw_panel(Display* display, Pixmap pixmap, GC gc, int top, const OvTheme* 
   draw_labels(c, title);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+void draw(Display* display, Pixmap pixmap, GC gc) {
   struct Look {
     const char* theme;
     const char* title;
   };
-  return picture_tool_main(argc, argv, "widget_gallery", kWidth, kPanel * 3, 24,
-                           [](Display* display, Pixmap pixmap, GC gc) {
-                             const Look looks[] = {{nullptr, "flat, no theme"},
-                                                   {"github-light", "github-light"},
-                                                   {"github-dark", "github-dark"}};
-                             for (int i = 0; i < 3; ++i) {
-                               const OvTheme* theme =
-                                   looks[i].theme ? ov_theme_find(looks[i].theme) : nullptr;
-                               draw_panel(display, pixmap, gc, i * kPanel, theme, looks[i].title);
-                             }
-                           });
+  const Look looks[] = {{nullptr, "flat, no theme"},
+                        {"github-light", "github-light"},
+                        {"github-dark", "github-dark"}};
+  for (int i = 0; i < 3; ++i) {
+    const OvTheme* theme = looks[i].theme ? ov_theme_find(looks[i].theme) : nullptr;
+    draw_panel(display, pixmap, gc, i * kPanel, theme, looks[i].title);
+  }
 }
+
+}  // namespace
+
+const Picture kWidgetsPicture = {
+    "widgets", "buttons, check buttons and labels in every state", kWidth, kPanel * 3, 24, draw};
