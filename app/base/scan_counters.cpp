@@ -1,9 +1,27 @@
 #include "app/base/scan_counters.h"
 
-ScanCounters g_scan_counters;
+#include <atomic>
+
+namespace {
+
+std::atomic<uint64_t> g_files_found{0};
+std::atomic<uint64_t> g_bytes_expected{0};
+std::atomic<uint64_t> g_bytes_read{0};
+
+}  // namespace
+
+void count_file_found() { g_files_found.fetch_add(1, std::memory_order_relaxed); }
+void expect_bytes(uint64_t bytes) { g_bytes_expected.fetch_add(bytes, std::memory_order_relaxed); }
+void count_bytes_read(uint64_t bytes) { g_bytes_read.fetch_add(bytes, std::memory_order_relaxed); }
+
+ScanProgress scan_progress() {
+  return {g_files_found.load(std::memory_order_relaxed),
+          g_bytes_expected.load(std::memory_order_relaxed),
+          g_bytes_read.load(std::memory_order_relaxed)};
+}
 
 void scan_counters_reset() {
-  g_scan_counters.files_found = 0;
-  g_scan_counters.bytes_to_hash = 0;
-  g_scan_counters.bytes_hashed = 0;
+  g_files_found = 0;
+  g_bytes_expected = 0;
+  g_bytes_read = 0;
 }

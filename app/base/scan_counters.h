@@ -1,18 +1,23 @@
-// What a scan has done so far, for the progress line: files found, bytes to hash, bytes read
-// for hashes and compares.
+// What a scan has done so far, for the progress line: files found, the bytes it expects to read,
+// and the bytes read, for digests and for comparisons alike.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-struct ScanCounters {
-  std::atomic<uint64_t> files_found{0};
-  std::atomic<uint64_t> bytes_to_hash{0};
-  std::atomic<uint64_t> bytes_hashed{0};
+struct ScanProgress {
+  uint64_t files_found = 0;
+  uint64_t bytes_expected = 0;
+  uint64_t bytes_read = 0;
 };
 
-// The stages count into this; it costs a few relaxed atomic adds whether or not a line is shown.
-extern ScanCounters g_scan_counters;
+// The stages count as they go; each call is one relaxed atomic add, whether or not a line is
+// shown.
+void count_file_found();
+void expect_bytes(uint64_t bytes);
+void count_bytes_read(uint64_t bytes);
 
-// Sets every counter to 0; each scan starts with it.
+// The counts so far; another thread may be counting meanwhile.
+ScanProgress scan_progress();
+
+// Sets every count to 0; each scan starts with it.
 void scan_counters_reset();

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -46,11 +45,6 @@ int thread_count() {
   if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return CPU_COUNT(&cpus);
   unsigned cores = std::thread::hardware_concurrency();
   return cores ? static_cast<int>(cores) : 1;
-}
-
-bool private_descriptor_tables() {
-  const char* text = std::getenv("TWINSIFT_SHARED_FD_TABLE");
-  return !text || std::strcmp(text, "1") != 0;
 }
 
 bool start_thread(std::thread& thread, std::function<void()> body) {

@@ -8,11 +8,6 @@
 // TWINSIFT_THREADS when it holds a positive number, otherwise the cores this process may run on.
 int thread_count();
 
-// False when TWINSIFT_SHARED_FD_TABLE is 1: threads that read then keep the process's one
-// descriptor table, as where the system refuses them a private copy, so that path can be run
-// and compared on any machine.
-bool private_descriptor_tables();
-
 // Starts `body` on `thread`. False when the system gives no more threads (a pids limit, ulimit
 // -u) or the memory for one: the caller then goes on with the threads it has, down to its own
 // alone. Running out of memory in `body` ends the process (see out_of_memory.h).

@@ -143,9 +143,7 @@ bool lead(HashingRun& run, Leader& leader, ReadMode mode) {
   leader.from_parent = leader.parent && leaders.state_at(*leader.parent, leader.start, ctx);
   // A class that parts from this one in its first interval starts from this same state.
   if (ctx.total > 0) leaders.publish(leader, ctx);
-  if (leader.parent)
-    g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(entry.size) - ctx.total,
-                                            std::memory_order_relaxed);
+  if (leader.parent) expect_bytes(static_cast<uint64_t>(entry.size) - ctx.total);
   DigestTap tap{leader.interval, [&](const sha256_ctx& state) { leaders.publish(leader, state); }};
   ReadError error;
   bool hashed = run.reader.continue_digest(recorded_file(run.table, entry), mode, ctx, &tap,
@@ -184,8 +182,7 @@ bool follow(HashingRun& run, ReadTask& task, ReadMode mode) {
     if (answer.outcome == Comparison::Outcome::failed) {
       if (answer.error.kind == ReadError::Kind::would_block) return false;
       task.role = Role::alone;
-      g_scan_counters.bytes_to_hash.fetch_add(static_cast<uint64_t>(file.size),
-                                              std::memory_order_relaxed);
+      expect_bytes(static_cast<uint64_t>(file.size));
       return hash_alone(run, task.record, mode);
     }
     if (compares == kMostCompares)
@@ -289,7 +286,7 @@ void hash_records(FileTable& table, const FileReader& reader,
                     indices.begin() + static_cast<ptrdiff_t>(end));
     }
   });
-  g_scan_counters.bytes_to_hash.fetch_add(bytes, std::memory_order_relaxed);
+  expect_bytes(bytes);
 
   HashingRun run{table, reader, schedule, indices, {}};
   add_set_tasks(run, candidate_sets(table, reader, schedule, larger), tasks);

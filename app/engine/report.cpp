@@ -5,6 +5,22 @@
 #include "app/base/fmt.h"
 #include "app/engine/json_string.h"
 
+namespace {
+
+// An upper bound on the report's length, escapes aside.
+size_t report_size_hint(const Plan& plan, const std::string& policy_text, bool with_deletions) {
+  constexpr size_t kGroupLine = 160;  // header with two 20-digit numbers and the digest
+  constexpr size_t kMemberLine = 16;  // tag, quotes, separators and the line end
+  constexpr size_t kSummary = 200;
+  size_t paths = 0;
+  for (const PlanFile& file : plan.files) paths += std::strlen(file.entry->path);
+  size_t per_copy = with_deletions ? 2 : 1;  // "deleted PATH" repeats each copy's path
+  return kSummary + plan.groups.size() * (kGroupLine + policy_text.size()) +
+         per_copy * (paths + plan.files.size() * kMemberLine);
+}
+
+}  // namespace
+
 void report_group_text(std::string& out, const Plan& plan, const PlanGroup& group,
                        const std::string& policy_text, bool drop_tag) {
   const PlanFile* files = plan.files.data() + group.first;
@@ -22,18 +38,13 @@ void report_summary_text(std::string& out, const Plan& plan) {
              static_cast<double>(plan.wasted_bytes) / 1048576.0);
 }
 
-size_t report_size_hint(const Plan& plan, const std::string& policy_text, bool with_deletions) {
-  constexpr size_t kGroupLine = 160;  // header with two 20-digit numbers and the digest
-  constexpr size_t kMemberLine = 16;  // tag, quotes, separators and the line end
-  constexpr size_t kSummary = 200;
-  size_t paths = 0;
-  for (const PlanFile& file : plan.files) paths += std::strlen(file.entry->path);
-  size_t per_copy = with_deletions ? 2 : 1;  // "deleted PATH" repeats each copy's path
-  return kSummary + plan.groups.size() * (kGroupLine + policy_text.size()) +
-         per_copy * (paths + plan.files.size() * kMemberLine);
+void report_text_open(std::string& out, const Plan& plan, const std::string& policy_text,
+                      bool with_deletions) {
+  out.reserve(out.size() + report_size_hint(plan, policy_text, with_deletions));
 }
 
-void report_json_open(std::string& out, const std::string& dir) {
+void report_json_open(std::string& out, const Plan& plan, const std::string& dir) {
+  out.reserve(out.size() + report_size_hint(plan, "", false));
   out += "{\"dir\":";
   append_json_string(out, dir);
   out += ",\"groups\":[";

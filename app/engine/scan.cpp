@@ -12,6 +12,12 @@
 
 namespace {
 
+// A maximal stretch of records with equal size in a table sorted by size: [begin, end).
+struct SizeRun {
+  uint32_t begin;
+  uint32_t end;
+};
+
 int cmp_path(const FileEntry& a, const FileEntry& b) { return std::strcmp(a.path, b.path); }
 bool path_less(const FileEntry& a, const FileEntry& b) { return cmp_path(a, b) < 0; }
 
@@ -38,8 +44,8 @@ void report_failures(const FileTable& table, const std::vector<SizeRun>& runs,
     }
 }
 
-}  // namespace
-
+// Three-way orders: size, then path (byte-wise); digest, then path, with records that could
+// not be hashed first. Paths in one table are distinct, so both are total.
 int cmp_size(const FileEntry& a, const FileEntry& b) {
   if (a.size != b.size) return a.size < b.size ? -1 : 1;
   return cmp_path(a, b);
@@ -60,6 +66,9 @@ void sort_by_size(FileTable& table) {
             [](const FileEntry& a, const FileEntry& b) { return cmp_size(a, b) < 0; });
 }
 
+// Keeps one record per file identity in a table sorted by size: the one whose path is not a
+// link, then the smallest path; the others that have no link on their path go to
+// other_names. The table stays sorted.
 void merge_aliases(FileTable& table) {
   std::vector<FileEntry>& files = table.files;
   size_t kept = 0;
@@ -90,6 +99,7 @@ void merge_aliases(FileTable& table) {
             });
 }
 
+// The size runs of two or more records whose size is at least `min_size`.
 std::vector<SizeRun> colliding_runs(const FileTable& table, int64_t min_size) {
   std::vector<SizeRun> runs;
   const std::vector<FileEntry>& files = table.files;
@@ -104,6 +114,8 @@ void sort_run_by_digest(FileTable& table, SizeRun run) {
   std::sort(table.files.begin() + run.begin, table.files.begin() + run.end,
             [](const FileEntry& a, const FileEntry& b) { return cmp_hash(a, b) < 0; });
 }
+
+}  // namespace
 
 void scan(FileTable& table, const std::string& dir, int64_t min_size,
           std::vector<std::string>& errors) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/base/bytes_key.h"
 #include "app/base/scan_counters.h"
 #include "app/base/sha256.h"
 #include "app/reads/file_reads.h"
@@ -25,6 +26,16 @@ struct Content {
   uint32_t record;
   uint32_t kept_at;
 };
+
+// A key over a sample of `bytes` (all of them when there are few): equal contents give equal
+// keys.
+uint64_t sample_key(const uint8_t* bytes, size_t size) {
+  constexpr size_t kPiece = 64;
+  if (size <= 3 * kPiece) return bytes_key(bytes, size);
+  uint64_t key = bytes_key(bytes, kPiece);
+  key = bytes_key(bytes + size / 2, kPiece, key);
+  return bytes_key(bytes + size - kPiece, kPiece, key);
+}
 
 // The distinct contents of the run met so far, by key: open addressing over 2^k slots, a slot
 // with record kFree being free. Reused by the thread for run after run.
@@ -87,7 +98,7 @@ bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* 
       set_hash_failed(entry, error);
       continue;
     }
-    g_scan_counters.bytes_hashed.fetch_add(size, std::memory_order_relaxed);
+    count_bytes_read(size);
     // An earlier file that cannot be read again proves nothing.
     auto is_equal = [&](Content earlier) {
       if (earlier.kept_at != kNotKept)

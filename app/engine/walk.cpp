@@ -71,7 +71,7 @@ void list_dir(WalkState& state, const PendingDir& dir) {
         subdirs.push_back(std::move(sub));
     } else if (S_ISREG(st.st_mode)) {
       file_table_add(state.table, path, st, dir.via_link || entry.via_link);
-      g_scan_counters.files_found.fetch_add(1, std::memory_order_relaxed);
+      count_file_found();
     }
     return true;
   });

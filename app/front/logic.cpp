@@ -122,8 +122,10 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
     unwritten = line;
     return false;
   };
-  result.text.reserve(result.text.size() + report_size_hint(plan, settings.keep, settings.remove));
-  if (settings.json) report_json_open(result.text, settings.dir);
+  if (settings.json)
+    report_json_open(result.text, plan, settings.dir);
+  else
+    report_text_open(result.text, plan, settings.keep, settings.remove);
   for (size_t g = 0; g < plan.groups.size(); ++g) {
     const PlanGroup& group = plan.groups[g];
     if (settings.json)

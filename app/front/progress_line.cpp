@@ -42,25 +42,22 @@ void ProgressLine::run() {
   using clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lock(mu_);
   if (wake_.wait_for(lock, kFirstDraw, [this] { return stop_; })) return;
-  // The rate counts from the first redraw that saw bytes hashed, not from the walk.
+  // The rate counts from the first redraw that saw bytes read, not from the walk.
   clock::time_point start{};
   uint64_t at_start = 0;
   do {
-    uint64_t hashed = g_scan_counters.bytes_hashed.load(std::memory_order_relaxed);
-    if (start == clock::time_point{} && hashed > 0) {
+    const ScanProgress now = scan_progress();
+    if (start == clock::time_point{} && now.bytes_read > 0) {
       start = clock::now();
-      at_start = hashed;
+      at_start = now.bytes_read;
     }
     double seconds = start == clock::time_point{}
                          ? 0
                          : std::chrono::duration<double>(clock::now() - start).count();
-    double rate = seconds > 0 ? static_cast<double>(hashed - at_start) / 1e6 / seconds : 0;
-    write_text(fmt("\rtwinsift: %llu files found, %s of %s hashed, %.0f MB/s\033[K",
-                   static_cast<unsigned long long>(
-                       g_scan_counters.files_found.load(std::memory_order_relaxed)),
-                   gigabytes(hashed).c_str(),
-                   gigabytes(g_scan_counters.bytes_to_hash.load(std::memory_order_relaxed)).c_str(),
-                   rate));
+    double rate = seconds > 0 ? static_cast<double>(now.bytes_read - at_start) / 1e6 / seconds : 0;
+    write_text(fmt("\rtwinsift: %llu files found, %s of %s read, %.0f MB/s\033[K",
+                   static_cast<unsigned long long>(now.files_found),
+                   gigabytes(now.bytes_read).c_str(), gigabytes(now.bytes_expected).c_str(), rate));
     drawn_ = true;
   } while (!wake_.wait_for(lock, kRedraw, [this] { return stop_; }));
 }

@@ -1,4 +1,4 @@
-// The progress line of a long scan: files found, bytes hashed of the total, rate, from the
+// The progress line of a long scan: files found, bytes read of the total, rate, from the
 // scan's counters. It is drawn only on a terminal's standard error and never reaches the
 // report, the JSON or a pipe.
 #pragma once

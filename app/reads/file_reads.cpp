@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/base/bytes_key.h"
 #include "app/base/descriptors.h"
 #include "app/base/open_below.h"
 #include "app/base/scan_counters.h"
@@ -104,7 +105,7 @@ bool digest_of_open(int fd, int64_t size, ReadMode mode, sha256_ctx& ctx, const 
     if (got == 0) break;
     total += got;
     sha256_update(ctx, chunk, static_cast<size_t>(got));
-    g_scan_counters.bytes_hashed.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
+    count_bytes_read(static_cast<uint64_t>(got));
     if (total == size && static_cast<size_t>(got) < want) break;  // a short read at the end
     if (tap && total < size && total % tap->interval == 0) tap->publish(ctx);
   }
@@ -121,16 +122,6 @@ bool ends_at(int fd, int64_t size, ReadMode mode, ReadError& error) {
   return false;
 }
 
-uint64_t key_of(const uint8_t* bytes, size_t size, uint64_t key = 0x9e3779b97f4a7c15ull) {
-  for (size_t i = 0; i < size; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes + i, std::min<size_t>(8, size - i));
-    key = (key ^ word) * 0xff51afd7ed558ccdull;
-    key ^= key >> 32;
-  }
-  return key;
-}
-
 // Compares two open files from `from` to the end in pieces of kPiece bytes, as FileReader::compare.
 template <size_t kPiece>
 Comparison compare_open(int fd_a, int fd_b, int64_t size, int64_t from, ReadMode mode) {
@@ -141,7 +132,7 @@ Comparison compare_open(int fd_a, int fd_b, int64_t size, int64_t from, ReadMode
     if (!read_at(fd_a, piece_a, want, offset, mode, answer.error) ||
         !read_at(fd_b, piece_b, want, offset, mode, answer.error))
       return answer;
-    g_scan_counters.bytes_hashed.fetch_add(want, std::memory_order_relaxed);
+    count_bytes_read(want);
     if (std::memcmp(piece_a, piece_b, want) != 0) {
       answer.outcome = Comparison::Outcome::differ;
       answer.differs_at = offset;
@@ -265,7 +256,7 @@ bool FileReader::ends_key(const RecordedFile& file, ReadMode mode, uint64_t& key
   bool ok = read_at(fd, ends, kEndBytes, 0, mode, error) &&
             read_at(fd, ends + kEndBytes, kEndBytes, file.size - kEndBytes, mode, error);
   give_back_descriptor(fd);
-  if (ok) key = key_of(ends, sizeof ends);
+  if (ok) key = bytes_key(ends, sizeof ends);
   return ok;
 }
 
@@ -329,12 +320,4 @@ bool digest_descriptor(int fd, int64_t size, Digest& out, ReadError& error) {
   sha256_ctx ctx;
   sha256_init(ctx);
   return digest_of_open(fd, size, ReadMode::may_wait, ctx, nullptr, out, error);
-}
-
-uint64_t sample_key(const uint8_t* bytes, size_t size) {
-  constexpr size_t kPiece = 64;
-  if (size <= 3 * kPiece) return key_of(bytes, size);
-  uint64_t key = key_of(bytes, kPiece);
-  key = key_of(bytes + size / 2, kPiece, key);
-  return key_of(bytes + size - kPiece, kPiece, key);
 }

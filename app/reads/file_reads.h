@@ -108,7 +108,3 @@ Comparison compare_descriptors(int fd_a, int fd_b, int64_t size, int64_t from = 
 // The digest of an open file that should hold `size` bytes; false with `error` when it cannot
 // be read whole or holds another number of bytes.
 bool digest_descriptor(int fd, int64_t size, Digest& out, ReadError& error);
-
-// A 64-bit key over a sample of `bytes` (all of them when there are few): equal contents give
-// equal keys.
-uint64_t sample_key(const uint8_t* bytes, size_t size);

@@ -1,6 +1,5 @@
 #include "app/reads/read_schedule.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,25 +11,12 @@
 
 #include "app/base/descriptors.h"
 #include "app/base/threads.h"
+#include "app/reads/reader_threads.h"
 #include "app/reads/rotational.h"
 
 namespace {
 
 std::atomic<SpinningDisks> g_spinning_disks{SpinningDisks::as_reported};
-
-thread_local bool t_own_descriptors = false;
-
-// Every read opens and closes a file, and in a descriptor table shared by all threads each open
-// and close takes the table's one lock: on many cores the workers then spend more time waiting
-// for it than reading. A worker thread therefore reads through a private copy of the table,
-// made before its first read (the reader's directory handle, opened before the workers start,
-// is in the copy). The thread that runs the schedule keeps the process's table, which the rest
-// of the program shares. Where the system refuses the copy, the worker uses the shared table.
-void own_descriptor_table(std::thread::id caller) {
-  if (t_own_descriptors || std::this_thread::get_id() == caller) return;
-  t_own_descriptors = true;
-  if (private_descriptor_tables()) unshare(CLONE_FILES);
-}
 
 // How far a disk's fetcher may run ahead of the hashing, in bytes asked for and not yet hashed:
 // enough for several large files to be hashed at once while the disk streams, and a small part
@@ -57,8 +43,7 @@ constexpr int64_t kSmallFetchBytes = 1 << 20;
 // gives no fetcher thread, the disk's files are read one after another without being asked for
 // first.
 void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& positions,
-               int64_t piece, int threads, int fetcher_count, std::thread::id caller,
-               const ReadCalls& calls) {
+               int64_t piece, int threads, int fetcher_count, const ReadCalls& calls) {
   const int64_t lead = fetch_lead();
   std::vector<std::atomic<int>> fetched(positions.size());  // 1 once its read may start
   std::vector<std::atomic<int>> done(positions.size());     // 1 once read
@@ -80,7 +65,6 @@ void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& po
   // fetcher; so a worker waiting for its position cannot hold up the reads that would shorten
   // the lead.
   auto fetch_in_turn = [&] {
-    own_descriptor_table(caller);
     for (;;) {
       if (outstanding.load() >= lead) {
         std::unique_lock<std::mutex> lock(mu);
@@ -102,13 +86,12 @@ void read_disk(const std::vector<ReadItem>& items, const std::vector<size_t>& po
   };
   std::vector<std::thread> fetchers(static_cast<size_t>(fetcher_count));
   int started = 0;
-  for (std::thread& fetcher : fetchers) started += start_thread(fetcher, fetch_in_turn);
+  for (std::thread& fetcher : fetchers) started += start_reader(fetcher, fetch_in_turn);
   if (started == 0) {
     for (size_t i : positions) calls.task(i, ReadMode::may_wait);
     return;
   }
-  parallel_for(positions.size(), threads, [&](size_t k) {
-    own_descriptor_table(caller);
+  parallel_reads(positions.size(), threads, [&](size_t k) {
     fetched[k].wait(0);
     calls.task(positions[k], ReadMode::may_wait);
     done[k].store(1);
@@ -221,9 +204,7 @@ void ReadSchedule::run(const std::vector<ReadItem>& items, const ReadCalls& call
 
   std::mutex mu;
   std::vector<std::vector<size_t>> waiting(spinning_.size());
-  const std::thread::id caller = std::this_thread::get_id();
-  parallel_for(order.size(), threads_, [&](size_t k) {
-    own_descriptor_table(caller);
+  parallel_reads(order.size(), threads_, [&](size_t k) {
     const size_t i = order[k];
     const uint32_t device = items[i].device;
     if (calls.task(i, spinning_[device] ? ReadMode::cache_only : ReadMode::may_wait)) return;
@@ -247,15 +228,13 @@ void ReadSchedule::run(const std::vector<ReadItem>& items, const ReadCalls& call
     if (!positions.empty()) fetched.push_back(d);
   }
   std::sort(at_once.begin(), at_once.end(), costlier);
-  parallel_for(fetched.size() + 1, threads_, [&](size_t s) {
+  // The disks are read at once, each by its own workers.
+  parallel_reads(fetched.size() + 1, threads_, [&](size_t s) {
     if (s < fetched.size()) {
-      read_disk(items, waiting[fetched[s]], request_bytes_[fetched[s]], threads_, fetchers_, caller,
-                calls);
+      read_disk(items, waiting[fetched[s]], request_bytes_[fetched[s]], threads_, fetchers_, calls);
       return;
     }
-    parallel_for(at_once.size(), threads_, [&](size_t k) {
-      own_descriptor_table(caller);
-      calls.task(at_once[k], ReadMode::may_wait);
-    });
+    parallel_reads(at_once.size(), threads_,
+                   [&](size_t k) { calls.task(at_once[k], ReadMode::may_wait); });
   });
 }

@@ -252,10 +252,9 @@ TEST(ParallelEngine, ManyDistinctFilesWithTheSameEndsCostAFewComparesEach) {
     Tree tree;
     build(tree, contents);
     std::vector<std::string> errors;
-    g_scan_counters.bytes_hashed = 0;
     scan(g_files, tree.dir.path(), 1, errors);
     EXPECT_TRUE(errors.empty());
-    return g_scan_counters.bytes_hashed.load();
+    return scan_progress().bytes_read;
   };
   const uint64_t few = bytes_read(30), many = bytes_read(120);
   EXPECT_LT(many, 6 * few) << few << " bytes read for 30 contents, " << many << " for 120";
