@@ -65,17 +65,17 @@ void measure(CachedCard& card) {
 }  // namespace
 
 bool CardKey::operator==(const CardKey& o) const {
-  const CardSpec &a = spec, &b = o.spec;
+  const Card &a = card, &b = o.card;
   return a.w == b.w && a.h == b.h && a.radius == b.radius && a.border_width == b.border_width &&
          a.shadow_dy == b.shadow_dy && a.shadow_blur == b.shadow_blur &&
          a.shadow_alpha == b.shadow_alpha && same(a.top, b.top) && same(a.bottom, b.bottom) &&
          same(a.border, b.border) && same(a.backdrop, b.backdrop);
 }
 
-CardKey card_key(const CardSpec& spec) { return CardKey{normalised(spec)}; }
+CardKey card_key(const Card& card) { return CardKey{normalised(card)}; }
 
 std::size_t CardKeyHash::operator()(const CardKey& key) const {
-  const CardSpec& s = key.spec;
+  const Card& s = key.card;
   std::uint64_t alpha_bits;
   std::memcpy(&alpha_bits, &s.shadow_alpha, sizeof alpha_bits);
   const std::uint64_t fields[] = {std::uint64_t(s.w),
@@ -102,24 +102,24 @@ CardCache& card_cache() {
   return cache;
 }
 
-const CachedCard* cached_card(const CardSpec& spec) {
+const CachedCard* cached_card(const Card& card) {
   CardCache& cache = card_cache();
-  CardKey key = card_key(spec);
+  CardKey key = card_key(card);
   auto found = cache.entries.find(key);
   if (found != cache.entries.end()) return &found->second;
 
-  CachedCard card;
-  card.pixels = render_card_rgba(key.spec, card.width, card.height);
-  if (card.pixels.empty()) return nullptr;
-  card.pad = int(card_pad(key.spec));
-  measure(card);
-  const std::size_t bytes = card.pixels.size() * sizeof(std::uint32_t);
+  CachedCard cached;
+  cached.pixels = render_card_rgba(key.card, cached.width, cached.height);
+  if (cached.pixels.empty()) return nullptr;
+  cached.pad = int(card_pad(key.card));
+  measure(cached);
+  const std::size_t bytes = cached.pixels.size() * sizeof(std::uint32_t);
   if (cache.entries.size() > kCardCacheEntries || cache.pixel_bytes + bytes > kCardCacheBytes) {
     cache.entries.clear();
     cache.pixel_bytes = 0;
   }
   cache.pixel_bytes += bytes;
-  return &cache.entries.emplace(std::move(key), std::move(card)).first->second;
+  return &cache.entries.emplace(std::move(key), std::move(cached)).first->second;
 }
 
 }  // namespace xf

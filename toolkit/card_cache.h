@@ -10,13 +10,13 @@
 
 namespace xf {
 
-// The spec as the renderer reads it (normalised), so that -0.0 and 0.0, and every NaN, make
+// The card as the renderer reads it (normalised), so that -0.0 and 0.0, and every NaN, make
 // one key; equal when every field is equal.
 struct CardKey {
-  CardSpec spec;
+  Card card;
   bool operator==(const CardKey& other) const;
 };
-CardKey card_key(const CardSpec& spec);
+CardKey card_key(const Card& card);
 
 // 64-bit FNV-1a over the fields, each colour packed as r * 65536 + g * 256 + b.
 struct CardKeyHash {
@@ -53,8 +53,8 @@ struct CardCache {
 };
 CardCache& card_cache();
 
-// The cached card for spec, rendered and inserted on a miss; null when the renderer declines it.
+// The cached image of `card`, rendered and inserted on a miss; null when the renderer declines it.
 // The pointer stays valid until the next call.
-const CachedCard* cached_card(const CardSpec& spec);
+const CachedCard* cached_card(const Card& card);
 
 }  // namespace xf

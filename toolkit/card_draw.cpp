@@ -126,32 +126,32 @@ std::vector<Rect> ring(const Rect& visible, const Rect& solid) {
 }
 
 // Nothing to blend with: the whole card, rendered opaque over the backdrop it would be seen on.
-bool draw_opaque(Display* display, Drawable d, GC gc, const CardSpec& spec, long long ox,
+bool draw_opaque(Display* display, Drawable d, GC gc, const Card& card, long long ox,
                  long long oy) {
   int width = 0, height = 0;
-  const std::vector<std::uint32_t> opaque = render_card(spec, width, height);
+  const std::vector<std::uint32_t> opaque = render_card(card, width, height);
   return put_words(display, d, gc, {opaque.data(), width, height}, 0, 0, width, height, int(ox),
                    int(oy));
 }
 
 }  // namespace
 
-CardSpec card_spec_for(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border,
-                       double shadow_scale, const Srgb* backdrop) {
+Card card_for(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border, double shadow_scale,
+              const Srgb* backdrop) {
   const Design& design = design_ref();
-  CardSpec spec;
-  spec.w = w;
-  spec.h = h;
-  spec.radius = std::min(radius, std::min(w, h) / 2);
-  spec.border_width = design.card_border;
-  spec.shadow_dy = design.shadow_dy;
-  spec.shadow_blur = design.shadow_blur;
-  spec.shadow_alpha = shadow_scale * design.shadow_alpha;
-  spec.top = top;
-  spec.bottom = bottom;
-  spec.border = border;
-  spec.backdrop = backdrop ? *backdrop : design.backdrop;
-  return spec;
+  Card card;
+  card.w = w;
+  card.h = h;
+  card.radius = std::min(radius, std::min(w, h) / 2);
+  card.border_width = design.card_border;
+  card.shadow_dy = design.shadow_dy;
+  card.shadow_blur = design.shadow_blur;
+  card.shadow_alpha = shadow_scale * design.shadow_alpha;
+  card.top = top;
+  card.bottom = bottom;
+  card.border = border;
+  card.backdrop = backdrop ? *backdrop : design.backdrop;
+  return card;
 }
 
 bool draw_card(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1, int radius,
@@ -161,35 +161,34 @@ bool draw_card(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int 
   if (!true_colour_display(display)) return false;
   if (w > kCardMaxSide || h > kCardMaxSide) return false;
 
-  const CardSpec spec =
-      card_spec_for(int(w), int(h), radius, top, bottom, border, shadow_scale, backdrop);
+  const Card card = card_for(int(w), int(h), radius, top, bottom, border, shadow_scale, backdrop);
   // Looked up before the drawable is asked anything: a card off the drawable is still cached.
-  const CachedCard* card = cached_card(spec);
-  if (!card) return false;
+  const CachedCard* cached = cached_card(card);
+  if (!cached) return false;
 
   Window root;
   int gx, gy;
   unsigned dw, dh, border_px, depth;
   if (!XGetGeometry(display, d, &root, &gx, &gy, &dw, &dh, &border_px, &depth)) return false;
-  const long long ox = (long long)x0 - card->pad, oy = (long long)y0 - card->pad;
+  const long long ox = (long long)x0 - cached->pad, oy = (long long)y0 - cached->pad;
   const Rect drawable{0, 0, dw, dh};
-  const Rect placed = intersect(drawable, {ox, oy, ox + card->width, oy + card->height});
+  const Rect placed = intersect(drawable, {ox, oy, ox + cached->width, oy + cached->height});
   if (placed.empty()) return true;
   const Rect visible = intersect(
-      placed, {ox + card->box_x0, oy + card->box_y0, ox + card->box_x1, oy + card->box_y1});
+      placed, {ox + cached->box_x0, oy + cached->box_y0, ox + cached->box_x1, oy + cached->box_y1});
   if (visible.empty()) return true;
 
   // The solid rectangle needs no read-back: its words go straight from the cache.
-  const Rect solid = intersect(visible, {ox + card->solid_x0, oy + card->solid_y0,
-                                         ox + card->solid_x1, oy + card->solid_y1});
+  const Rect solid = intersect(visible, {ox + cached->solid_x0, oy + cached->solid_y0,
+                                         ox + cached->solid_x1, oy + cached->solid_y1});
   bool drawn = true;
   for (const Rect& band : ring(visible, solid)) {
-    const Blended blended = blend_area(display, d, gc, *card, ox, oy, band);
-    if (blended == Blended::unreadable) return draw_opaque(display, d, gc, spec, ox, oy);
+    const Blended blended = blend_area(display, d, gc, *cached, ox, oy, band);
+    if (blended == Blended::unreadable) return draw_opaque(display, d, gc, card, ox, oy);
     drawn = drawn && blended == Blended::put;
   }
   if (!solid.empty())
-    drawn = put_words(display, d, gc, {card->pixels.data(), card->width, card->height},
+    drawn = put_words(display, d, gc, {cached->pixels.data(), cached->width, cached->height},
                       int(solid.x0 - ox), int(solid.y0 - oy), int(solid.x1 - solid.x0),
                       int(solid.y1 - solid.y0), int(solid.x0), int(solid.y0)) &&
             drawn;

@@ -10,8 +10,8 @@ namespace xf {
 // The card draw_card puts for a w x h rectangle: the radius cut to min(w, h) / 2, the band and
 // the shadow from the design record, the shadow opacity shadow_scale times the design's, and
 // *backdrop (null: the design's) as the backdrop.
-CardSpec card_spec_for(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border,
-                       double shadow_scale, const Srgb* backdrop);
+Card card_for(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border, double shadow_scale,
+              const Srgb* backdrop);
 
 // Puts the card for the rectangle x0, y0 .. x1, y1 (x1 and y1 exclusive) on d. The radius is
 // cut to min(w, h) / 2; the band width and the shadow come from the design record, the shadow

@@ -16,28 +16,28 @@ constexpr double kFarMargin = 1e-6;
 
 // One card, fixed for all of its pixels.
 struct Shape {
-  CardSpec spec;  // normalised
+  Card card;  // normalised
   int pad = 0, width = 0, height = 0;
   double hx = 0, hy = 0, r = 0;
   bool shadow = false;
   double blur = 1;  // max(shadow_blur, 1)
 };
 
-bool make_shape(const CardSpec& in, Shape& shape) {
-  const CardSpec spec = normalised(in);
-  const long long pad = card_pad(spec);
-  const long long width = spec.w + 2 * pad, height = spec.h + 2 * pad;
+bool make_shape(const Card& in, Shape& shape) {
+  const Card card = normalised(in);
+  const long long pad = card_pad(card);
+  const long long width = card.w + 2 * pad, height = card.h + 2 * pad;
   if (width > kCardMaxSide || height > kCardMaxSide || width * height > kCardMaxPixels)
     return false;
-  shape.spec = spec;
+  shape.card = card;
   shape.pad = int(pad);
   shape.width = int(width);
   shape.height = int(height);
-  shape.hx = spec.w / 2.0;
-  shape.hy = spec.h / 2.0;
-  shape.r = spec.radius;
-  shape.shadow = spec.shadow_alpha > 0;
-  shape.blur = std::max(spec.shadow_blur, 1);
+  shape.hx = card.w / 2.0;
+  shape.hy = card.h / 2.0;
+  shape.r = card.radius;
+  shape.shadow = card.shadow_alpha > 0;
+  shape.blur = std::max(card.shadow_blur, 1);
   return true;
 }
 
@@ -71,9 +71,9 @@ Colour colour_of(const Srgb& s) { return {{double(s.r), double(s.g), double(s.b)
 
 // The gradient's colour for card row y; margin rows take the end colours.
 Colour row_colour(const Shape& shape, int y) {
-  const int h = shape.spec.h;
+  const int h = shape.card.h;
   const double t = h < 2 ? 0.0 : clamp01(y / double(h - 1));
-  const Colour top = colour_of(shape.spec.top), bottom = colour_of(shape.spec.bottom);
+  const Colour top = colour_of(shape.card.top), bottom = colour_of(shape.card.bottom);
   Colour out;
   for (int i = 0; i < 3; ++i) out.c[i] = round_half_away(top.c[i] + (bottom.c[i] - top.c[i]) * t);
   return out;
@@ -85,11 +85,11 @@ struct Span {
   int x0 = 0, x1 = 0;
 };
 
-Span interior_span(const CardSpec& spec, int y) {
-  const int b = spec.border_width;
-  if (!(b < y && y < spec.h - b - 1)) return {};
-  const int r = spec.radius;
-  const int x0 = std::max(r, b) + 1, x1 = std::min(spec.w - r - 1, spec.w - b - 1);
+Span interior_span(const Card& card, int y) {
+  const int b = card.border_width;
+  if (!(b < y && y < card.h - b - 1)) return {};
+  const int r = card.radius;
+  const int x0 = std::max(r, b) + 1, x1 = std::min(card.w - r - 1, card.w - b - 1);
   return x0 < x1 ? Span{x0, x1} : Span{};
 }
 
@@ -111,7 +111,7 @@ Row make_row(const Shape& shape, int y) {
   Row row;
   row.y = y;
   row.qy = std::fabs(y + 0.5 - shape.hy) - (shape.hy - shape.r);
-  row.qys = std::fabs((double(y) - shape.spec.shadow_dy) + 0.5 - shape.hy) - (shape.hy - shape.r);
+  row.qys = std::fabs((double(y) - shape.card.shadow_dy) + 0.5 - shape.hy) - (shape.hy - shape.r);
   row.colour = row_colour(shape, y);
   return row;
 }
@@ -125,21 +125,21 @@ bool sample(const Shape& shape, const Row& row, int x, Sample& out) {
       !shape.shadow || std::max(qx, row.qys) - shape.r >= shape.blur / 2 + kFarMargin;
   if (card_far && shadow_far) return false;
 
-  const CardSpec& spec = shape.spec;
+  const Card& card = shape.card;
   const double d = box_distance(qx, row.qy, shape.r);
   out.sh = 0;
   if (shape.shadow) {
     const double ds = box_distance(qx, row.qys, shape.r);
     double s = clamp01(0.5 - ds / shape.blur);
     s = s * s * (3 - 2 * s);
-    out.sh = clamp01(spec.shadow_alpha * s);
+    out.sh = clamp01(card.shadow_alpha * s);
   }
   out.cov = clamp01(0.5 - d);
   out.colour = row.colour;
-  const int bw = spec.border_width;
+  const int bw = card.border_width;
   if (bw > 0 && d > -bw) {
     const double k = clamp01((d + bw) / bw);
-    const Colour border = colour_of(spec.border);
+    const Colour border = colour_of(card.border);
     for (int i = 0; i < 3; ++i) {
       const double c = out.colour.c[i];
       out.colour.c[i] = round_half_away(c + (border.c[i] - c) * k);
@@ -172,12 +172,11 @@ std::uint32_t opaque_pixel(const Colour& backdrop, const Sample& s) {
 // Runs `pixel` for every pixel outside the interior; `outside` is what a pixel beyond every reach
 // gets, `interior_alpha` the alpha byte of interior pixels.
 template <typename PixelFn>
-std::vector<std::uint32_t> render(const CardSpec& spec, int& width, int& height,
-                                  std::uint32_t outside, std::uint32_t interior_alpha,
-                                  PixelFn pixel) {
+std::vector<std::uint32_t> render(const Card& card, int& width, int& height, std::uint32_t outside,
+                                  std::uint32_t interior_alpha, PixelFn pixel) {
   Shape shape;
   width = height = 0;
-  if (!make_shape(spec, shape)) return {};
+  if (!make_shape(card, shape)) return {};
   width = shape.width;
   height = shape.height;
   std::vector<std::uint32_t> image(std::size_t(width) * std::size_t(height), outside);
@@ -186,7 +185,7 @@ std::vector<std::uint32_t> render(const CardSpec& spec, int& width, int& height,
     const std::uint32_t interior =
         interior_alpha | pack(row.colour.c[0], row.colour.c[1], row.colour.c[2]);
     std::uint32_t* out = image.data() + std::size_t(j) * std::size_t(width);
-    const Span inside = interior_span(shape.spec, row.y);
+    const Span inside = interior_span(shape.card, row.y);
     const int i0 = inside.x0 + shape.pad, i1 = inside.x1 + shape.pad;
     Sample s;
     for (int i = 0; i < width; ++i) {
@@ -203,31 +202,31 @@ std::vector<std::uint32_t> render(const CardSpec& spec, int& width, int& height,
 
 }  // namespace
 
-CardSpec normalised(const CardSpec& in) {
-  CardSpec spec = in;
-  spec.w = std::max(spec.w, 0);
-  spec.h = std::max(spec.h, 0);
-  spec.border_width = std::max(spec.border_width, 0);
-  spec.shadow_blur = std::max(spec.shadow_blur, 0);
-  spec.radius = std::clamp(spec.radius, 0, std::min(spec.w, spec.h) / 2);
+Card normalised(const Card& in) {
+  Card card = in;
+  card.w = std::max(card.w, 0);
+  card.h = std::max(card.h, 0);
+  card.border_width = std::max(card.border_width, 0);
+  card.shadow_blur = std::max(card.shadow_blur, 0);
+  card.radius = std::clamp(card.radius, 0, std::min(card.w, card.h) / 2);
   // Written so that NaN and -0.0 both land on 0.0.
-  spec.shadow_alpha = spec.shadow_alpha > 0 ? std::min(spec.shadow_alpha, 1.0) : 0.0;
-  return spec;
+  card.shadow_alpha = card.shadow_alpha > 0 ? std::min(card.shadow_alpha, 1.0) : 0.0;
+  return card;
 }
 
-long long card_pad(const CardSpec& spec) {
-  if (!(spec.shadow_alpha > 0)) return 2;
-  return std::llabs((long long)spec.shadow_dy) + std::max(spec.shadow_blur, 0) + 2;
+long long card_pad(const Card& card) {
+  if (!(card.shadow_alpha > 0)) return 2;
+  return std::llabs((long long)card.shadow_dy) + std::max(card.shadow_blur, 0) + 2;
 }
 
-std::vector<std::uint32_t> render_card_rgba(const CardSpec& spec, int& width, int& height) {
-  return render(spec, width, height, 0u, 0xFF000000u, alpha_pixel);
+std::vector<std::uint32_t> render_card_rgba(const Card& card, int& width, int& height) {
+  return render(card, width, height, 0u, 0xFF000000u, alpha_pixel);
 }
 
-std::vector<std::uint32_t> render_card(const CardSpec& spec, int& width, int& height) {
-  const Colour backdrop = colour_of(spec.backdrop);
+std::vector<std::uint32_t> render_card(const Card& card, int& width, int& height) {
+  const Colour backdrop = colour_of(card.backdrop);
   const std::uint32_t outside = pack(backdrop.c[0], backdrop.c[1], backdrop.c[2]);
-  return render(spec, width, height, outside, 0u,
+  return render(card, width, height, outside, 0u,
                 [&](const Sample& s) { return opaque_pixel(backdrop, s); });
 }
 

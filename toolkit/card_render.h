@@ -23,7 +23,7 @@ namespace xf {
 constexpr long long kCardMaxPixels = 16LL * 1024 * 1024;
 constexpr long long kCardMaxSide = 16384;
 
-struct CardSpec {
+struct Card {
   int w = 0, h = 0;         // card size in pixels
   int radius = 0;           // corner radius
   int border_width = 0;     // outline band; 0 or less: none
@@ -36,17 +36,17 @@ struct CardSpec {
   Srgb backdrop;            // assumed behind the card (opaque rendering only)
 };
 
-// The spec within the limits above; -0.0, NaN and non-positive opacities all become 0.0.
-CardSpec normalised(const CardSpec& spec);
+// The card within the limits above; -0.0, NaN and non-positive opacities all become 0.0.
+Card normalised(const Card& card);
 
-// The margin around the card (of the normalised spec), in 64 bits: a blur or offset near the
+// The margin around the card (of the normalised card), in 64 bits: a blur or offset near the
 // int limits must not wrap.
-long long card_pad(const CardSpec& spec);
+long long card_pad(const Card& card);
 
 // The alpha image; width and height receive its size.
-std::vector<std::uint32_t> render_card_rgba(const CardSpec& spec, int& width, int& height);
+std::vector<std::uint32_t> render_card_rgba(const Card& card, int& width, int& height);
 
-// The opaque image composed over spec.backdrop; width and height receive its size.
-std::vector<std::uint32_t> render_card(const CardSpec& spec, int& width, int& height);
+// The opaque image composed over card.backdrop; width and height receive its size.
+std::vector<std::uint32_t> render_card(const Card& card, int& width, int& height);
 
 }  // namespace xf

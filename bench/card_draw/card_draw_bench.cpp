@@ -78,7 +78,7 @@ void draw_case(Display* dpy, Pixmap p, const char* name, int w, int h, double ta
   };
   const double ours = microseconds_per_call(iterations, draw);
   const xf::CachedCard* card =
-      xf::cached_card(xf::card_spec_for(w, h, radius, kTop, kBottom, kBorder, 1.0, nullptr));
+      xf::cached_card(xf::card_for(w, h, radius, kTop, kBottom, kBorder, 1.0, nullptr));
   const double literal =
       microseconds_per_call(iterations, [&](int) { literal_composite(dpy, p, *card, x0, y0); });
   std::printf("cached draw_card %-9s %9.2f us  (target <= %.0f us)   literal %9.2f us  (%.1fx)\n",
@@ -118,8 +118,8 @@ int main() {
   draw_case(dpy, p, "130x34", 130, 34, 10, 20000);
   draw_case(dpy, p, "720x316", 720, 316, 150, 1000);
 
-  const xf::CardSpec view = xf::card_spec_for(720, 316, xf::radius_for(720, 316, 0), kTop, kBottom,
-                                              kBorder, 1.0, nullptr);
+  const xf::Card view =
+      xf::card_for(720, 316, xf::radius_for(720, 316, 0), kTop, kBottom, kBorder, 1.0, nullptr);
   int width = 0, height = 0;
   const double render =
       microseconds_per_call(50, [&](int) { xf::render_card_rgba(view, width, height); });

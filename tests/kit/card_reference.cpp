@@ -25,7 +25,7 @@ double sdf(double qx, double qy, double r) {
   return std::sqrt(ax * ax + ay * ay) + inner - r;
 }
 
-Parts parts(const xf::CardSpec& s, int i, int j) {
+Parts parts(const xf::Card& s, int i, int j) {
   Parts p{};
   const int x = i - pad(s), y = j - pad(s);
   double t = 0;
@@ -63,11 +63,11 @@ std::uint32_t rgb(const double c[3]) {
 
 }  // namespace
 
-int pad(const xf::CardSpec& s) {
+int pad(const xf::Card& s) {
   return s.shadow_alpha > 0 ? std::abs(s.shadow_dy) + s.shadow_blur + 2 : 2;
 }
 
-std::uint32_t alpha_pixel(const xf::CardSpec& s, int i, int j) {
+std::uint32_t alpha_pixel(const xf::Card& s, int i, int j) {
   const Parts p = parts(s, i, j);
   if (p.interior) return 0xFF000000u | rgb(p.row);
   const double a = p.cov + p.sh * (1 - p.cov);
@@ -78,7 +78,7 @@ std::uint32_t alpha_pixel(const xf::CardSpec& s, int i, int j) {
   return std::uint32_t(std::lround(255 * a)) << 24 | rgb(out);
 }
 
-std::uint32_t opaque_pixel(const xf::CardSpec& s, int i, int j) {
+std::uint32_t opaque_pixel(const xf::Card& s, int i, int j) {
   const Parts p = parts(s, i, j);
   if (p.interior) return rgb(p.row);
   double out[3];
@@ -100,15 +100,15 @@ std::uint32_t over(std::uint32_t card, std::uint32_t under) {
   return out;
 }
 
-std::vector<std::uint32_t> composed(const xf::CardSpec& spec, int ox, int oy, int width, int height,
+std::vector<std::uint32_t> composed(const xf::Card& card, int ox, int oy, int width, int height,
                                     std::uint32_t under) {
   std::vector<std::uint32_t> out(std::size_t(width) * height, under);
-  const int size_x = spec.w + 2 * pad(spec), size_y = spec.h + 2 * pad(spec);
+  const int size_x = card.w + 2 * pad(card), size_y = card.h + 2 * pad(card);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int i = x - ox, j = y - oy;
       if (i >= 0 && j >= 0 && i < size_x && j < size_y)
-        out[std::size_t(y) * width + x] = over(alpha_pixel(spec, i, j), under);
+        out[std::size_t(y) * width + x] = over(alpha_pixel(card, i, j), under);
     }
   return out;
 }

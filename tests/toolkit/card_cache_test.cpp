@@ -10,8 +10,8 @@
 
 namespace {
 
-xf::CardSpec small(int n) {
-  xf::CardSpec s;
+xf::Card small(int n) {
+  xf::Card s;
   s.w = 3;
   s.h = 3;
   s.top = {n & 255, (n >> 8) & 255, 0};  // distinct cards by their colour
@@ -57,7 +57,7 @@ TEST_F(CardCacheTest, MoreThan1024EntriesEmptyItBeforeTheNextInsertion) {
 }
 
 TEST_F(CardCacheTest, PixelsBeyondTheByteBudgetEmptyItBeforeTheNextInsertion) {
-  xf::CardSpec big;
+  xf::Card big;
   big.w = big.h = 1996;  // 2000 x 2000 words: 16 000 000 bytes, four fit in 64 MiB
   const std::size_t bytes = 2000u * 2000 * 4;
   ASSERT_LE(4 * bytes, xf::kCardCacheBytes);
@@ -77,7 +77,7 @@ TEST_F(CardCacheTest, PixelsBeyondTheByteBudgetEmptyItBeforeTheNextInsertion) {
 TEST_F(CardCacheTest, AShadowedCardKeepsItsVisibleBoxAndSolidMiddle) {
   // Shadow offset 6 and blur 16: it reaches 7 pixels sideways, 1 above and 13 below the card,
   // inside a pad of 24.
-  xf::CardSpec s;
+  xf::Card s;
   s.w = 130;
   s.h = 34;
   s.radius = 8;
@@ -109,7 +109,7 @@ TEST_F(CardCacheTest, AShadowedCardKeepsItsVisibleBoxAndSolidMiddle) {
 }
 
 TEST_F(CardCacheTest, DeclinedCardsAreNotCached) {
-  xf::CardSpec huge;
+  xf::Card huge;
   huge.w = huge.h = 30000;
   EXPECT_EQ(xf::cached_card(huge), nullptr);
   EXPECT_TRUE(xf::card_cache().entries.empty());
@@ -126,7 +126,7 @@ TEST_F(CardCacheTest, OpacitiesThatDrawTheSameMakeOneKey) {
                {"negative and 0", -0.3, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    xf::CardSpec a = small(1), b = small(1);
+    xf::Card a = small(1), b = small(1);
     a.shadow_alpha = c.a;
     b.shadow_alpha = c.b;
     const xf::CardKey ka = xf::card_key(a), kb = xf::card_key(b);
@@ -140,7 +140,7 @@ TEST_F(CardCacheTest, OpacitiesThatDrawTheSameMakeOneKey) {
 
 TEST_F(CardCacheTest, EveryFieldTellsKeysApart) {
   const xf::CardKey base = xf::card_key(small(1));
-  std::vector<xf::CardSpec> changed(10, small(1));
+  std::vector<xf::Card> changed(10, small(1));
   changed[0].w = 4;
   changed[1].h = 4;
   changed[2].radius = 1;

@@ -1,5 +1,5 @@
 // The card images against the rules written out in card_reference, and the limits that keep
-// out-of-range specs from wrapping, spilling or allocating without bound.
+// out-of-range cards from wrapping, spilling or allocating without bound.
 #include "toolkit/card_render.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 
 namespace {
 
-using xf::CardSpec;
+using xf::Card;
 
-CardSpec plain(int w, int h, int radius) {
-  CardSpec s;
+Card plain(int w, int h, int radius) {
+  Card s;
   s.w = w;
   s.h = h;
   s.radius = radius;
@@ -27,8 +27,8 @@ CardSpec plain(int w, int h, int radius) {
   return s;
 }
 
-CardSpec shadowed(int w, int h, int radius) {
-  CardSpec s = plain(w, h, radius);
+Card shadowed(int w, int h, int radius) {
+  Card s = plain(w, h, radius);
   s.shadow_dy = 6;
   s.shadow_blur = 16;
   s.shadow_alpha = 0.45;
@@ -41,13 +41,13 @@ struct Image {
   std::uint32_t at(int i, int j) const { return px[std::size_t(j) * width + i]; }
 };
 
-Image rgba(const CardSpec& s) {
+Image rgba(const Card& s) {
   Image im;
   im.px = xf::render_card_rgba(s, im.width, im.height);
   return im;
 }
 
-Image opaque(const CardSpec& s) {
+Image opaque(const Card& s) {
   Image im;
   im.px = xf::render_card(s, im.width, im.height);
   return im;
@@ -55,14 +55,14 @@ Image opaque(const CardSpec& s) {
 
 TEST(CardRender, ImageIsTheCardInsideItsPad) {
   struct Case {
-    CardSpec spec;
+    Card card;
     int width, height;
   } cases[] = {
       {plain(40, 30, 8), 44, 34},
       {shadowed(40, 30, 8), 88, 78},
   };
   for (const Case& c : cases) {
-    Image im = rgba(c.spec);
+    Image im = rgba(c.card);
     EXPECT_EQ(im.width, c.width);
     EXPECT_EQ(im.height, c.height);
     EXPECT_EQ(im.px.size(), std::size_t(c.width) * c.height);
@@ -70,17 +70,17 @@ TEST(CardRender, ImageIsTheCardInsideItsPad) {
 }
 
 TEST(CardRender, EveryPixelFollowsTheDistanceRules) {
-  CardSpec odd = shadowed(41, 31, 9);
+  Card odd = shadowed(41, 31, 9);
   odd.border_width = 3;
-  CardSpec flat_top = plain(7, 1, 3);  // one row: no gradient, radius cut to 0
-  CardSpec thin_band = shadowed(130, 34, 8);
+  Card flat_top = plain(7, 1, 3);  // one row: no gradient, radius cut to 0
+  Card thin_band = shadowed(130, 34, 8);
   thin_band.shadow_dy = -4;
   thin_band.shadow_blur = 0;
-  const CardSpec cases[] = {plain(40, 30, 8),     shadowed(40, 30, 8), odd,     plain(20, 20, 10),
-                            shadowed(130, 34, 8), thin_band,           flat_top};
-  for (const CardSpec& s : cases) {
+  const Card cases[] = {plain(40, 30, 8),     shadowed(40, 30, 8), odd,     plain(20, 20, 10),
+                        shadowed(130, 34, 8), thin_band,           flat_top};
+  for (const Card& s : cases) {
     SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h << " r" << s.radius);
-    CardSpec in_range = xf::normalised(s);
+    Card in_range = xf::normalised(s);
     Image a = rgba(s), o = opaque(s);
     ASSERT_EQ(a.width, s.w + 2 * card_reference::pad(s));
     int wrong_alpha = 0, wrong_opaque = 0;
@@ -95,7 +95,7 @@ TEST(CardRender, EveryPixelFollowsTheDistanceRules) {
 }
 
 TEST(CardRender, MarginsAreTransparentAndTheInteriorOpaqueAtTheRowColour) {
-  const CardSpec s = shadowed(40, 30, 8);
+  const Card s = shadowed(40, 30, 8);
   Image im = rgba(s);
   for (int i = 0; i < im.width; ++i) {
     EXPECT_EQ(im.at(i, 0), 0u) << i;
@@ -113,7 +113,7 @@ TEST(CardRender, MarginsAreTransparentAndTheInteriorOpaqueAtTheRowColour) {
 
 TEST(CardRender, OutlineBandMeetsTheBorderColourHalfwayOnTheEdgePixel) {
   // The top edge pixel's centre lies 0.5 inside: k = (d + 1) / 1 = 0.5 with a band of 1.
-  CardSpec s = plain(40, 30, 8);
+  Card s = plain(40, 30, 8);
   s.top = s.bottom = {200, 100, 50};
   s.border = {0, 0, 0};
   Image im = rgba(s);
@@ -123,10 +123,10 @@ TEST(CardRender, OutlineBandMeetsTheBorderColourHalfwayOnTheEdgePixel) {
 }
 
 TEST(CardRender, CardsAreMirrorSymmetric) {
-  CardSpec even = shadowed(40, 30, 8), odd = shadowed(41, 31, 7);
-  CardSpec level = plain(41, 31, 7);
+  Card even = shadowed(40, 30, 8), odd = shadowed(41, 31, 7);
+  Card level = plain(41, 31, 7);
   level.bottom = level.top;
-  for (const CardSpec& s : {even, odd, level}) {
+  for (const Card& s : {even, odd, level}) {
     Image im = rgba(s);
     for (int j = 0; j < im.height; ++j)
       for (int i = 0; i < im.width / 2; ++i)
@@ -156,20 +156,20 @@ TEST(CardRender, RadiusBeyondHalfTheSmallerSideIsCut) {
 TEST(CardRender, OutOfRangeMeasuresCountAsTheirLimits) {
   struct Case {
     const char* name;
-    CardSpec given, same_as;
+    Card given, same_as;
   };
-  CardSpec neg_w = plain(-5, 10, 2), zero_w = plain(0, 10, 2);
-  CardSpec neg_blur = shadowed(30, 20, 4), zero_blur = shadowed(30, 20, 4);
+  Card neg_w = plain(-5, 10, 2), zero_w = plain(0, 10, 2);
+  Card neg_blur = shadowed(30, 20, 4), zero_blur = shadowed(30, 20, 4);
   neg_blur.shadow_blur = -40;
   zero_blur.shadow_blur = 0;
-  CardSpec neg_border = plain(30, 20, 4), no_border = plain(30, 20, 4);
+  Card neg_border = plain(30, 20, 4), no_border = plain(30, 20, 4);
   neg_border.border_width = -3;
   no_border.border_width = 0;
-  CardSpec neg_radius = plain(30, 20, -9), square = plain(30, 20, 0);
-  CardSpec strong = shadowed(30, 20, 4), full = shadowed(30, 20, 4);
+  Card neg_radius = plain(30, 20, -9), square = plain(30, 20, 0);
+  Card strong = shadowed(30, 20, 4), full = shadowed(30, 20, 4);
   strong.shadow_alpha = 5.0;  // a shadow scale of 11 at the dark opacity
   full.shadow_alpha = 1.0;
-  CardSpec nan_shadow = shadowed(30, 20, 4), no_shadow = shadowed(30, 20, 4);
+  Card nan_shadow = shadowed(30, 20, 4), no_shadow = shadowed(30, 20, 4);
   nan_shadow.shadow_alpha = std::numeric_limits<double>::quiet_NaN();
   no_shadow.shadow_alpha = 0;
   const Case cases[] = {
@@ -187,7 +187,7 @@ TEST(CardRender, OutOfRangeMeasuresCountAsTheirLimits) {
 }
 
 TEST(CardRender, ChannelsOutside0255AreClampedWhenPacked) {
-  CardSpec s = plain(30, 20, 4);
+  Card s = plain(30, 20, 4);
   s.top = s.bottom = {300, -20, 1000};
   s.border = {-500, 999, 128};
   s.backdrop = {-50, 400, 7};
@@ -202,12 +202,12 @@ TEST(CardRender, ChannelsOutside0255AreClampedWhenPacked) {
 TEST(CardRender, OversizedOrOverflowingCardsAreDeclined) {
   struct Case {
     const char* name;
-    CardSpec spec;
+    Card card;
     bool rendered;
   };
-  CardSpec wide = plain(16380, 1, 0), wider = plain(16381, 1, 0);
-  CardSpec huge = plain(30000, 30000, 8), many = plain(4094, 4095, 8);
-  CardSpec far_shadow = shadowed(40, 30, 8), long_blur = shadowed(40, 30, 8);
+  Card wide = plain(16380, 1, 0), wider = plain(16381, 1, 0);
+  Card huge = plain(30000, 30000, 8), many = plain(4094, 4095, 8);
+  Card far_shadow = shadowed(40, 30, 8), long_blur = shadowed(40, 30, 8);
   far_shadow.shadow_dy = INT_MIN;
   long_blur.shadow_blur = INT_MAX;
   const Case cases[] = {{"16384 wide", wide, true},
@@ -219,10 +219,10 @@ TEST(CardRender, OversizedOrOverflowingCardsAreDeclined) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int width = -1, height = -1;
-    std::vector<std::uint32_t> px = xf::render_card_rgba(c.spec, width, height);
+    std::vector<std::uint32_t> px = xf::render_card_rgba(c.card, width, height);
     EXPECT_EQ(!px.empty(), c.rendered);
     EXPECT_EQ(px.size(), std::size_t(width) * std::size_t(height));
-    std::vector<std::uint32_t> o = xf::render_card(c.spec, width, height);
+    std::vector<std::uint32_t> o = xf::render_card(c.card, width, height);
     EXPECT_EQ(!o.empty(), c.rendered);
   }
 }

@@ -42,8 +42,8 @@ Srgb darken(const Srgb& c, double f) {
 }
 
 // The card that draw_card puts for a w x h rectangle with the initial design record.
-xf::CardSpec card(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border, double scale) {
-  xf::CardSpec s;
+xf::Card card_of(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border, double scale) {
+  xf::Card s;
   s.w = w;
   s.h = h;
   s.radius = radius;
@@ -61,7 +61,7 @@ class DrawingTest : public ToolkitTest {
  protected:
   static constexpr int kW = 200, kH = 100;
 
-  std::vector<std::uint32_t> card_on_white(const xf::CardSpec& s, int x0, int y0) {
+  std::vector<std::uint32_t> card_on_white(const xf::Card& s, int x0, int y0) {
     const int pad = card_reference::pad(s);
     return card_reference::composed(s, x0 - pad, y0 - pad, kW, kH, kWhite);
   }
@@ -207,7 +207,7 @@ TEST_F(DrawingTest, CardFillIsRecordedAndCarriesItsOwnOutline) {
   EXPECT_EQ(last.y1, 64);
   // radius_for(130, 34, 0) = 8, shadow at half strength.
   const auto expected =
-      card_on_white(card(130, 34, 8, lighten(kBg), darken(kBg, 0.05), kBorder, 0.5), 20, 30);
+      card_on_white(card_of(130, 34, 8, lighten(kBg), darken(kBg, 0.05), kBorder, 0.5), 20, 30);
   EXPECT_EQ(words(p, kW, kH), expected);
 
   xf::draw_rounded_outline(dpy, p, gc, thin, 20, 30, 150, 64);
@@ -243,8 +243,9 @@ TEST_F(DrawingTest, PolishedControlUnderTheDesignIsACardWithoutAnExtraOutline) {
   GC gc = make_gc();
   xf::draw_polished_control(dpy, p, gc, style_of(6, 1), 20, 30, 150, 64);
   // Radius lround(min(max(16, 0), 40) * 0.5) = 8, the full shadow.
-  EXPECT_EQ(words(p, kW, kH),
-            card_on_white(card(130, 34, 8, lighten(kBg), darken(kBg, 0.05), kBorder, 1.0), 20, 30));
+  EXPECT_EQ(
+      words(p, kW, kH),
+      card_on_white(card_of(130, 34, 8, lighten(kBg), darken(kBg, 0.05), kBorder, 1.0), 20, 30));
   xf::draw_polished_control(dpy, p, gc, style_of(6, 2), 20, 30, 150, 64);
   EXPECT_NE(pixel(p, 85, 30), pixel_of(kBorder));  // not even with a thick line
 }
@@ -301,9 +302,9 @@ TEST_F(DrawingTest, ShellsAreCardsUnderTheDesignAndPlainFillsOtherwise) {
     std::vector<std::uint32_t> expected(kW * kH, kWhite);
     if (c.flag) {
       // radius_for(20, 20, 0) = 8.
-      expected = card_on_white(
-          card(20, 20, 8, lighten(c.card_colour), darken(c.card_colour, 0.05), c.card_border, 0.8),
-          20, 30);
+      expected = card_on_white(card_of(20, 20, 8, lighten(c.card_colour),
+                                       darken(c.card_colour, 0.05), c.card_border, 0.8),
+                               20, 30);
     } else {
       for (int y = 30; y < 50; ++y)
         for (int x = 20; x < 40; ++x) expected[std::size_t(y) * kW + x] = pixel_of(c.fill);
