@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
@@ -11,6 +12,20 @@ Srgb theme_colour_or(OvRgb OvTheme::*field, Srgb fallback) {
   if (theme == nullptr) return fallback;
   const OvRgb& c = theme->*field;
   return Srgb{c.r, c.g, c.b};
+}
+
+Srgb visible_selection_colour(Srgb fallback) {
+  const OvTheme* theme = ov_theme_active_ref();
+  if (theme == nullptr) return fallback;
+  const OvRgb& h = theme->highlight;
+  const OvRgb& p = theme->panel;
+  const OvRgb& a = theme->accent;
+  // Below this sum of channel differences a band of it on the panel can hardly be seen.
+  constexpr int kVisible = 30;
+  if (std::abs(h.r - p.r) + std::abs(h.g - p.g) + std::abs(h.b - p.b) >= kVisible)
+    return Srgb{h.r, h.g, h.b};
+  const auto mix = [](int from, int to) { return int(std::lround(from * 0.65 + to * 0.35)); };
+  return Srgb{mix(h.r, a.r), mix(h.g, a.g), mix(h.b, a.b)};
 }
 
 void use_text_colour(SStyle& style, const WidgetCore& widget, Srgb colour) {

@@ -13,6 +13,11 @@
 // The active theme's colour `field`, or `fallback` while no theme is chosen.
 Srgb theme_colour_or(OvRgb OvTheme::*field, Srgb fallback);
 
+// The active theme's selection colour (its highlight) as the text widgets draw it on their
+// base (the theme's panel): some themes give both nearly the same colour, which would hide the
+// selection, so such a highlight is mixed toward the theme's accent. fallback without a theme.
+Srgb visible_selection_colour(Srgb fallback);
+
 // Makes the widget's private style copy draw its text in `colour` (a disabled widget's grey):
 // the pixel comes from the colour cache on the widget's display and screen.
 void use_text_colour(SStyle& style, const WidgetCore& widget, Srgb colour);

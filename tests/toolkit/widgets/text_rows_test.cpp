@@ -92,8 +92,8 @@ TEST_F(TextRowsTest, rows_and_cursor_rows_equal_the_plain_build_on_random_texts)
       const int avail = round % 3 == 0 ? 10 + round % 2 : 10 + int(rng() % 150);
       const bool wrap = round % 7 != 0;
       std::vector<xf::TextRow> rows;
-      xf::build_text_rows(xf::font_advances(f.font), text, avail, wrap, rows);
-      const reference::Rows expected = reference::build_rows(f.font, text, avail, wrap);
+      xf::build_text_rows(xf::font_advances(f.font), text, {avail, wrap, {}}, rows);
+      const reference::Rows expected = reference::build_rows(f.font, text, {avail, wrap, {}});
       ASSERT_EQ(rows, expected) << testing::PrintToString(text) << " in " << avail;
       for (int offset = 0; offset <= int(text.size()); ++offset)
         ASSERT_EQ(xf::row_of_offset(rows, offset), reference::cursor_row(expected, offset))
@@ -114,14 +114,15 @@ TEST_F(TextRowsTest, rows_updated_after_an_edit_equal_rows_built_afresh) {
       const int avail = round % 5 == 0 ? 10 : 11 + int(rng() % 120);
       const bool wrap = round % 6 != 0;
       std::vector<xf::TextRow> rows;
-      xf::build_text_rows(advances, before, avail, wrap, rows);
+      const xf::RowRules rules{avail, wrap, {}};
+      xf::build_text_rows(advances, before, rules, rows);
       std::string after = before;
       const std::size_t at = rng() % (after.size() + 1);
       const std::size_t removed = std::min<std::size_t>(rng() % 12, after.size() - at);
       after.replace(at, removed, rng() % 3 == 0 ? "" : random_text(rng, 1 + rng() % 3, false));
-      xf::update_text_rows(advances, before, after, avail, wrap, rows);
+      xf::update_text_rows(advances, before, after, rules, rows);
       std::vector<xf::TextRow> fresh;
-      xf::build_text_rows(advances, after, avail, wrap, fresh);
+      xf::build_text_rows(advances, after, rules, fresh);
       ASSERT_EQ(rows, fresh) << testing::PrintToString(before) << " -> "
                              << testing::PrintToString(after) << " in " << avail;
     }
@@ -153,9 +154,9 @@ TEST_F(TextRowsTest, rows_at_eight_pixels_a_byte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<xf::TextRow> rows;
-    xf::build_text_rows(xf::font_advances(nullptr), c.text, c.avail, c.wrap, rows);
+    xf::build_text_rows(xf::font_advances(nullptr), c.text, {c.avail, c.wrap, {}}, rows);
     EXPECT_EQ(rows, c.rows);
-    EXPECT_EQ(rows, reference::build_rows(nullptr, c.text, c.avail, c.wrap));
+    EXPECT_EQ(rows, reference::build_rows(nullptr, c.text, {c.avail, c.wrap, {}}));
   }
 }
 

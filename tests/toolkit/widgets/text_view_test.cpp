@@ -17,14 +17,20 @@ constexpr std::uint32_t kCursor = 0x00141414;  // 20, 20, 20
 
 class TextViewTest : public WidgetTest {
  protected:
-  // A focused view over the whole canvas: padding 6, 16-pixel rows without a font, so three
-  // rows are visible, each 144 pixels (18 bytes) wide.
+  // A focused view over the whole canvas without a scroll bar: padding 6, 16-pixel rows
+  // without a font, so three rows are visible, each 144 pixels (18 bytes) wide.
   GtkTextView make(const std::string& text) {
     GtkTextView v;
     place(v, 0, 0, kWidth, kHeight);
     v.text = text;
     v.has_focus = true;
+    v.scrollbar_width = 0;
     return v;
+  }
+  static std::vector<std::pair<int, int>> pairs(const reference::Rows& rows) {
+    std::vector<std::pair<int, int>> out;
+    for (const xf::TextRow& row : rows) out.emplace_back(row.start, row.length);
+    return out;
   }
   std::vector<std::pair<int, int>> rows_of(GtkTextView& v) {
     std::vector<std::pair<int, int>> rows{{-1, -1}};
@@ -126,21 +132,115 @@ TEST_F(TextViewTest, cursor_keys_move_by_byte_line_end_and_logical_line) {
   }
 }
 
-TEST_F(TextViewTest, page_keys_scroll_within_the_rows_without_moving_the_cursor) {
-  GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");  // ten rows, three in view
-  v.cursor = 2;
-  for (int expected : {3, 6, 7, 7}) {
-    EXPECT_TRUE(v.on_key(XK_Page_Down, nullptr));
-    EXPECT_EQ(v.top_row, expected);
+// The cursor keeps its place on the screen and its x, so the key after a page goes on from the
+// page shown; where the rows cannot move further it goes to the first or the last row.
+TEST_F(TextViewTest, page_keys_move_the_cursor_with_the_page) {
+  // Ten rows "r0 ab" .. "r9 ab" of 5 bytes, three in view; the cursor at column 3 of row 1.
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "r" + std::to_string(i) + " ab\n";
+  text.pop_back();
+  struct Step {
+    KeySym key;
+    int top_row, cursor_row;
+  } steps[] = {{XK_Page_Down, 3, 4}, {XK_Page_Down, 6, 7}, {XK_Page_Down, 7, 8},
+               {XK_Page_Down, 7, 9}, {XK_Up, 7, 8},        {XK_Page_Up, 4, 5},
+               {XK_Page_Up, 1, 2},   {XK_Page_Up, 0, 1},   {XK_Page_Up, 0, 0}};
+  for (bool editable : {true, false}) {
+    GtkTextView v = make(text);
+    v.editable = editable;
+    v.cursor = 6 + 3;
+    for (const Step& step : steps) {
+      EXPECT_TRUE(v.on_key(step.key, nullptr));
+      EXPECT_EQ(v.top_row, step.top_row);
+      EXPECT_EQ(v.cursor, step.cursor_row * 6 + 3) << "row " << step.cursor_row;
+    }
   }
-  for (int expected : {4, 1, 0, 0}) {
-    EXPECT_TRUE(v.on_key(XK_Page_Up, nullptr));
-    EXPECT_EQ(v.top_row, expected);
-  }
-  EXPECT_EQ(v.cursor, 2);
   GtkTextView short_text = make("one row");
+  short_text.cursor = 4;
   EXPECT_TRUE(short_text.on_key(XK_Page_Down, nullptr));
   EXPECT_EQ(short_text.top_row, 0);
+  EXPECT_EQ(short_text.cursor, 4);
+}
+
+// Paging onto a wrapped line's later row puts the cursor after its first character, not at its
+// start, which is also the end of the row before (where it would show, out of the page).
+TEST_F(TextViewTest, paging_onto_a_wrapped_row_keeps_the_cursor_on_it) {
+  GtkTextView v = make("0\n1\n2\n" + std::string(40, 'w'));  // rows 3 to 5 are one line
+  v.cursor = 0;
+  v.on_key(XK_Page_Down, nullptr);
+  EXPECT_EQ(v.top_row, 3);
+  EXPECT_EQ(v.cursor, 6);  // row 3 starts the line: its start is fine
+  v.top_row = 0;
+  v.cursor = 2;  // row 1, column 0; Page Down takes it to row 4, a later row of the long line
+  v.on_key(XK_Page_Down, nullptr);
+  EXPECT_EQ(v.top_row, 3);
+  EXPECT_EQ(v.cursor, 6 + 18 + 1);
+}
+
+TEST_F(TextViewTest, ctrl_home_and_ctrl_end_go_to_the_start_and_the_end) {
+  GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  v.cursor = 8;
+  EXPECT_TRUE(v.on_key(XK_End, nullptr, ControlMask));
+  EXPECT_EQ(v.cursor, 19);
+  EXPECT_EQ(v.top_row, 7);
+  EXPECT_TRUE(v.on_key(XK_Home, nullptr, ControlMask | ShiftMask));
+  EXPECT_EQ(v.cursor, 0);
+  EXPECT_EQ(v.top_row, 0);
+  EXPECT_EQ(v.selected_text(), v.text);
+  EXPECT_TRUE(v.on_key(XK_End, nullptr, ControlMask));
+  EXPECT_EQ(v.selected_text(), "");
+}
+
+// A read-only view's cursor follows what is shown: after the wheel scrolled it away, a key goes
+// on from the view's edge. An editable view keeps its cursor and scrolls back to it.
+TEST_F(TextViewTest, keys_after_the_wheel_go_on_from_the_view_when_read_only) {
+  struct Case {
+    const char* name;
+    bool editable;
+    int cursor, wheel;  // notches down (positive) or up
+    KeySym key;
+    unsigned state;
+    int cursor_after, top_after;
+  } cases[] = {
+      {"Down from the first row shown", false, 2, 2, XK_Down, 0, 14, 6},
+      {"End of the first row shown", false, 2, 2, XK_End, 0, 13, 6},
+      {"Up from the last row shown", false, 18, -2, XK_Up, 0, 4, 1},
+      {"editable: back to the cursor", true, 2, 2, XK_Down, 0, 4, 2},
+      {"Shift extends from the cursor itself", false, 2, 2, XK_Down, ShiftMask, 4, 2},
+      {"a cursor in view does not move first", false, 2, 0, XK_Down, 0, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+    v.editable = c.editable;
+    v.cursor = c.cursor;
+    if (c.wheel < 0) v.top_row = 7;
+    for (int i = 0; i < std::abs(c.wheel); ++i)
+      EXPECT_TRUE(v.on_button_press(20, 20, c.wheel > 0 ? 5 : 4));
+    EXPECT_EQ(v.cursor, c.cursor) << "the wheel does not move the cursor";
+    EXPECT_TRUE(v.on_key(c.key, nullptr, c.state));
+    EXPECT_EQ(v.cursor, c.cursor_after);
+    EXPECT_EQ(v.top_row, c.top_after);
+  }
+}
+
+TEST_F(TextViewTest, the_wheel_scrolls_three_rows_a_notch_within_the_rows) {
+  GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");  // top_row 0 to 7
+  v.has_focus = false;
+  for (int expected : {3, 6, 7, 7}) {
+    EXPECT_TRUE(v.on_button_press(20, 20, 5));
+    EXPECT_EQ(v.top_row, expected);
+  }
+  for (int expected : {4, 1, 0}) {
+    EXPECT_TRUE(v.on_button_press(20, 20, 4));
+    EXPECT_EQ(v.top_row, expected);
+  }
+  EXPECT_FALSE(v.has_focus) << "the wheel does not take the focus";
+  for (int button : {6, 7}) {
+    EXPECT_FALSE(v.on_button_press(20, 20, button));
+    EXPECT_EQ(v.top_row, 0);
+  }
+  EXPECT_FALSE(v.on_button_press(kWidth + 5, 20, 5)) << "outside the view";
 }
 
 TEST_F(TextViewTest, moving_the_cursor_scrolls_it_into_view) {
@@ -258,7 +358,9 @@ TEST_F(TextViewTest, clicks_map_to_the_nearest_byte_of_their_row) {
     EXPECT_TRUE(v.has_focus);
   }
   GtkTextView v = make("abc");
+  v.editable = false;  // an editable view pastes PRIMARY on button 2
   EXPECT_FALSE(v.on_button_press(20, 20, 2));
+  EXPECT_FALSE(v.on_button_press(20, 20, 3));
   EXPECT_FALSE(v.on_button_press(kWidth + 1, 20, 1));
 }
 
@@ -281,14 +383,16 @@ TEST_F(TextViewTest, kept_rows_follow_every_input_they_were_built_from) {
   v.text = "aaaaabbbbbccccc dddd";  // same length, assigned directly
   EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 16}, {16, 4}}));
   v.x1 = 100;
-  EXPECT_EQ(rows_of(v), reference::view_rows(v));
+  EXPECT_EQ(rows_of(v), pairs(reference::view_rows(v)));
   v.wrap = false;
   EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 20}}));
   v.wrap = true;
   use_font();
-  EXPECT_EQ(rows_of(v), reference::view_rows(v));
+  EXPECT_EQ(rows_of(v), pairs(reference::view_rows(v)));
   v.padding = 20;
-  EXPECT_EQ(rows_of(v), reference::view_rows(v));
+  EXPECT_EQ(rows_of(v), pairs(reference::view_rows(v)));
+  v.scrollbar_width = 30;
+  EXPECT_EQ(rows_of(v), pairs(reference::view_rows(v)));
 }
 
 // Measuring the rest of a long line for every row through the width cache would pass its byte
@@ -310,13 +414,13 @@ TEST_F(TextViewTest, wrapping_a_long_line_leaves_the_width_cache_alone) {
   EXPECT_EQ(xf::text_width_cached(&marker, "kept"), 12);
 }
 
-// Page Down used to leave the cursor's row above the view and draw its line there.
+// Scrolling used to leave the cursor's row above the view and draw its line there.
 TEST_F(TextViewTest, the_cursor_is_drawn_only_while_its_row_is_in_view) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   v.cursor = 2;
   v.draw();
   EXPECT_EQ(box_of(target, kCursor), (Box{5, 23, 7, 36}));  // row 1, 2 pixels wide after the ring
-  v.on_key(XK_Page_Down, nullptr);
+  v.on_button_press(20, 20, 5);
   XFillRectangle(dpy, target, make_gc(kWhite), 0, 0, kWidth, kHeight);
   v.draw();
   EXPECT_EQ(box_of(target, kCursor), Box{});
@@ -382,7 +486,7 @@ TEST_F(TextViewTest, rows_clicks_and_pixels_equal_the_plain_algorithms) {
     v.cursor = int(rng() % (text.size() + 1));
     v.has_focus = rng() % 4 != 0;
     const reference::Rows rows = reference::view_rows(v);
-    ASSERT_EQ(rows_of(v), rows);
+    ASSERT_EQ(rows_of(v), pairs(rows));
     v.top_row = int(rng() % rows.size());
 
     GtkTextView expected = v;
