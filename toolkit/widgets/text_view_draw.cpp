@@ -13,17 +13,6 @@ std::uint32_t pixel_of(const WidgetCore& widget, Srgb c) {
   return xf::alloc_color_cached(widget.display, widget.screen, c.r, c.g, c.b);
 }
 
-// A flat rounded fill: the style's fill path without the card.
-void fill_pill(const WidgetCore& w, const SStyle& style, Srgb colour, int x0, int y0, int x1,
-               int y1) {
-  SStyle pill = style;
-  pill.bg_color = colour;
-  pill.bg_pixel = pixel_of(w, colour);
-  pill.valid = false;
-  pill.radius = (std::min(x1 - x0, y1 - y0) - 1) / 2;
-  xf::fill_rounded_rect(w.display, w.window, w.gc, pill, x0, y0, x1, y1);
-}
-
 }  // namespace
 
 // One band a row shown, behind the selected characters; a selected newline adds a blank's
@@ -58,10 +47,10 @@ void GtkTextView::draw_selection(const Layout& layout) {
 void GtkTextView::draw_scroll_bar(const Layout& layout) {
   const ScrollBar bar = scroll_bar_for(layout);
   if (!bar.shown) return;
-  fill_pill(*this, layout.style, trough_color, bar.x0, bar.y0, bar.x1, bar.y1);
+  fill_bar(*this, trough_color, bar.x0, bar.y0, bar.x1, bar.y1);
   const int inset = bar.x1 - bar.x0 >= 8 ? 2 : 0;
-  fill_pill(*this, layout.style, dragging_thumb_ ? thumb_drag_color : thumb_color, bar.x0 + inset,
-            bar.thumb_y0, bar.x1 - inset, bar.thumb_y1);
+  fill_bar(*this, dragging_thumb_ ? thumb_drag_color : thumb_color, bar.x0 + inset, bar.thumb_y0,
+           bar.x1 - inset, bar.thumb_y1);
 }
 
 void GtkTextView::draw() {

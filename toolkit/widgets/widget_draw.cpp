@@ -49,3 +49,18 @@ int text_padding(const SStyle& style) {
   const int base = std::min(std::max(d.base_radius, font_height(style)), 40);
   return std::max(2, static_cast<int>(std::lround(base * d.pad_scale)));
 }
+
+void fill_bar(const WidgetCore& w, Srgb colour, int x0, int y0, int x1, int y1) {
+  const int width = x1 - x0, height = y1 - y0;
+  if (width <= 0 || height <= 0) return;
+  XSetForeground(w.display, w.gc,
+                 xf::alloc_color_cached(w.display, w.screen, colour.r, colour.g, colour.b));
+  const int r = std::min(width, height) / 4;
+  for (int i = 0; i < r; ++i) {
+    const int inset = r - int(std::sqrt(double(r * r - (r - i) * (r - i))));
+    const unsigned span = unsigned(width - 2 * inset);
+    XFillRectangle(w.display, w.window, w.gc, x0 + inset, y0 + i, span, 1);
+    XFillRectangle(w.display, w.window, w.gc, x0 + inset, y1 - 1 - i, span, 1);
+  }
+  XFillRectangle(w.display, w.window, w.gc, x0, y0 + r, unsigned(width), unsigned(height - 2 * r));
+}

@@ -31,3 +31,7 @@ int text_width(const SStyle& style, const std::string& text);
 // Space kept between a widget's edge and its text: 2 in the flat look; under the rounded
 // design the padding that follows the design radius (or the font, when it is taller).
 int text_padding(const SStyle& style);
+
+// Fills the box from (x0, y0) to (x1, y1) in colour with its corners rounded by a quarter of its
+// width, row by row (arcs this small come out lumpy): a scroll bar's trough and thumb.
+void fill_bar(const WidgetCore& widget, Srgb colour, int x0, int y0, int x1, int y1);

@@ -230,18 +230,10 @@ void draw_view(GtkTextView& view) {
     const int travel = trough - length;
     const int offset =
         max_top > 0 ? int(((long long)travel * view.top_row + max_top / 2) / max_top) : 0;
-    const auto pill = [&](Srgb colour, int x0, int y0, int x1, int y1) {
-      SStyle flat = s;
-      flat.bg_color = colour;
-      flat.bg_pixel = pixel_of(view, colour);
-      flat.valid = false;
-      flat.radius = (std::min(x1 - x0, y1 - y0) - 1) / 2;
-      xf::fill_rounded_rect(view.display, view.window, view.gc, flat, x0, y0, x1, y1);
-    };
-    pill(view.trough_color, bar_x0, view.y0 + pad, bar_x1, view.y1 - pad);
+    fill_bar(view, view.trough_color, bar_x0, view.y0 + pad, bar_x1, view.y1 - pad);
     const int inset = bar_x1 - bar_x0 >= 8 ? 2 : 0;
-    pill(view.thumb_color, bar_x0 + inset, view.y0 + pad + offset, bar_x1 - inset,
-         view.y0 + pad + offset + length);
+    fill_bar(view, view.thumb_color, bar_x0 + inset, view.y0 + pad + offset, bar_x1 - inset,
+             view.y0 + pad + offset + length);
   }
   XFlush(view.display);
 }
