@@ -7,6 +7,7 @@
 
 #include "toolkit/design.h"
 #include "toolkit/widgets/text_chars.h"
+#include "toolkit/widgets/text_editing.h"
 #include "toolkit/widgets/text_measure.h"
 #include "toolkit/widgets/widget_hit.h"
 
@@ -188,17 +189,13 @@ bool GtkEntry::delete_selection() {
 // Each character that is printable and passes the digit filter goes in at the cursor, in its
 // forced case, until one does not fit whole under the maximum length.
 void GtkEntry::insert_filtered(const std::string& typed) {
-  std::string accepted;
-  for (std::size_t i = 0; i < typed.size();) {
-    const std::size_t end = xf::char_end(typed, i);
-    if (xf::printable_char(typed, i) && (!digits_only || digit(typed[i]))) {
-      const std::size_t room =
-          max_length > 0 ? std::size_t(std::max(0, max_length - int(text.size()))) : SIZE_MAX;
-      if (accepted.size() + (end - i) > room) break;
-      for (std::size_t k = i; k < end; ++k) accepted.push_back(with_case(typed[k], case_mode));
-    }
-    i = end;
-  }
+  const std::size_t room =
+      max_length > 0 ? std::size_t(std::max(0, max_length - int(text.size()))) : std::string::npos;
+  std::string accepted =
+      xf::fitting_chars(typed, room, [this](const std::string& t, std::size_t i) {
+        return xf::printable_char(t, i) && (!digits_only || digit(t[i]));
+      });
+  for (char& c : accepted) c = with_case(c, case_mode);
   text.insert(std::size_t(cursor), accepted);
   cursor += int(accepted.size());
 }

@@ -2,15 +2,12 @@
 #include <algorithm>
 
 #include "toolkit/widgets/text_chars.h"
+#include "toolkit/widgets/text_editing.h"
 #include "toolkit/widgets/text_view.h"
 
 namespace {
 
 bool is_return(KeySym keysym) { return (keysym & ~KeySym(0x80)) == XK_Return; }
-
-KeySym lower_case(KeySym keysym) {
-  return keysym >= 'A' && keysym <= 'Z' ? keysym - 'A' + 'a' : keysym;
-}
 
 // Start of the logical line holding offset: just after the newline before it, or 0.
 int line_start(const std::string& text, int offset) {
@@ -42,32 +39,28 @@ int chars_after(const std::string& text, int from, int end, int count) {
 
 // Ctrl+A, Ctrl+C (and Ctrl+Insert), Ctrl+X, Ctrl+V and Shift+Insert; false for any other key.
 bool GtkTextView::selection_key(KeySym keysym, unsigned state) {
-  const bool control = (state & ControlMask) != 0;
-  const KeySym key = lower_case(keysym);
-  const bool paste_key =
-      (control && key == 'v') || (!control && (state & ShiftMask) != 0 && keysym == XK_Insert);
-  if (control && key == 'a') {
-    anchor = 0;
-    cursor = int(text.size());
-    offer_primary();
-    return true;
+  switch (xf::edit_command(keysym, state)) {
+    case xf::EditCommand::none: return false;
+    case xf::EditCommand::select_all:
+      anchor = 0;
+      cursor = int(text.size());
+      offer_primary();
+      return true;
+    case xf::EditCommand::copy:
+      if (has_selection()) selections_.own_clipboard(*this, selected_text());
+      return true;
+    case xf::EditCommand::paste:
+      if (!editable) return false;
+      selections_.request(*this, true, [this](const std::string& pasted) { paste(pasted); });
+      return true;
+    case xf::EditCommand::cut:
+      if (!editable) return false;
+      if (!has_selection()) return true;
+      selections_.own_clipboard(*this, selected_text());
+      paste("");  // what replaces the selection
+      return true;
   }
-  if (control && (key == 'c' || keysym == XK_Insert)) {
-    if (has_selection()) selections_.own_clipboard(*this, selected_text());
-    return true;
-  }
-  const bool cut = control && key == 'x';
-  if (!editable || !(cut || paste_key)) return false;
-  if (paste_key) {
-    selections_.request(*this, true, [this](const std::string& pasted) { paste(pasted); });
-    return true;
-  }
-  if (!has_selection()) return true;
-  selections_.own_clipboard(*this, selected_text());
-  delete_selection();
-  ensure_cursor_visible();
-  if (on_change) on_change();
-  return true;
+  return false;
 }
 
 bool GtkTextView::move_cursor(KeySym keysym, unsigned state, const Layout& layout) {
@@ -90,18 +83,8 @@ bool GtkTextView::move_cursor(KeySym keysym, unsigned state, const Layout& layou
   if (extend && anchor < 0) anchor = cursor;
   switch (keysym) {
     case XK_Left:
-      if (collapse) {
-        cursor = std::min(cursor, anchor);
-      } else if (cursor > 0) {
-        cursor = int(xf::char_start_before(text, std::size_t(cursor)));
-      }
-      break;
     case XK_Right:
-      if (collapse) {
-        cursor = std::max(cursor, anchor);
-      } else if (cursor < length) {
-        cursor = int(xf::char_end(text, std::size_t(cursor)));
-      }
+      cursor = xf::step_sideways(text, cursor, anchor, collapse, keysym == XK_Left);
       break;
     case XK_Home: cursor = control ? 0 : line_start(text, cursor); break;
     case XK_End: cursor = control ? length : line_end(text, cursor); break;
@@ -141,19 +124,14 @@ bool GtkTextView::delete_selection() {
 // Inserts at the cursor the printable characters of typed (with keys_too also the newlines and
 // tabs the view accepts), until one does not fit whole under max_length.
 void GtkTextView::insert_filtered(const std::string& typed, bool keys_too) {
-  std::string accepted;
   const std::size_t room =
       max_length > 0 ? std::size_t(std::max(0, max_length - int(text.size()))) : std::string::npos;
-  for (std::size_t i = 0; i < typed.size();) {
-    const std::size_t end = xf::char_end(typed, i);
-    const bool key =
-        keys_too && ((typed[i] == '\n' && accepts_return) || (typed[i] == '\t' && accepts_tab));
-    if (key || xf::printable_char(typed, i)) {
-      if (accepted.size() + (end - i) > room) break;
-      accepted.append(typed, i, end - i);
-    }
-    i = end;
-  }
+  const std::string accepted =
+      xf::fitting_chars(typed, room, [&](const std::string& t, std::size_t i) {
+        const bool key =
+            keys_too && ((t[i] == '\n' && accepts_return) || (t[i] == '\t' && accepts_tab));
+        return key || xf::printable_char(t, i);
+      });
   text.insert(std::size_t(cursor), accepted);
   cursor += int(accepted.size());
 }
@@ -168,23 +146,13 @@ bool GtkTextView::edit(KeySym keysym, const char* typed) {
     if (!delete_selection() && full) return true;
     insert_filtered(keysym == XK_Tab ? "\t" : "\n", true);
     ensure_cursor_visible();
-  } else if (keysym == XK_BackSpace) {
-    if (!delete_selection()) {
-      if (cursor == 0) return true;
-      const int from = int(xf::char_start_before(text, std::size_t(cursor)));
-      text.erase(std::size_t(from), std::size_t(cursor - from));
-      cursor = from;
-    }
-    ensure_cursor_visible();
-  } else if (keysym == XK_Delete) {
-    if (!delete_selection()) {
-      if (cursor == int(text.size())) return true;
-      text.erase(std::size_t(cursor),
-                 xf::char_end(text, std::size_t(cursor)) - std::size_t(cursor));
-    }
+  } else if (keysym == XK_BackSpace || keysym == XK_Delete) {
+    const bool before = keysym == XK_BackSpace;
+    if (!delete_selection() && !xf::erase_char(text, cursor, before)) return true;
+    if (before) ensure_cursor_visible();
   } else {
-    const std::string typed_text = typed != nullptr ? typed : "";
-    if (typed_text.empty() || !xf::printable_char(typed_text, 0)) return false;
+    const std::string typed_text = xf::typed_text(typed);
+    if (typed_text.empty()) return false;
     delete_selection();
     insert_filtered(typed_text, false);
     ensure_cursor_visible();
