@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "archive/stop_signals.h"
-#include "framework/output_target.h"
+#include "fileio/output_target.h"
 
 extern char** environ;
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "framework/make_parents.h"
-#include "framework/output_target.h"
-#include "framework/write_all.h"
+#include "fileio/make_parents.h"
+#include "fileio/output_target.h"
+#include "fileio/write_all.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 
 struct OvOptions {
   const OvTheme* theme = nullptr;  // --theme, --theme=, or ORVANE_THEME

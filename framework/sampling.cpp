@@ -18,9 +18,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "fileio/output_target.h"
 #include "framework/csv_logger.h"
 #include "framework/options.h"
-#include "framework/output_target.h"
 #include "framework/sample_schedule.h"
 #include "framework/screenshot_window.h"
 #include "framework/stop_signal.h"

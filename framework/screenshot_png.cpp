@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileio/make_parents.h"
+#include "fileio/output_target.h"
+#include "fileio/write_all.h"
 #include "framework/checksums.h"
-#include "framework/make_parents.h"
-#include "framework/output_target.h"
-#include "framework/write_all.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The process-wide design record: whether the rounded, shaded look is on and its measures.
 #pragma once
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/srgb.h"
 
 namespace xf {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "framework/write_all.h"
+#include "fileio/write_all.h"
 
 bool write_stream(std::FILE* stream, std::string_view text, std::string& reason) {
   // Straight to the descriptor, so that the error told is this write's, not one the stream kept.

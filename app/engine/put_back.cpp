@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/write_all.h"
+#include "fileio/write_all.h"
 
 std::string put_back(int from, const struct stat& st, int dir_fd, const std::string& name) {
   int to = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/base/fmt.h"
-#include "framework/write_all.h"
+#include "fileio/write_all.h"
 
 namespace {
 

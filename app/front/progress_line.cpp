@@ -8,7 +8,7 @@
 #include "app/base/fmt.h"
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
-#include "framework/write_all.h"
+#include "fileio/write_all.h"
 
 namespace {
 

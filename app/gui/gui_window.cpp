@@ -10,7 +10,7 @@
 #include "app/gui/gui_state.h"
 #include "framework/options.h"
 #include "framework/sampling.h"
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/cache.h"
 
 namespace {

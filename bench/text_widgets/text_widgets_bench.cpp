@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "tests/toolkit/widgets/widget_reference.h"
+#include "tests/kit/widget_reference.h"
 #include "toolkit/cache.h"
 #include "toolkit/style.h"
 #include "toolkit/widgets/entry.h"

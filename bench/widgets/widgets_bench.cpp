@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/card_cache.h"
 #include "toolkit/design.h"

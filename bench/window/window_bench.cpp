@@ -24,7 +24,7 @@
 #include "framework/options.h"
 #include "report_tree.h"
 #include "sent_input.h"
-#include "tests/winx11/xvfb.h"
+#include "tests/kit/xvfb.h"
 #include "top_window.h"
 
 const OvTheme* g_theme = nullptr;

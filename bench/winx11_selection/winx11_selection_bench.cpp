@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/winx11/xvfb.h"
+#include "tests/kit/xvfb.h"
 #include "winx11/x11_win32.h"
 
 extern char** environ;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "tests/archive/archive_fixture.h"
-#include "tests/support/planted.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/archive_fixture.h"
+#include "tests/kit/planted.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "archive/locate_run.h"
-#include "tests/archive/archive_fixture.h"
-#include "tests/support/planted.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/archive_fixture.h"
+#include "tests/kit/planted.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "archive/locate_run.h"
-#include "tests/archive/archive_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/archive_fixture.h"
+#include "tests/kit/temp_dir.h"
 
 using namespace zolvowrap;
 

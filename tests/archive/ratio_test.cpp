@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "tests/archive/archive_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/archive_fixture.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

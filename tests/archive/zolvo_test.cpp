@@ -9,11 +9,11 @@
 #include <fstream>
 #include <random>
 
-#include "tests/archive/archive_fixture.h"
-#include "tests/support/file_mode.h"
-#include "tests/support/planted.h"
-#include "tests/support/running_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/archive_fixture.h"
+#include "tests/kit/file_mode.h"
+#include "tests/kit/planted.h"
+#include "tests/kit/running_program.h"
+#include "tests/kit/temp_dir.h"
 #include "tools/zolvo/container.h"
 #include "tools/zolvo/reader.h"
 #include "tools/zolvo/reed_solomon.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/file_mode.h"
-#include "tests/support/planted.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/file_mode.h"
+#include "tests/kit/planted.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/planted.h"
-#include "tests/support/private_mounts.h"
-#include "tests/support/run_outputs.h"
-#include "tests/support/run_program.h"
-#include "tests/support/running_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/planted.h"
+#include "tests/kit/private_mounts.h"
+#include "tests/kit/run_outputs.h"
+#include "tests/kit/run_program.h"
+#include "tests/kit/running_program.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/file_mode.h"
-#include "tests/support/planted.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/file_mode.h"
+#include "tests/kit/planted.h"
+#include "tests/kit/run_program.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void expect_decodes_to(const std::string& path, int width, int height,
                        const std::vector<uint8_t>& rgb) {
   const std::string raw = path + ".rgb";
   ProgramRun run =
-      run_program({"python3", TWINSIFT_SOURCE_DIR "/tests/framework/png_decode.py", path, raw});
+      run_program({"python3", TWINSIFT_SOURCE_DIR "/tests/kit/png_decode.py", path, raw});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::to_string(width) + "x" + std::to_string(height) + "\n");
   EXPECT_TRUE(as_bytes(read_file(raw)) == rgb) << "decoded pixels differ";

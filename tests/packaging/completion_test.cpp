@@ -5,9 +5,9 @@
 #include <set>
 #include <sstream>
 
+#include "tests/kit/run_program.h"
+#include "tests/kit/temp_dir.h"
 #include "tests/packaging/usage_options.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 

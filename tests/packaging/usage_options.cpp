@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "tests/support/run_program.h"
+#include "tests/kit/run_program.h"
 
 std::set<std::string> options_named_in(const std::string& text) {
   static const std::regex option("--[a-z][a-z-]*");

@@ -4,12 +4,12 @@
 
 #include <climits>
 
-#include "tests/support/run_program.h"
-#include "tests/toolkit/display_fixture.h"
+#include "tests/kit/display_fixture.h"
+#include "tests/kit/run_program.h"
 
 namespace {
 
-using CacheTest = ToolkitDisplayTest;
+using CacheTest = ToolkitTest;
 
 // A font record the windowing layer does not know, which it measures as count x width; changing
 // the width afterwards shows whether a width came from the cache.
@@ -20,7 +20,7 @@ XFontStruct fake_font(Font fid, int width) {
   return font;
 }
 
-TEST_F(CacheTest, font_cache_keeps_one_font_per_name_while_caching_is_on) {
+TEST_F(CacheTest, FontCacheKeepsOneFontPerNameWhileCachingIsOn) {
   XFontStruct* fixed = xf::load_font_cached(dpy, "fixed");
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(xf::load_font_cached(dpy, "fixed"), fixed);
@@ -35,7 +35,7 @@ TEST_F(CacheTest, font_cache_keeps_one_font_per_name_while_caching_is_on) {
   EXPECT_EQ(xf::font_cache().count({dpy, ""}), 0u);
 }
 
-TEST_F(CacheTest, font_cache_switched_off_loads_every_time_and_stores_nothing) {
+TEST_F(CacheTest, FontCacheSwitchedOffLoadsEveryTimeAndStoresNothing) {
   xf::no_cache() = 1;
   XFontStruct* first = xf::load_font_cached(dpy, "fixed");
   XFontStruct* second = xf::load_font_cached(dpy, "fixed");
@@ -45,7 +45,7 @@ TEST_F(CacheTest, font_cache_switched_off_loads_every_time_and_stores_nothing) {
   EXPECT_TRUE(xf::font_cache().empty());
 }
 
-TEST_F(CacheTest, closing_the_display_forgets_its_fonts) {
+TEST_F(CacheTest, ClosingTheDisplayForgetsItsFonts) {
   XFontStruct* before = xf::load_font_cached(dpy, "fixed");
   ASSERT_NE(before, nullptr);
   const Font old_fid = before->fid;
@@ -59,7 +59,7 @@ TEST_F(CacheTest, closing_the_display_forgets_its_fonts) {
   EXPECT_GT(XTextWidth(after, "M", 1), 0);
 }
 
-TEST_F(CacheTest, widths_are_kept_per_font_id_and_text) {
+TEST_F(CacheTest, WidthsAreKeptPerFontIdAndText) {
   XFontStruct narrow = fake_font(0x7FFFFF00, 2), wide = fake_font(0x7FFFFF01, 3);
   EXPECT_EQ(xf::text_width_cached(&narrow, "same"), 8);
   EXPECT_EQ(xf::text_width_cached(&wide, "same"), 12) << "another font id, another entry";
@@ -73,20 +73,20 @@ TEST_F(CacheTest, widths_are_kept_per_font_id_and_text) {
   EXPECT_EQ(xf::text_width_cached(&narrow, "same"), 40) << "switched off, every width is measured";
 }
 
-TEST_F(CacheTest, null_font_counts_eight_pixels_a_byte) {
+TEST_F(CacheTest, NullFontCountsEightPixelsAByte) {
   EXPECT_EQ(xf::text_width_cached(nullptr, ""), 0);
   EXPECT_EQ(xf::text_width_cached(nullptr, "abc"), 24);
   EXPECT_EQ(xf::text_width_cached(nullptr, "\xC3\xA9"), 16) << "bytes, not characters";
 }
 
-TEST_F(CacheTest, widths_past_the_int_range_saturate) {
+TEST_F(CacheTest, WidthsPastTheIntRangeSaturate) {
   const std::string quarter_gib(std::size_t(1) << 28, 'x');  // 8 pixels a byte make 2^31
   EXPECT_EQ(xf::text_width_cached(nullptr, quarter_gib), INT_MAX);
   XFontStruct font = fake_font(0x7FFFFF02, 1000);
   EXPECT_EQ(xf::text_width_cached(&font, std::string(3000000, 'x')), INT_MAX);
 }
 
-TEST_F(CacheTest, widths_of_a_real_font_match_the_layer_across_a_reopened_display) {
+TEST_F(CacheTest, WidthsOfARealFontMatchTheLayerAcrossAReopenedDisplay) {
   XFontStruct* font = xf::load_font_cached(dpy, "fixed");
   ASSERT_NE(font, nullptr);
   const int width = xf::text_width_cached(font, "Scan");
@@ -101,7 +101,7 @@ TEST_F(CacheTest, widths_of_a_real_font_match_the_layer_across_a_reopened_displa
   EXPECT_EQ(xf::text_width_cached(font, "Scan"), XTextWidth(font, "Scan", 4));
 }
 
-TEST_F(CacheTest, colour_channels_are_masked_and_survive_a_reopened_display) {
+TEST_F(CacheTest, ColourChannelsAreMaskedAndSurviveAReopenedDisplay) {
   struct Case {
     int r, g, b;
     std::uint32_t pixel;
@@ -123,7 +123,7 @@ TEST_F(CacheTest, colour_channels_are_masked_and_survive_a_reopened_display) {
 }
 
 // The switch is decided by the first cache operation and never read again.
-TEST(CacheSwitch, read_once_at_first_use) {
+TEST(CacheSwitch, ReadOnceAtFirstUse) {
   struct Case {
     std::optional<std::string> at_start;  // ORVANE_NO_CACHE as the process starts
     std::optional<std::string> before_first_use;
@@ -149,7 +149,7 @@ TEST(CacheSwitch, read_once_at_first_use) {
 }
 
 // Both bounds empty the whole cache before storing the new width; a fresh process starts empty.
-TEST(WidthCacheBounds, cleared_just_past_8192_entries_and_at_8_mib_of_keys) {
+TEST(WidthCacheBounds, ClearedJustPast8192EntriesAndAt8MibOfKeys) {
   struct Case {
     const char* which;
     const char* expected;

@@ -31,7 +31,7 @@ class CardCacheTest : public ::testing::Test {
   int saved_no_cache_ = -1;
 };
 
-TEST_F(CardCacheTest, identical_specs_render_once) {
+TEST_F(CardCacheTest, IdenticalSpecsRenderOnce) {
   const xf::CachedCard* first = xf::cached_card(small(1));
   const xf::CachedCard* again = xf::cached_card(small(1));
   EXPECT_EQ(first, again);
@@ -41,7 +41,7 @@ TEST_F(CardCacheTest, identical_specs_render_once) {
   EXPECT_EQ(xf::card_cache().pixel_bytes, 7u * 7 * 4);
 }
 
-TEST_F(CardCacheTest, more_than_1024_entries_empty_it_before_the_next_insertion) {
+TEST_F(CardCacheTest, MoreThan1024EntriesEmptyItBeforeTheNextInsertion) {
   for (int no_cache : {0, 1}) {  // ORVANE_NO_CACHE leaves the card cache alone
     SCOPED_TRACE(no_cache);
     xf::card_cache() = xf::CardCache{};
@@ -56,7 +56,7 @@ TEST_F(CardCacheTest, more_than_1024_entries_empty_it_before_the_next_insertion)
   }
 }
 
-TEST_F(CardCacheTest, pixels_beyond_the_byte_budget_empty_it_before_the_next_insertion) {
+TEST_F(CardCacheTest, PixelsBeyondTheByteBudgetEmptyItBeforeTheNextInsertion) {
   xf::CardSpec big;
   big.w = big.h = 1996;  // 2000 x 2000 words: 16 000 000 bytes, four fit in 64 MiB
   const std::size_t bytes = 2000u * 2000 * 4;
@@ -74,7 +74,7 @@ TEST_F(CardCacheTest, pixels_beyond_the_byte_budget_empty_it_before_the_next_ins
   EXPECT_EQ(xf::card_cache().pixel_bytes, bytes);
 }
 
-TEST_F(CardCacheTest, a_shadowed_card_keeps_its_visible_box_and_solid_middle) {
+TEST_F(CardCacheTest, AShadowedCardKeepsItsVisibleBoxAndSolidMiddle) {
   // Shadow offset 6 and blur 16: it reaches 7 pixels sideways, 1 above and 13 below the card,
   // inside a pad of 24.
   xf::CardSpec s;
@@ -108,14 +108,14 @@ TEST_F(CardCacheTest, a_shadowed_card_keeps_its_visible_box_and_solid_middle) {
   EXPECT_GT(card->solid_y1 - card->solid_y0, 34 / 2);
 }
 
-TEST_F(CardCacheTest, declined_cards_are_not_cached) {
+TEST_F(CardCacheTest, DeclinedCardsAreNotCached) {
   xf::CardSpec huge;
   huge.w = huge.h = 30000;
   EXPECT_EQ(xf::cached_card(huge), nullptr);
   EXPECT_TRUE(xf::card_cache().entries.empty());
 }
 
-TEST_F(CardCacheTest, opacities_that_draw_the_same_make_one_key) {
+TEST_F(CardCacheTest, OpacitiesThatDrawTheSameMakeOneKey) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
@@ -138,7 +138,7 @@ TEST_F(CardCacheTest, opacities_that_draw_the_same_make_one_key) {
   }
 }
 
-TEST_F(CardCacheTest, every_field_tells_keys_apart) {
+TEST_F(CardCacheTest, EveryFieldTellsKeysApart) {
   const xf::CardKey base = xf::card_key(small(1));
   std::vector<xf::CardSpec> changed(10, small(1));
   changed[0].w = 4;

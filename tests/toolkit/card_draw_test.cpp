@@ -7,15 +7,17 @@
 #include <climits>
 #include <cmath>
 
-#include "tests/toolkit/card_reference.h"
-#include "tests/toolkit/pixel_fixture.h"
+#include "tests/kit/card_reference.h"
+#include "tests/kit/display_fixture.h"
+#include "toolkit/card_cache.h"
+#include "toolkit/design.h"
 #include "winx11/x11_internal.h"
 
 namespace {
 
 const Srgb kTop{90, 140, 200}, kBottom{60, 100, 170}, kBorder{20, 30, 60};
 
-class CardDrawTest : public ToolkitPixelTest {
+class CardDrawTest : public ToolkitTest {
  protected:
   // The spec draw_card builds from the design record for a w x h rectangle.
   xf::CardSpec spec_for(int w, int h, int radius, double shadow_scale) {
@@ -41,7 +43,7 @@ class CardDrawTest : public ToolkitPixelTest {
   }
 };
 
-TEST_F(CardDrawTest, card_is_blended_over_white_with_its_shadow_below) {
+TEST_F(CardDrawTest, CardIsBlendedOverWhiteWithItsShadowBelow) {
   Pixmap p = canvas(200, 120);
   ASSERT_TRUE(draw(p, 50, 30, 180, 64, 8, 1.0));
   const xf::CardSpec s = spec_for(130, 34, 8, 1.0);
@@ -56,7 +58,7 @@ TEST_F(CardDrawTest, card_is_blended_over_white_with_its_shadow_below) {
                                    std::uint32_t(std::lround(200 - 30 * t)));
 }
 
-TEST_F(CardDrawTest, cards_are_clipped_to_the_drawable) {
+TEST_F(CardDrawTest, CardsAreClippedToTheDrawable) {
   struct Case {
     const char* name;
     int x0, y0, x1, y1;
@@ -74,7 +76,7 @@ TEST_F(CardDrawTest, cards_are_clipped_to_the_drawable) {
   }
 }
 
-TEST_F(CardDrawTest, card_off_the_drawable_is_cached_and_draws_nothing) {
+TEST_F(CardDrawTest, CardOffTheDrawableIsCachedAndDrawsNothing) {
   Pixmap p = canvas(40, 40);
   EXPECT_TRUE(draw(p, 500, 500, 560, 530, 8, 1.0));
   EXPECT_TRUE(draw(p, INT_MAX - 10, 0, INT_MAX, 20, 4, 1.0));  // x0 - pad + width in 64 bits
@@ -82,7 +84,7 @@ TEST_F(CardDrawTest, card_off_the_drawable_is_cached_and_draws_nothing) {
   EXPECT_EQ(words(p, 40, 40), std::vector<std::uint32_t>(40 * 40, kWhite));
 }
 
-TEST_F(CardDrawTest, small_degenerate_or_oversized_rectangles_are_declined) {
+TEST_F(CardDrawTest, SmallDegenerateOrOversizedRectanglesAreDeclined) {
   struct Case {
     const char* name;
     int x0, y0, x1, y1;
@@ -100,7 +102,7 @@ TEST_F(CardDrawTest, small_degenerate_or_oversized_rectangles_are_declined) {
   EXPECT_TRUE(xf::card_cache().entries.empty());
 }
 
-TEST_F(CardDrawTest, a_display_that_is_not_true_colour_draws_nothing) {
+TEST_F(CardDrawTest, ADisplayThatIsNotTrueColourDrawsNothing) {
   Pixmap p = canvas(50, 50);
   dpy->visual.c_class = 3;  // PseudoColor
   EXPECT_FALSE(draw(p, 5, 5, 45, 35, 8, 1.0));
@@ -108,12 +110,12 @@ TEST_F(CardDrawTest, a_display_that_is_not_true_colour_draws_nothing) {
   EXPECT_EQ(words(p, 50, 50), std::vector<std::uint32_t>(50 * 50, kWhite));
 }
 
-TEST_F(CardDrawTest, unknown_drawable_is_declined_after_the_lookup) {
+TEST_F(CardDrawTest, UnknownDrawableIsDeclinedAfterTheLookup) {
   EXPECT_FALSE(draw(999, 5, 5, 45, 35, 8, 1.0));
   EXPECT_EQ(xf::card_cache().entries.size(), 1u);
 }
 
-TEST_F(CardDrawTest, radius_and_shadow_come_from_the_call_and_the_design) {
+TEST_F(CardDrawTest, RadiusAndShadowComeFromTheCallAndTheDesign) {
   xf::Design& d = xf::design_ref();
   d.card_border = 2;
   d.shadow_dy = 3;
@@ -126,7 +128,7 @@ TEST_F(CardDrawTest, radius_and_shadow_come_from_the_call_and_the_design) {
   EXPECT_EQ(words(p, 100, 60), card_reference::composed(s, 10 - pad, 10 - pad, 100, 60, kWhite));
 }
 
-TEST_F(CardDrawTest, each_pixel_blends_with_the_pixel_under_it) {
+TEST_F(CardDrawTest, EachPixelBlendsWithThePixelUnderIt) {
   // A patterned canvas, drawn on twice: the second draw comes from the cache and blends over
   // the first.
   const int width = 150, height = 80;

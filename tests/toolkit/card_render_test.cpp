@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/toolkit/card_reference.h"
+#include "tests/kit/card_reference.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ Image opaque(const CardSpec& s) {
   return im;
 }
 
-TEST(CardRender, image_is_the_card_inside_its_pad) {
+TEST(CardRender, ImageIsTheCardInsideItsPad) {
   struct Case {
     CardSpec spec;
     int width, height;
@@ -69,7 +69,7 @@ TEST(CardRender, image_is_the_card_inside_its_pad) {
   }
 }
 
-TEST(CardRender, every_pixel_follows_the_distance_rules) {
+TEST(CardRender, EveryPixelFollowsTheDistanceRules) {
   CardSpec odd = shadowed(41, 31, 9);
   odd.border_width = 3;
   CardSpec flat_top = plain(7, 1, 3);  // one row: no gradient, radius cut to 0
@@ -94,7 +94,7 @@ TEST(CardRender, every_pixel_follows_the_distance_rules) {
   }
 }
 
-TEST(CardRender, margins_are_transparent_and_the_interior_opaque_at_the_row_colour) {
+TEST(CardRender, MarginsAreTransparentAndTheInteriorOpaqueAtTheRowColour) {
   const CardSpec s = shadowed(40, 30, 8);
   Image im = rgba(s);
   for (int i = 0; i < im.width; ++i) {
@@ -111,7 +111,7 @@ TEST(CardRender, margins_are_transparent_and_the_interior_opaque_at_the_row_colo
   }
 }
 
-TEST(CardRender, outline_band_meets_the_border_colour_halfway_on_the_edge_pixel) {
+TEST(CardRender, OutlineBandMeetsTheBorderColourHalfwayOnTheEdgePixel) {
   // The top edge pixel's centre lies 0.5 inside: k = (d + 1) / 1 = 0.5 with a band of 1.
   CardSpec s = plain(40, 30, 8);
   s.top = s.bottom = {200, 100, 50};
@@ -122,7 +122,7 @@ TEST(CardRender, outline_band_meets_the_border_colour_halfway_on_the_edge_pixel)
   EXPECT_EQ(im.at(2 + 20, 2 + 1), 0xFFC86432u);   // one row in: the fill
 }
 
-TEST(CardRender, cards_are_mirror_symmetric) {
+TEST(CardRender, CardsAreMirrorSymmetric) {
   CardSpec even = shadowed(40, 30, 8), odd = shadowed(41, 31, 7);
   CardSpec level = plain(41, 31, 7);
   level.bottom = level.top;
@@ -138,7 +138,7 @@ TEST(CardRender, cards_are_mirror_symmetric) {
       ASSERT_EQ(im.at(i, j), im.at(i, im.height - 1 - j)) << i << "," << j;
 }
 
-TEST(CardRender, shadow_lies_below_the_card) {
+TEST(CardRender, ShadowLiesBelowTheCard) {
   Image im = rgba(shadowed(40, 30, 8));
   const int mid = 24 + 20;
   EXPECT_EQ(im.at(mid, 24 - 3), 0u);                  // above: nothing
@@ -146,14 +146,14 @@ TEST(CardRender, shadow_lies_below_the_card) {
   EXPECT_EQ(im.at(mid, 24 + 30 + 4) & 0xFFFFFF, 0u);  // and black
 }
 
-TEST(CardRender, radius_beyond_half_the_smaller_side_is_cut) {
+TEST(CardRender, RadiusBeyondHalfTheSmallerSideIsCut) {
   Image disc = rgba(plain(20, 20, 10)), cut = rgba(plain(20, 20, 500));
   EXPECT_EQ(disc.px, cut.px);
   EXPECT_EQ(disc.at(2, 2), 0u);  // the corner pixel is outside the disc
   EXPECT_EQ(rgba(plain(20, 20, 0)).at(2, 2) >> 24, 255u);
 }
 
-TEST(CardRender, out_of_range_measures_count_as_their_limits) {
+TEST(CardRender, OutOfRangeMeasuresCountAsTheirLimits) {
   struct Case {
     const char* name;
     CardSpec given, same_as;
@@ -186,7 +186,7 @@ TEST(CardRender, out_of_range_measures_count_as_their_limits) {
   EXPECT_EQ(rgba(neg_blur).width, 30 + 2 * (6 + 2));
 }
 
-TEST(CardRender, channels_outside_0_255_are_clamped_when_packed) {
+TEST(CardRender, ChannelsOutside0255AreClampedWhenPacked) {
   CardSpec s = plain(30, 20, 4);
   s.top = s.bottom = {300, -20, 1000};
   s.border = {-500, 999, 128};
@@ -199,7 +199,7 @@ TEST(CardRender, channels_outside_0_255_are_clamped_when_packed) {
   EXPECT_EQ(a.at(2 + 15, 2), 0xFF00FFFFu);
 }
 
-TEST(CardRender, oversized_or_overflowing_cards_are_declined) {
+TEST(CardRender, OversizedOrOverflowingCardsAreDeclined) {
   struct Case {
     const char* name;
     CardSpec spec;

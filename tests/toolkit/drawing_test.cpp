@@ -8,8 +8,9 @@
 #include <cmath>
 #include <functional>
 
-#include "tests/toolkit/card_reference.h"
-#include "tests/toolkit/pixel_fixture.h"
+#include "tests/kit/card_reference.h"
+#include "tests/kit/display_fixture.h"
+#include "toolkit/design.h"
 #include "winx11/x11_internal.h"
 
 namespace {
@@ -56,7 +57,7 @@ xf::CardSpec card(int w, int h, int radius, Srgb top, Srgb bottom, Srgb border, 
   return s;
 }
 
-class DrawingTest : public ToolkitPixelTest {
+class DrawingTest : public ToolkitTest {
  protected:
   static constexpr int kW = 200, kH = 100;
 
@@ -115,7 +116,7 @@ class DrawingTest : public ToolkitPixelTest {
   }
 };
 
-TEST_F(DrawingTest, flat_fill_and_outline_are_their_xlib_requests) {
+TEST_F(DrawingTest, FlatFillAndOutlineAreTheirXlibRequests) {
   struct Case {
     const char* name;
     int x0, y0, x1, y1, radius, line_width;
@@ -135,7 +136,7 @@ TEST_F(DrawingTest, flat_fill_and_outline_are_their_xlib_requests) {
   }
 }
 
-TEST_F(DrawingTest, flat_button_has_pie_corners_and_its_outline_covers_the_far_edges) {
+TEST_F(DrawingTest, FlatButtonHasPieCornersAndItsOutlineCoversTheFarEdges) {
   Pixmap p = canvas(kW, kH);
   GC gc = make_gc();
   xf::draw_polished_control(dpy, p, gc, style_of(6, 1), 20, 30, 150, 64);
@@ -147,7 +148,7 @@ TEST_F(DrawingTest, flat_button_has_pie_corners_and_its_outline_covers_the_far_e
   EXPECT_EQ(pixel(p, 151, 47), kWhite);
 }
 
-TEST_F(DrawingTest, corners_that_do_not_fit_make_a_plain_square_and_a_plain_outline) {
+TEST_F(DrawingTest, CornersThatDoNotFitMakeAPlainSquareAndAPlainOutline) {
   // 10 x 10 with radius 6: two corners need 12 pixels, so the fill is the square and the outline
   // its rectangle, nothing outside the 11 x 11 box.
   Pixmap p = canvas(14, 14);
@@ -165,7 +166,7 @@ TEST_F(DrawingTest, corners_that_do_not_fit_make_a_plain_square_and_a_plain_outl
   EXPECT_EQ(looks(p, 14, 14), outlined);
 }
 
-TEST_F(DrawingTest, reversed_rectangles_draw_nothing_flat) {
+TEST_F(DrawingTest, ReversedRectanglesDrawNothingFlat) {
   Pixmap p = canvas(40, 40);
   GC gc = make_gc();
   XSetForeground(dpy, gc, pixel_of(kFill));
@@ -178,7 +179,7 @@ TEST_F(DrawingTest, reversed_rectangles_draw_nothing_flat) {
   EXPECT_EQ(words(p, 40, 40), std::vector<std::uint32_t>(40 * 40, kWhite));
 }
 
-TEST_F(DrawingTest, rectangles_wider_than_int_fall_back_to_the_flat_look_without_wrapping) {
+TEST_F(DrawingTest, RectanglesWiderThanIntFallBackToTheFlatLookWithoutWrapping) {
   design_on();
   Pixmap p = canvas(40, 40);
   GC gc = make_gc();
@@ -194,7 +195,7 @@ TEST_F(DrawingTest, rectangles_wider_than_int_fall_back_to_the_flat_look_without
   EXPECT_EQ(looks(p, 40, 40), expected);
 }
 
-TEST_F(DrawingTest, card_fill_is_recorded_and_carries_its_own_outline) {
+TEST_F(DrawingTest, CardFillIsRecordedAndCarriesItsOwnOutline) {
   design_on();
   Pixmap p = canvas(kW, kH);
   GC gc = make_gc();
@@ -217,7 +218,7 @@ TEST_F(DrawingTest, card_fill_is_recorded_and_carries_its_own_outline) {
   EXPECT_EQ(pixel(p, 85, 30), pixel_of(kBorder));
 }
 
-TEST_F(DrawingTest, an_outline_goes_on_top_of_the_card_when_thick_or_for_another_rectangle) {
+TEST_F(DrawingTest, AnOutlineGoesOnTopOfTheCardWhenThickOrForAnotherRectangle) {
   design_on();
   struct Case {
     const char* name;
@@ -236,7 +237,7 @@ TEST_F(DrawingTest, an_outline_goes_on_top_of_the_card_when_thick_or_for_another
   }
 }
 
-TEST_F(DrawingTest, polished_control_under_the_design_is_a_card_without_an_extra_outline) {
+TEST_F(DrawingTest, PolishedControlUnderTheDesignIsACardWithoutAnExtraOutline) {
   design_on();
   Pixmap p = canvas(kW, kH);
   GC gc = make_gc();
@@ -248,7 +249,7 @@ TEST_F(DrawingTest, polished_control_under_the_design_is_a_card_without_an_extra
   EXPECT_NE(pixel(p, 85, 30), pixel_of(kBorder));  // not even with a thick line
 }
 
-TEST_F(DrawingTest, an_invalid_style_or_rounding_switched_off_draws_flat_under_the_design) {
+TEST_F(DrawingTest, AnInvalidStyleOrRoundingSwitchedOffDrawsFlatUnderTheDesign) {
   design_on();
   SStyle invalid = style_of(6, 1);
   invalid.valid = false;
@@ -268,7 +269,7 @@ TEST_F(DrawingTest, an_invalid_style_or_rounding_switched_off_draws_flat_under_t
   }
 }
 
-TEST_F(DrawingTest, shells_are_cards_under_the_design_and_plain_fills_otherwise) {
+TEST_F(DrawingTest, ShellsAreCardsUnderTheDesignAndPlainFillsOtherwise) {
   const Srgb white{255, 255, 255};
   SStyle invalid = style_of(6, 1);
   invalid.valid = false;
@@ -311,7 +312,7 @@ TEST_F(DrawingTest, shells_are_cards_under_the_design_and_plain_fills_otherwise)
   }
 }
 
-TEST_F(DrawingTest, rounded_hit_test_cuts_the_corners_only_under_the_design) {
+TEST_F(DrawingTest, RoundedHitTestCutsTheCornersOnlyUnderTheDesign) {
   struct Case {
     const char* name;
     int x, y;
@@ -343,7 +344,7 @@ TEST_F(DrawingTest, rounded_hit_test_cuts_the_corners_only_under_the_design) {
   EXPECT_TRUE(xf::rounded_contains(0, 0, INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX));
 }
 
-TEST_F(DrawingTest, fit_text_shortens_by_bytes_and_adds_an_ellipsis_when_it_fits) {
+TEST_F(DrawingTest, FitTextShortensByBytesAndAddsAnEllipsisWhenItFits) {
   const SStyle no_font = style_of(6, 1);  // 8 pixels a byte
   struct Case {
     int width;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/run_program.h"
+#include "tests/kit/run_program.h"
 #include "toolkit/render_mode.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The retained scene in each render mode on a headless window: arming, capturing, presenting
 // whole or clipped, and every reason to decline so that the window redraws.
-#include "tests/toolkit/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "toolkit/cache.h"
 
 namespace {
@@ -8,17 +8,17 @@ namespace {
 constexpr int kWidth = 40, kHeight = 30;
 constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
 
-class RetainedSceneTest : public ToolkitDisplayTest {
+class RetainedSceneTest : public ToolkitTest {
  protected:
   void SetUp() override {
-    ToolkitDisplayTest::SetUp();
+    ToolkitTest::SetUp();
     xf::render_mode_state() = xf::RenderMode::retained;
     xf::retained_scene() = {};
     window = make_window();
   }
   void TearDown() override {
     xf::render_mode_state() = xf::RenderMode::retained;
-    ToolkitDisplayTest::TearDown();
+    ToolkitTest::TearDown();
   }
 
   Window make_window() {
@@ -47,7 +47,7 @@ class RetainedSceneTest : public ToolkitDisplayTest {
   Window window = 0;
 };
 
-TEST_F(RetainedSceneTest, retained_mode_answers_later_exposes_with_the_whole_scene) {
+TEST_F(RetainedSceneTest, RetainedModeAnswersLaterExposesWithTheWholeScene) {
   for (xf::RenderMode mode : {xf::RenderMode::retained, xf::RenderMode{7}}) {
     xf::render_mode_state() = mode;
     xf::retained_scene() = {};
@@ -72,7 +72,7 @@ TEST_F(RetainedSceneTest, retained_mode_answers_later_exposes_with_the_whole_sce
   }
 }
 
-TEST_F(RetainedSceneTest, dirty_mode_copies_back_only_the_clipped_rectangle) {
+TEST_F(RetainedSceneTest, DirtyModeCopiesBackOnlyTheClippedRectangle) {
   xf::render_mode_state() = xf::RenderMode::dirty;
   first_redraw(kRed);
   fill(kBlue);
@@ -90,7 +90,7 @@ TEST_F(RetainedSceneTest, dirty_mode_copies_back_only_the_clipped_rectangle) {
   EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), kRed) << "an empty rectangle restores everything";
 }
 
-TEST_F(RetainedSceneTest, immediate_mode_never_captures_nor_presents) {
+TEST_F(RetainedSceneTest, ImmediateModeNeverCapturesNorPresents) {
   xf::render_mode_state() = xf::RenderMode::immediate;
   EXPECT_FALSE(xf::retained_present(dpy, window, 0, 0, kWidth, kHeight));
   fill(kRed);
@@ -104,7 +104,7 @@ TEST_F(RetainedSceneTest, immediate_mode_never_captures_nor_presents) {
   EXPECT_FALSE(xf::retained_present(dpy, window, 0, 0, kWidth, kHeight)) << "a valid scene too";
 }
 
-TEST_F(RetainedSceneTest, resize_invalidates_until_a_capture_at_the_new_size) {
+TEST_F(RetainedSceneTest, ResizeInvalidatesUntilACaptureAtTheNewSize) {
   first_redraw(kRed);
   const Pixmap old_pixmap = xf::retained_scene().pixmap;
   XResizeWindow(dpy, window, 60, 50);
@@ -123,7 +123,7 @@ TEST_F(RetainedSceneTest, resize_invalidates_until_a_capture_at_the_new_size) {
   EXPECT_EQ(pixel(59, 49), kRed);
 }
 
-TEST_F(RetainedSceneTest, another_or_hidden_window_is_not_served) {
+TEST_F(RetainedSceneTest, AnotherOrHiddenWindowIsNotServed) {
   first_redraw(kRed);
   const Window other = make_window();
   EXPECT_FALSE(xf::retained_present(dpy, other, 0, 0, kWidth, kHeight));
@@ -137,7 +137,7 @@ TEST_F(RetainedSceneTest, another_or_hidden_window_is_not_served) {
   EXPECT_EQ(xf::retained_scene().window, other) << "a window that is not viewable is not captured";
 }
 
-TEST_F(RetainedSceneTest, a_failed_copy_leaves_the_scene_invalid) {
+TEST_F(RetainedSceneTest, AFailedCopyLeavesTheSceneInvalid) {
   first_redraw(kRed);
   XFreePixmap(dpy, xf::retained_scene().pixmap);  // the pixmap keeps its id but loses its pixels
   fill(kBlue);
@@ -150,7 +150,7 @@ TEST_F(RetainedSceneTest, a_failed_copy_leaves_the_scene_invalid) {
   EXPECT_FALSE(xf::retained_present(dpy, window, 0, 0, kWidth, kHeight));
 }
 
-TEST_F(RetainedSceneTest, closing_the_display_empties_the_scene) {
+TEST_F(RetainedSceneTest, ClosingTheDisplayEmptiesTheScene) {
   first_redraw(kRed);
   const Window old_window = window;
   const Pixmap old_pixmap = xf::retained_scene().pixmap;

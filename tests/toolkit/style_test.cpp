@@ -1,7 +1,7 @@
 // Adding styles (pixels, colours, font fallbacks) and resolving them by name.
 #include "toolkit/style.h"
 
-#include "tests/toolkit/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "toolkit/cache.h"
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kUiFont = "-misc-fixed-medium-r-normal--13-*";
 constexpr const char* kTooLarge = "-misc-fixed-medium-r-normal--2000-*";  // no font is made
 
-using StyleTest = ToolkitDisplayTest;
+using StyleTest = ToolkitTest;
 
 SStyle_Manager manager_on(Display* dpy) {
   SStyle_Manager styles;
@@ -17,7 +17,7 @@ SStyle_Manager manager_on(Display* dpy) {
   return styles;
 }
 
-TEST_F(StyleTest, added_style_carries_masked_pixels_its_colours_and_the_cached_font) {
+TEST_F(StyleTest, AddedStyleCarriesMaskedPixelsItsColoursAndTheCachedFont) {
   SStyle_Manager styles = manager_on(dpy);
   styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {-1, 256, 300}, {20, 20, 20}, 6,
                       1, kUiFont);
@@ -38,7 +38,7 @@ TEST_F(StyleTest, added_style_carries_masked_pixels_its_colours_and_the_cached_f
   EXPECT_EQ(s.font, xf::font_cache().at({dpy, kUiFont}));
 }
 
-TEST_F(StyleTest, font_falls_back_to_fixed_then_helvetica_then_reports_and_adds_nothing) {
+TEST_F(StyleTest, FontFallsBackToFixedThenHelveticaThenReportsAndAddsNothing) {
   struct Case {
     const char* font_name;
     std::vector<const char*> failing;  // names that do not load on this display
@@ -82,7 +82,7 @@ SStyle named(const char* name, int radius) {
   return s;
 }
 
-TEST(StyleResolve, exact_name_first_then_the_current_style_repairing_current) {
+TEST(StyleResolve, ExactNameFirstThenTheCurrentStyleRepairingCurrent) {
   SStyle_Manager styles;
   styles.items = {named("default", 1), named("dark", 2), named("default", 3)};
   EXPECT_EQ(styles.resolve("dark").radius, 2);
@@ -101,7 +101,7 @@ TEST(StyleResolve, exact_name_first_then_the_current_style_repairing_current) {
   }
 }
 
-TEST(StyleResolve, empty_manager_gives_the_default_style) {
+TEST(StyleResolve, EmptyManagerGivesTheDefaultStyle) {
   SStyle_Manager styles;
   styles.current = 4;
   for (const char* name : {"", "default"}) {

@@ -1,7 +1,7 @@
 // Clipping by rectangles, by an empty list and by a bitmap mask, and its removal.
 #include <climits>
 
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ class ClipTest : public DisplayTest {
   }
 };
 
-TEST_F(ClipTest, rectangles_are_offset_by_the_clip_origin) {
+TEST_F(ClipTest, RectanglesAreOffsetByTheClipOrigin) {
   GC gc = make_gc();
   XRectangle rects[] = {{1, 1, 2, 2}, {0, 0, 1, 1}};
   XSetClipRectangles(dpy, gc, 1, 0, rects, 2, Unsorted);
   EXPECT_EQ(fill_through(gc, 5, 4), (Rows{".#...", "..##.", "..##.", "....."}));
 }
 
-TEST_F(ClipTest, overlapping_rectangles_paint_once) {
+TEST_F(ClipTest, OverlappingRectanglesPaintOnce) {
   GC gc = make_gc(0x00FFFFFF);
   XSetFunction(dpy, gc, GXxor);
   XRectangle rects[] = {{0, 0, 3, 2}, {1, 1, 3, 2}};
@@ -32,7 +32,7 @@ TEST_F(ClipTest, overlapping_rectangles_paint_once) {
   EXPECT_EQ(fill_through(gc, 5, 4), (Rows{"###..", "####.", ".###.", "....."}));
 }
 
-TEST_F(ClipTest, empty_list_clips_everything_until_the_mask_is_removed) {
+TEST_F(ClipTest, EmptyListClipsEverythingUntilTheMaskIsRemoved) {
   GC gc = make_gc();
   XSetClipRectangles(dpy, gc, 0, 0, nullptr, 0, Unsorted);
   EXPECT_EQ(fill_through(gc, 3, 2), (Rows{"...", "..."}));
@@ -44,7 +44,7 @@ TEST_F(ClipTest, empty_list_clips_everything_until_the_mask_is_removed) {
   EXPECT_EQ(fill_through(gc, 3, 2), (Rows{"###", "###"}));
 }
 
-TEST_F(ClipTest, bitmap_mask_clips_to_its_set_bits_at_the_origin) {
+TEST_F(ClipTest, BitmapMaskClipsToItsSetBitsAtTheOrigin) {
   const char bits[] = {0x05, 0x02};
   Pixmap mask = XCreateBitmapFromData(dpy, OVXRootWindow(dpy, 0), bits, 3, 2);
   GC gc = make_gc();
@@ -56,14 +56,14 @@ TEST_F(ClipTest, bitmap_mask_clips_to_its_set_bits_at_the_origin) {
   EXPECT_EQ(fill_through(gc, 2, 1), (Rows{"##"}));
 }
 
-TEST_F(ClipTest, far_origins_clip_everything_away) {
+TEST_F(ClipTest, FarOriginsClipEverythingAway) {
   GC gc = make_gc();
   XRectangle r{0, 0, 100, 100};
   XSetClipRectangles(dpy, gc, INT_MAX, INT_MIN, &r, 1, Unsorted);
   EXPECT_EQ(fill_through(gc, 2, 1), (Rows{".."}));
 }
 
-TEST_F(ClipTest, clip_mask_through_the_value_mask_replaces_rectangles) {
+TEST_F(ClipTest, ClipMaskThroughTheValueMaskReplacesRectangles) {
   GC gc = make_gc();
   XRectangle r{0, 0, 1, 1};
   XSetClipRectangles(dpy, gc, 0, 0, &r, 1, Unsorted);
@@ -73,7 +73,7 @@ TEST_F(ClipTest, clip_mask_through_the_value_mask_replaces_rectangles) {
   EXPECT_EQ(fill_through(gc, 2, 1), (Rows{"##"}));
 }
 
-TEST_F(ClipTest, clip_limits_copies_and_images) {
+TEST_F(ClipTest, ClipLimitsCopiesAndImages) {
   GC gc = make_gc();
   XRectangle r{1, 0, 2, 1};
   XSetClipRectangles(dpy, gc, 0, 0, &r, 1, Unsorted);

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(Colours, alloc_keeps_the_high_byte_and_query_spreads_it) {
+TEST(Colours, AllocKeepsTheHighByteAndQuerySpreadsIt) {
   XColor c{};
   c.red = 65535;
   c.green = 32768;
@@ -26,7 +26,7 @@ TEST(Colours, alloc_keeps_the_high_byte_and_query_spreads_it) {
   EXPECT_EQ(XQueryColor(nullptr, 1, nullptr), 0);
 }
 
-TEST(Colours, named_colours_match_exactly) {
+TEST(Colours, NamedColoursMatchExactly) {
   struct Case {
     const char* name;
     Status found;

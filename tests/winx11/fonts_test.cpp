@@ -3,12 +3,12 @@
 #include <climits>
 #include <cstring>
 
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
 
-TEST(FontNames, map_onto_face_size_weight_and_slant) {
+TEST(FontNames, MapOntoFaceSizeWeightAndSlant) {
   struct Case {
     const char* name;
     bool monospace;
@@ -48,7 +48,7 @@ class FontsTest : public DisplayTest {
   }
 };
 
-TEST_F(FontsTest, loads_describe_the_font_and_never_share_ids) {
+TEST_F(FontsTest, LoadsDescribeTheFontAndNeverShareIds) {
   XFontStruct* a = load("fixed");
   XFontStruct* b = load("fixed");
   ASSERT_TRUE(a && b);
@@ -74,7 +74,7 @@ TEST_F(FontsTest, loads_describe_the_font_and_never_share_ids) {
   EXPECT_EQ(XLoadQueryFont(dpy, "-a-b-c-d-e-f-99999"), nullptr) << "beyond any screen";
 }
 
-TEST_F(FontsTest, widths_measure_utf8_characters) {
+TEST_F(FontsTest, WidthsMeasureUtf8Characters) {
   XFontStruct* mono = load("fixed");
   XFontStruct* sans = load("helvetica");
   ASSERT_TRUE(mono && sans);
@@ -127,7 +127,7 @@ class TextDrawTest : public FontsTest {
   GC gc = nullptr;
 };
 
-TEST_F(TextDrawTest, ink_lies_in_the_text_box_in_the_text_colour) {
+TEST_F(TextDrawTest, InkLiesInTheTextBoxInTheTextColour) {
   Pixmap p = canvas(kWidth, kHeight);
   const char* text = "Hg|";
   const int x = 4, baseline = font->ascent + 2;
@@ -147,7 +147,7 @@ TEST_F(TextDrawTest, ink_lies_in_the_text_box_in_the_text_colour) {
   }
 }
 
-TEST_F(TextDrawTest, text_sits_on_its_baseline) {
+TEST_F(TextDrawTest, TextSitsOnItsBaseline) {
   Pixmap at_top = canvas(kWidth, kHeight), lower = canvas(kWidth, kHeight);
   XDrawString(dpy, at_top, gc, 0, font->ascent, "Hello", 5);
   XDrawString(dpy, lower, gc, 0, font->ascent + 3, "Hello", 5);
@@ -158,7 +158,7 @@ TEST_F(TextDrawTest, text_sits_on_its_baseline) {
   EXPECT_LT(a.top, font->ascent / 2) << "capitals reach up near the top";
 }
 
-TEST_F(TextDrawTest, image_string_paints_no_background) {
+TEST_F(TextDrawTest, ImageStringPaintsNoBackground) {
   constexpr std::uint32_t kBlue = 0x0000FF;
   Pixmap plain = canvas(kWidth, kHeight, kBlue), image = canvas(kWidth, kHeight, kBlue);
   XSetBackground(dpy, gc, 0x00FF00);
@@ -168,7 +168,7 @@ TEST_F(TextDrawTest, image_string_paints_no_background) {
   EXPECT_EQ(pixel(image, 2 + font->max_bounds.width * 3 / 2, 15), kBlue) << "between the glyphs";
 }
 
-TEST_F(TextDrawTest, a_gc_without_a_font_draws_with_the_stock_font) {
+TEST_F(TextDrawTest, AGcWithoutAFontDrawsWithTheStockFont) {
   Pixmap p = canvas(kWidth, kHeight);
   EXPECT_EQ(XDrawString(dpy, p, nullptr, 4, 20, "Hello", 5), 1);
   platform::Rect box = ink(p);
@@ -179,7 +179,7 @@ TEST_F(TextDrawTest, a_gc_without_a_font_draws_with_the_stock_font) {
     EXPECT_TRUE(w >> 16 == (w & 0xFF) && w >> 16 == ((w >> 8) & 0xFF)) << "black ink blends grey";
 }
 
-TEST_F(TextDrawTest, clip_and_bad_arguments) {
+TEST_F(TextDrawTest, ClipAndBadArguments) {
   Pixmap p = canvas(kWidth, kHeight);
   XRectangle left_half{0, 0, kWidth / 2, kHeight};
   XSetClipRectangles(dpy, gc, 0, 0, &left_half, 1, Unsorted);

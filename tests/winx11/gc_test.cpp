@@ -1,12 +1,12 @@
 // The GC record: defaults, the value-mask table and the default GC's life.
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
 
 class GcTest : public DisplayTest {};
 
-TEST_F(GcTest, value_mask_copies_only_the_named_fields) {
+TEST_F(GcTest, ValueMaskCopiesOnlyTheNamedFields) {
   XGCValues v{};
   v.function = GXxor;
   v.foreground = 0x112233;
@@ -48,7 +48,7 @@ TEST_F(GcTest, value_mask_copies_only_the_named_fields) {
   EXPECT_EQ(XSetForeground(dpy, nullptr, 1), 1) << "setters accept a null gc";
 }
 
-TEST_F(GcTest, freeing_the_default_gc_stops_drawing_with_a_null_gc) {
+TEST_F(GcTest, FreeingTheDefaultGcStopsDrawingWithANullGc) {
   Pixmap p = canvas(2, 2);
   GC own = make_gc();
   EXPECT_EQ(XFreeGC(dpy, own), 1);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
@@ -12,7 +12,7 @@ using Words = std::vector<std::uint32_t>;
 
 class ImagesTest : public DisplayTest {};
 
-TEST_F(ImagesTest, new_pixmap_is_black_and_bitmap_bits_are_lsb_first) {
+TEST_F(ImagesTest, NewPixmapIsBlackAndBitmapBitsAreLsbFirst) {
   Pixmap p = XCreatePixmap(dpy, 1, 3, 2, 32);
   EXPECT_EQ(words(p, 3, 2), Words(6, 0u));
   const char bits[] = {0x05, 0x02};
@@ -23,13 +23,13 @@ TEST_F(ImagesTest, new_pixmap_is_black_and_bitmap_bits_are_lsb_first) {
   EXPECT_EQ(XCreateBitmapFromData(dpy, 1, nullptr, 3, 2), 0u);
 }
 
-TEST_F(ImagesTest, bitmap_rows_are_padded_to_whole_bytes) {
+TEST_F(ImagesTest, BitmapRowsArePaddedToWholeBytes) {
   const char bits[] = {char(0xFF), 0x01, 0x00, 0x02};  // two rows of 9 pixels
   Pixmap b = XCreateBitmapFromData(dpy, 1, bits, 9, 2);
   EXPECT_EQ(words(b, 9, 2), (Words{1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(ImagesTest, get_image_reads_zero_outside_and_keeps_the_top_byte) {
+TEST_F(ImagesTest, GetImageReadsZeroOutsideAndKeepsTheTopByte) {
   Pixmap p = canvas(2, 2, 0x00112233);
   winx11::find_drawable(p)->bits[3] = 0xAB445566;
   XImage* image = XGetImage(dpy, p, -1, 0, 4, 3, AllPlanes, ZPixmap);
@@ -47,7 +47,7 @@ TEST_F(ImagesTest, get_image_reads_zero_outside_and_keeps_the_top_byte) {
   EXPECT_EQ(XGetImage(dpy, 77, 0, 0, 1, 1, AllPlanes, ZPixmap), nullptr);
 }
 
-TEST_F(ImagesTest, create_image_picks_its_layout_from_the_depth) {
+TEST_F(ImagesTest, CreateImagePicksItsLayoutFromTheDepth) {
   struct Case {
     unsigned depth, width;
     int bytes_per_line_in, bits_per_pixel, bytes_per_line;
@@ -65,7 +65,7 @@ TEST_F(ImagesTest, create_image_picks_its_layout_from_the_depth) {
   }
 }
 
-TEST_F(ImagesTest, pixels_are_read_and_written_in_both_layouts) {
+TEST_F(ImagesTest, PixelsAreReadAndWrittenInBothLayouts) {
   XImage* bits = XCreateImage(dpy, nullptr, 1, XYBitmap, 0, static_cast<char*>(std::calloc(4, 1)),
                               12, 2, 0, 0);
   EXPECT_EQ(XPutPixel(bits, 9, 1, 7), 1);
@@ -89,7 +89,7 @@ TEST_F(ImagesTest, pixels_are_read_and_written_in_both_layouts) {
   EXPECT_EQ(XDestroyImage(nullptr), 0);
 }
 
-TEST_F(ImagesTest, put_image_clears_the_top_byte_and_reads_zero_beyond_the_image) {
+TEST_F(ImagesTest, PutImageClearsTheTopByteAndReadsZeroBeyondTheImage) {
   XImage* image =
       XCreateImage(dpy, nullptr, 32, ZPixmap, 0, static_cast<char*>(std::calloc(4, 4)), 2, 2, 0, 0);
   XPutPixel(image, 0, 0, 0xFF000001);
@@ -114,7 +114,7 @@ TEST_F(ImagesTest, put_image_clears_the_top_byte_and_reads_zero_beyond_the_image
   XDestroyImage(image);
 }
 
-TEST_F(ImagesTest, put_image_of_a_bitmap_writes_its_bits) {
+TEST_F(ImagesTest, PutImageOfABitmapWritesItsBits) {
   XImage* image =
       XCreateImage(dpy, nullptr, 1, XYBitmap, 0, static_cast<char*>(std::calloc(1, 1)), 3, 1, 0, 0);
   XPutPixel(image, 1, 0, 1);
@@ -132,7 +132,7 @@ Pixmap pattern(Display* dpy, int size) {
   return p;
 }
 
-TEST_F(ImagesTest, self_overlapping_copies_match_a_copy_through_a_buffer) {
+TEST_F(ImagesTest, SelfOverlappingCopiesMatchACopyThroughABuffer) {
   constexpr int kSize = 16;
   struct Shift {
     int dx, dy;
@@ -154,7 +154,7 @@ TEST_F(ImagesTest, self_overlapping_copies_match_a_copy_through_a_buffer) {
   }
 }
 
-TEST_F(ImagesTest, copy_area_cuts_to_both_drawables) {
+TEST_F(ImagesTest, CopyAreaCutsToBothDrawables) {
   Pixmap src = canvas(3, 3, 0);
   Pixmap dst = canvas(4, 4);
   XCopyArea(dpy, src, dst, nullptr, -1, 1, 5, 5, 0, 0);
@@ -164,7 +164,7 @@ TEST_F(ImagesTest, copy_area_cuts_to_both_drawables) {
   EXPECT_EQ(grid(dst, 4, 4), (std::vector<std::string>{".###", ".###", "....", "...."}));
 }
 
-TEST_F(ImagesTest, freed_pixmaps_keep_their_id_and_refuse_work) {
+TEST_F(ImagesTest, FreedPixmapsKeepTheirIdAndRefuseWork) {
   Pixmap p = canvas(2, 2);
   EXPECT_EQ(XFreePixmap(dpy, 1), 0) << "the root";
   EXPECT_EQ(XFreePixmap(dpy, 0), 0);

@@ -2,7 +2,7 @@
 #include <climits>
 #include <functional>
 
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct ShapeCase {
 
 class RasterTest : public DisplayTest {};
 
-TEST_F(RasterTest, default_gc_shapes_cover_exactly_their_pixels) {
+TEST_F(RasterTest, DefaultGcShapesCoverExactlyTheirPixels) {
   const std::vector<ShapeCase> cases = {
       {"point",
        [](Display* d, Drawable p, GC g) { XDrawPoint(d, p, g, 2, 1); },
@@ -67,7 +67,7 @@ TEST_F(RasterTest, default_gc_shapes_cover_exactly_their_pixels) {
   }
 }
 
-TEST_F(RasterTest, calls_refuse_unknown_drawables_and_short_point_lists) {
+TEST_F(RasterTest, CallsRefuseUnknownDrawablesAndShortPointLists) {
   Pixmap p = canvas(4, 4);
   XPoint pts[] = {{0, 0}, {1, 1}};
   EXPECT_EQ(XDrawPoint(dpy, 0, nullptr, 0, 0), 0);
@@ -81,7 +81,7 @@ TEST_F(RasterTest, calls_refuse_unknown_drawables_and_short_point_lists) {
   EXPECT_EQ(grid(p, 4, 4), Rows(4, "...."));
 }
 
-TEST_F(RasterTest, huge_sizes_cost_only_the_pixels_they_touch) {
+TEST_F(RasterTest, HugeSizesCostOnlyThePixelsTheyTouch) {
   // A width computed as 0 - 1 wraps to the largest unsigned value.
   Pixmap p = canvas(5, 4);
   EXPECT_EQ(XDrawRectangle(dpy, p, nullptr, 1, 1, 0xFFFFFFFFu, 1), 1);
@@ -107,7 +107,7 @@ struct QuadrantCase {
   bool upper_right, upper_left, lower_left, lower_right;
 };
 
-TEST_F(RasterTest, pies_fill_the_quadrants_they_sweep) {
+TEST_F(RasterTest, PiesFillTheQuadrantsTheySweep) {
   const std::vector<QuadrantCase> cases = {
       {"first_quadrant", 0, 90 * 64, true, false, false, false},
       {"second_quadrant", 90 * 64, 90 * 64, false, true, false, false},
@@ -132,7 +132,7 @@ TEST_F(RasterTest, pies_fill_the_quadrants_they_sweep) {
   }
 }
 
-TEST_F(RasterTest, full_circle_arc_is_an_outline_through_the_box_edges) {
+TEST_F(RasterTest, FullCircleArcIsAnOutlineThroughTheBoxEdges) {
   Pixmap p = canvas(21, 21);
   XDrawArc(dpy, p, nullptr, 0, 0, 20, 20, 0, 360 * 64);
   for (auto [x, y] : {std::pair{10, 0}, {0, 10}, {20, 10}, {10, 20}})
@@ -141,7 +141,7 @@ TEST_F(RasterTest, full_circle_arc_is_an_outline_through_the_box_edges) {
   EXPECT_EQ(pixel(p, 5, 5), kWhite);
 }
 
-TEST_F(RasterTest, open_arc_draws_only_its_sweep) {
+TEST_F(RasterTest, OpenArcDrawsOnlyItsSweep) {
   Pixmap p = canvas(21, 21);
   XDrawArc(dpy, p, nullptr, 0, 0, 20, 20, 0, 90 * 64);
   EXPECT_EQ(pixel(p, 20, 10), 0u);
@@ -151,7 +151,7 @@ TEST_F(RasterTest, open_arc_draws_only_its_sweep) {
   EXPECT_EQ(pixel(p, 15, 5), kWhite) << "an arc has no interior";
 }
 
-TEST_F(RasterTest, chord_leaves_the_centre_side_of_its_chord_empty) {
+TEST_F(RasterTest, ChordLeavesTheCentreSideOfItsChordEmpty) {
   GC gc = make_gc();
   XGCValues v{};
   v.arc_mode = ArcChord;
@@ -164,7 +164,7 @@ TEST_F(RasterTest, chord_leaves_the_centre_side_of_its_chord_empty) {
   EXPECT_EQ(pixel(pie, 11, 7), 0u);
 }
 
-TEST_F(RasterTest, arc_points_are_radial_points_on_the_box) {
+TEST_F(RasterTest, ArcPointsAreRadialPointsOnTheBox) {
   struct Case {
     int x, y, w, h, a1, a2;
     platform::Point start, end;
@@ -186,7 +186,7 @@ TEST_F(RasterTest, arc_points_are_radial_points_on_the_box) {
   }
 }
 
-TEST_F(RasterTest, polygon_fills_by_alternation) {
+TEST_F(RasterTest, PolygonFillsByAlternation) {
   // A five-pointed star drawn in one stroke: its centre is crossed twice, so it stays empty.
   Pixmap p = canvas(41, 41);
   XPoint star[] = {{20, 0}, {32, 40}, {0, 14}, {40, 14}, {8, 40}};
@@ -197,7 +197,7 @@ TEST_F(RasterTest, polygon_fills_by_alternation) {
   EXPECT_EQ(pixel(p, 0, 0), kWhite);
 }
 
-TEST_F(RasterTest, wide_pens_follow_width_caps_and_joins) {
+TEST_F(RasterTest, WidePensFollowWidthCapsAndJoins) {
   struct Case {
     const char* name;
     int cap;
@@ -228,7 +228,7 @@ TEST_F(RasterTest, wide_pens_follow_width_caps_and_joins) {
   }
 }
 
-TEST_F(RasterTest, dashed_pen_leaves_gaps_along_the_line) {
+TEST_F(RasterTest, DashedPenLeavesGapsAlongTheLine) {
   Pixmap p = canvas(60, 3);
   GC gc = make_gc();
   XSetLineAttributes(dpy, gc, 1, LineOnOffDash, CapButt, JoinMiter);
@@ -245,7 +245,7 @@ TEST_F(RasterTest, dashed_pen_leaves_gaps_along_the_line) {
   EXPECT_EQ(grid(p, 60, 3)[0], std::string(60, '.'));
 }
 
-TEST_F(RasterTest, raster_functions_combine_with_the_pixels_beneath) {
+TEST_F(RasterTest, RasterFunctionsCombineWithThePixelsBeneath) {
   constexpr std::uint32_t kBelow = 0x123456, kInk = 0x0F0FF0;
   struct Case {
     int function;
@@ -273,7 +273,7 @@ TEST_F(RasterTest, raster_functions_combine_with_the_pixels_beneath) {
   }
 }
 
-TEST_F(RasterTest, xor_drawing_twice_restores_the_pixels) {
+TEST_F(RasterTest, XorDrawingTwiceRestoresThePixels) {
   GC gc = make_gc(0x00FF8040);
   XSetFunction(dpy, gc, GXxor);
   Pixmap p = canvas(24, 24);
@@ -300,7 +300,7 @@ TEST_F(RasterTest, xor_drawing_twice_restores_the_pixels) {
   EXPECT_EQ(words(p, 24, 24), before);
 }
 
-TEST_F(RasterTest, xor_paints_each_pixel_of_a_shape_once) {
+TEST_F(RasterTest, XorPaintsEachPixelOfAShapeOnce) {
   // White XOR-ed onto black equals white copied, unless some pixel is painted twice.
   struct Case {
     const char* name;
@@ -334,7 +334,7 @@ TEST_F(RasterTest, xor_paints_each_pixel_of_a_shape_once) {
   }
 }
 
-TEST_F(RasterTest, a_drawing_call_leaves_no_state_behind) {
+TEST_F(RasterTest, ADrawingCallLeavesNoStateBehind) {
   // A clipped XOR GC followed by the default GC: the default GC must draw plainly everywhere.
   GC gc = make_gc(0x00FFFFFF);
   XSetFunction(dpy, gc, GXxor);

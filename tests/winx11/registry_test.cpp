@@ -3,12 +3,12 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/winx11/display_fixture.h"
+#include "tests/kit/display_fixture.h"
 #include "winx11/x11_internal.h"
 
 namespace {
 
-TEST(Registry, ids_are_positions_with_the_root_first_and_restart_after_close) {
+TEST(Registry, IdsArePositionsWithTheRootFirstAndRestartAfterClose) {
   Display* dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
   EXPECT_EQ(XOpenDisplay(":1"), dpy) << "one display per process";
@@ -28,7 +28,7 @@ TEST(Registry, ids_are_positions_with_the_root_first_and_restart_after_close) {
   XCloseDisplay(dpy);
 }
 
-TEST(Registry, screen_accessors_describe_the_one_visual) {
+TEST(Registry, ScreenAccessorsDescribeTheOneVisual) {
   Display* dpy = XOpenDisplay(nullptr);
   Visual* visual = OVXDefaultVisual(dpy, 0);
   EXPECT_EQ(static_cast<void*>(visual), static_cast<void*>(dpy));
@@ -63,7 +63,7 @@ void note_close(Display* display) {
   g_close_seen.pixmap_alive = winx11::find_drawable(2) && winx11::find_drawable(2)->bits;
 }
 
-TEST(Registry, close_callbacks_run_once_each_before_the_resources_go) {
+TEST(Registry, CloseCallbacksRunOnceEachBeforeTheResourcesGo) {
   g_close_seen = {};
   ov_win32_on_close_display(note_close);
   ov_win32_on_close_display(note_close);
@@ -79,7 +79,7 @@ TEST(Registry, close_callbacks_run_once_each_before_the_resources_go) {
   EXPECT_EQ(g_close_seen.calls, 1) << "no display was open";
 }
 
-TEST(Registry, request_counter_and_extensions) {
+TEST(Registry, RequestCounterAndExtensions) {
   EXPECT_EQ(XNextRequest(nullptr), 0u);
   Display* dpy = XOpenDisplay(nullptr);
   EXPECT_EQ(XNextRequest(dpy), 1u);
@@ -92,7 +92,7 @@ TEST(Registry, request_counter_and_extensions) {
   EXPECT_EQ(XFree(nullptr), 1);
 }
 
-TEST(Registry, resize_keeps_the_top_left_and_fills_with_the_background) {
+TEST(Registry, ResizeKeepsTheTopLeftAndFillsWithTheBackground) {
   winx11::DrawableImpl record;
   record.background = 0xABCDEF;
   ASSERT_TRUE(winx11::make_dib(record, 2, 2));
@@ -114,7 +114,7 @@ TEST(Registry, resize_keeps_the_top_left_and_fills_with_the_background) {
   EXPECT_FALSE(winx11::make_dib(record, 0, 3));
 }
 
-TEST(Registry, display_lock_holds_off_other_threads) {
+TEST(Registry, DisplayLockHoldsOffOtherThreads) {
   Display* dpy = XOpenDisplay(nullptr);
   XLockDisplay(dpy);
   XLockDisplay(dpy);  // recursive
@@ -132,7 +132,7 @@ TEST(Registry, display_lock_holds_off_other_threads) {
   XCloseDisplay(dpy);
 }
 
-TEST(Widen, converts_utf8_and_replaces_each_bad_sequence) {
+TEST(Widen, ConvertsUtf8AndReplacesEachBadSequence) {
   struct Case {
     const char* name;
     const char* text;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/winx11/headless_session.h"
+#include "tests/kit/headless_session.h"
 #include "winx11/x11_win32.h"
 
 namespace {

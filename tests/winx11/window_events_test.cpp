@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/winx11/headless_session.h"
+#include "tests/kit/headless_session.h"
 #include "winx11/platform/headless.h"
 #include "winx11/platform/virtual_keys.h"
 #include "winx11/x11_internal.h"

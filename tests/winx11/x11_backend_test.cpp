@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/winx11/silent_server.h"
-#include "tests/winx11/xvfb_session.h"
+#include "tests/kit/silent_server.h"
+#include "tests/kit/xvfb_session.h"
 #include "winx11/platform/window_system.h"
 #include "winx11/x11_internal.h"
 #include "winx11/x11_win32.h"

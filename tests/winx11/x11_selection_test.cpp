@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/running_program.h"
-#include "tests/support/temp_dir.h"
-#include "tests/winx11/xvfb_session.h"
+#include "tests/kit/running_program.h"
+#include "tests/kit/temp_dir.h"
+#include "tests/kit/xvfb_session.h"
 #include "winx11/platform/virtual_keys.h"
 
 namespace {

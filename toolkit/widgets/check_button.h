@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/srgb.h"
 #include "toolkit/widgets/widget_core.h"
 #include "toolkit/widgets/widget_draw.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/srgb.h"
 #include "toolkit/style.h"
 #include "toolkit/widgets/widget_core.h"

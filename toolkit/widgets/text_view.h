@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/srgb.h"
 #include "toolkit/style.h"
 #include "toolkit/widgets/text_rows.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/srgb.h"
 #include "toolkit/style.h"
 #include "toolkit/widgets/widget_core.h"

@@ -4,7 +4,7 @@
 //   card_sheet OUT.png
 #include <string>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
 #include "toolkit/drawing.h"

@@ -6,7 +6,7 @@
 //   text_widget_sheet OUT.png
 #include <string>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
 #include "toolkit/style.h"

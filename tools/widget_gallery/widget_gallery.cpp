@@ -4,7 +4,7 @@
 //   widget_gallery OUT.png
 #include <string>
 
-#include "framework/themes.h"
+#include "themes/themes.h"
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
 #include "toolkit/style.h"

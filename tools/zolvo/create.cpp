@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/output_target.h"
+#include "fileio/output_target.h"
 #include "tools/zolvo/container.h"
 #include "tools/zolvo/entry_writer.h"
 #include "tools/zolvo/operations.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/write_all.h"
+#include "fileio/write_all.h"
 #include "tools/zolvo/reed_solomon.h"
 
 namespace zolvo {

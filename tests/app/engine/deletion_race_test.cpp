@@ -15,7 +15,7 @@
 #include "app/engine/keep_policy.h"
 #include "app/engine/plan.h"
 #include "app/engine/scan.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/private_mounts.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/private_mounts.h"
+#include "tests/kit/run_program.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "app/engine/groups.h"
 #include "app/engine/scan.h"
 #include "app/reads/read_schedule.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/run_program.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/engine/groups.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/run_program.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

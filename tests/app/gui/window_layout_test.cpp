@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/gui/window_server.h"
-#include "tests/support/run_outputs.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/test_fonts.h"
+#include "tests/kit/run_outputs.h"
+#include "tests/kit/run_program.h"
+#include "tests/kit/temp_dir.h"
+#include "tests/kit/test_fonts.h"
+#include "tests/kit/window_server.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/app/gui/window_server.h"
-#include "tests/support/gated_dir.h"
-#include "tests/support/run_program.h"
-#include "tests/support/running_program.h"
-#include "tests/support/temp_dir.h"
-#include "tests/winx11/silent_server.h"
+#include "tests/kit/gated_dir.h"
+#include "tests/kit/run_program.h"
+#include "tests/kit/running_program.h"
+#include "tests/kit/silent_server.h"
+#include "tests/kit/temp_dir.h"
+#include "tests/kit/window_server.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "app/engine/groups.h"
 #include "app/engine/scan.h"
 #include "app/front/logic.h"
-#include "tests/support/sha256_hex.h"
-#include "tests/support/temp_dir.h"
+#include "tests/kit/sha256_hex.h"
+#include "tests/kit/temp_dir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
+#include "tests/kit/widget_fixture.h"
 #include "toolkit/drawing.h"
 
 namespace {
@@ -57,7 +57,7 @@ class ButtonTest : public WidgetTest {
   }
 };
 
-TEST_F(ButtonTest, clicks_on_a_release_of_button_one_inside_after_a_press_inside) {
+TEST_F(ButtonTest, ClicksOnAReleaseOfButtonOneInsideAfterAPressInside) {
   struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -102,7 +102,7 @@ TEST_F(ButtonTest, clicks_on_a_release_of_button_one_inside_after_a_press_inside
   }
 }
 
-TEST_F(ButtonTest, return_and_space_click_only_a_focused_enabled_button) {
+TEST_F(ButtonTest, ReturnAndSpaceClickOnlyAFocusedEnabledButton) {
   struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -133,7 +133,7 @@ TEST_F(ButtonTest, return_and_space_click_only_a_focused_enabled_button) {
   EXPECT_TRUE(silent.on_key(XK_Return, nullptr));
 }
 
-TEST_F(ButtonTest, flat_button_is_the_control_body_with_its_label_centred) {
+TEST_F(ButtonTest, FlatButtonIsTheControlBodyWithItsLabelCentred) {
   XFontStruct* font = use_font();
   const SStyle& s = styles.items[0];
   const int tw = XTextWidth(font, "Scan", 4);
@@ -171,7 +171,7 @@ TEST_F(ButtonTest, flat_button_is_the_control_body_with_its_label_centred) {
 }
 
 // The cut label "Del..." fills the width inside the padding exactly, so it starts there.
-TEST_F(ButtonTest, a_label_wider_than_the_button_is_cut_and_starts_at_the_padding) {
+TEST_F(ButtonTest, ALabelWiderThanTheButtonIsCutAndStartsAtThePadding) {
   XFontStruct* font = use_font();
   const int cw = XTextWidth(font, "D", 1);
   ASSERT_EQ(XTextWidth(font, "Delete copies", 13), 13 * cw) << "a monospaced font";
@@ -188,7 +188,7 @@ TEST_F(ButtonTest, a_label_wider_than_the_button_is_cut_and_starts_at_the_paddin
 
 // Rings and frames whose computed size is negative are skipped; a zero size is the layer's
 // line. Sizes 2 or less of the inner frame become 0.
-TEST_F(ButtonTest, small_buttons_get_no_ring_or_frame_of_negative_size) {
+TEST_F(ButtonTest, SmallButtonsGetNoRingOrFrameOfNegativeSize) {
   struct Case {
     const char* name;
     int w, h;
@@ -263,7 +263,7 @@ TEST_F(ButtonTest, small_buttons_get_no_ring_or_frame_of_negative_size) {
   }
 }
 
-TEST_F(ButtonTest, without_styles_the_button_is_black_and_without_text) {
+TEST_F(ButtonTest, WithoutStylesTheButtonIsBlackAndWithoutText) {
   use_font();
   GtkButton button;
   place(button, 10, 10, 110, 40);
@@ -281,7 +281,7 @@ TEST_F(ButtonTest, without_styles_the_button_is_black_and_without_text) {
   EXPECT_EQ(picture(target), blank());
 }
 
-TEST_F(ButtonTest, under_the_design_the_body_is_a_card_and_the_padding_follows_the_font) {
+TEST_F(ButtonTest, UnderTheDesignTheBodyIsACardAndThePaddingFollowsTheFont) {
   XFontStruct* font = use_font();
   apply_design();
   const int pad = int(std::lround(std::max(16, font->ascent + font->descent) * 0.9));

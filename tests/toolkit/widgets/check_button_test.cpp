@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
+#include "tests/kit/widget_fixture.h"
 #include "toolkit/drawing.h"
 
 namespace {
@@ -70,7 +70,7 @@ class CheckButtonTest : public WidgetTest {
   }
 };
 
-TEST_F(CheckButtonTest, toggles_on_a_release_of_button_one_inside_after_a_press_inside) {
+TEST_F(CheckButtonTest, TogglesOnAReleaseOfButtonOneInsideAfterAPressInside) {
   const std::vector<std::string> toggled{"toggled off", "click"};
   struct Case {
     const char* name;
@@ -125,7 +125,7 @@ TEST_F(CheckButtonTest, toggles_on_a_release_of_button_one_inside_after_a_press_
   }
 }
 
-TEST_F(CheckButtonTest, set_active_tells_on_toggled_only_of_a_change_and_never_clicks) {
+TEST_F(CheckButtonTest, SetActiveTellsOnToggledOnlyOfAChangeAndNeverClicks) {
   GtkCheckButton check;
   run(check, {});
   check.inconsistent = true;
@@ -138,7 +138,7 @@ TEST_F(CheckButtonTest, set_active_tells_on_toggled_only_of_a_change_and_never_c
   EXPECT_FALSE(check.active);
 }
 
-TEST_F(CheckButtonTest, every_toggle_clears_the_dash) {
+TEST_F(CheckButtonTest, EveryToggleClearsTheDash) {
   GtkCheckButton check;
   run(check, {});
   check.has_focus = true;
@@ -157,7 +157,7 @@ TEST_F(CheckButtonTest, every_toggle_clears_the_dash) {
 
 // The box is 15 x 15, two pixels in from its side, centred in the height: at (12, 17) on the
 // left or at x1 - 17 on the right, with the mark drawn in lines of width 2.
-TEST_F(CheckButtonTest, flat_box_holds_the_mark_or_the_dash_and_the_label_sits_beside_it) {
+TEST_F(CheckButtonTest, FlatBoxHoldsTheMarkOrTheDashAndTheLabelSitsBesideIt) {
   XFontStruct* font = use_font();
   const int baseline = 10 + (30 + font->ascent - font->descent) / 2;
   struct Case {
@@ -200,7 +200,7 @@ TEST_F(CheckButtonTest, flat_box_holds_the_mark_or_the_dash_and_the_label_sits_b
 }
 
 // The box at (2, 1) of a 40 x 17 check button: frame '#', fill ' ', mark 'x'.
-TEST_F(CheckButtonTest, mark_and_dash_pixels) {
+TEST_F(CheckButtonTest, MarkAndDashPixels) {
   struct Case {
     const char* name;
     bool active, inconsistent;
@@ -238,7 +238,7 @@ TEST_F(CheckButtonTest, mark_and_dash_pixels) {
 
 // Under the design the box is a card without shadow that carries its own outline, so no frame
 // is drawn over it, and the shell flag is left clear for the next draw.
-TEST_F(CheckButtonTest, under_the_design_the_box_is_a_card_without_a_frame) {
+TEST_F(CheckButtonTest, UnderTheDesignTheBoxIsACardWithoutAFrame) {
   apply_design();
   for (bool white : {false, true}) {
     SCOPED_TRACE(white ? "white box takes the style's background" : "coloured box");
@@ -258,7 +258,7 @@ TEST_F(CheckButtonTest, under_the_design_the_box_is_a_card_without_a_frame) {
   }
 }
 
-TEST_F(CheckButtonTest, without_styles_the_box_and_mark_are_black_and_there_is_no_label) {
+TEST_F(CheckButtonTest, WithoutStylesTheBoxAndMarkAreBlackAndThereIsNoLabel) {
   use_font();
   GtkCheckButton check;
   place(check, 10, 10, 110, 40);
@@ -273,7 +273,7 @@ TEST_F(CheckButtonTest, without_styles_the_box_and_mark_are_black_and_there_is_n
   EXPECT_TRUE(same_pixels(target, expected));
 }
 
-TEST_F(CheckButtonTest, colours_start_from_the_active_theme) {
+TEST_F(CheckButtonTest, ColoursStartFromTheActiveTheme) {
   GtkCheckButton plain;
   EXPECT_EQ(plain.type_name, "GtkCheckButton");
   EXPECT_TRUE(plain.active);

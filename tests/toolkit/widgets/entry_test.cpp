@@ -8,8 +8,8 @@
 #include <climits>
 #include <random>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
-#include "tests/toolkit/widgets/widget_reference.h"
+#include "tests/kit/widget_fixture.h"
+#include "tests/kit/widget_reference.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class EntryTest : public WidgetTest {
   }
 };
 
-TEST_F(EntryTest, a_click_lands_on_the_nearest_boundary_the_left_one_on_a_tie) {
+TEST_F(EntryTest, AClickLandsOnTheNearestBoundaryTheLeftOneOnATie) {
   struct Case {
     const char* name;
     int x, scroll;
@@ -59,7 +59,7 @@ TEST_F(EntryTest, a_click_lands_on_the_nearest_boundary_the_left_one_on_a_tie) {
 }
 
 // Under the rounded design the text starts at the design padding, 14 pixels in.
-TEST_F(EntryTest, the_rounded_design_pads_the_text_by_the_design_padding) {
+TEST_F(EntryTest, TheRoundedDesignPadsTheTextByTheDesignPadding) {
   apply_design();
   GtkEntry e = make("abcdef");
   EXPECT_TRUE(e.on_button_press(14 + 13, 12, 1));
@@ -70,7 +70,7 @@ TEST_F(EntryTest, the_rounded_design_pads_the_text_by_the_design_padding) {
   EXPECT_EQ(typed.scroll, 160 - 72);
 }
 
-TEST_F(EntryTest, presses_it_does_not_take) {
+TEST_F(EntryTest, PressesItDoesNotTake) {
   struct Case {
     const char* name;
     int x, y, button;
@@ -90,7 +90,7 @@ TEST_F(EntryTest, presses_it_does_not_take) {
   }
 }
 
-TEST_F(EntryTest, dragging_moves_the_cursor_and_keeps_the_anchor) {
+TEST_F(EntryTest, DraggingMovesTheCursorAndKeepsTheAnchor) {
   GtkEntry e = make("abcdef");
   ASSERT_TRUE(e.on_button_press(16, 10, 1));
   EXPECT_TRUE(e.on_motion(40, 10));
@@ -101,7 +101,7 @@ TEST_F(EntryTest, dragging_moves_the_cursor_and_keeps_the_anchor) {
   EXPECT_EQ(e.cursor, 0);
 }
 
-TEST_F(EntryTest, keys_edit_filter_and_move) {
+TEST_F(EntryTest, KeysEditFilterAndMove) {
   struct Case {
     const char* name;
     const char* text;
@@ -185,7 +185,7 @@ TEST_F(EntryTest, keys_edit_filter_and_move) {
 }
 
 // "é" is two bytes, "文" three: nothing moves into, deletes or inserts half of one.
-TEST_F(EntryTest, keys_take_whole_characters) {
+TEST_F(EntryTest, KeysTakeWholeCharacters) {
   struct Case {
     const char* name;
     const char* text;
@@ -254,7 +254,7 @@ TEST_F(EntryTest, keys_take_whole_characters) {
 }
 
 // The cap counts bytes and never leaves half a character behind, typed, pasted or set.
-TEST_F(EntryTest, the_byte_cap_never_splits_a_character) {
+TEST_F(EntryTest, TheByteCapNeverSplitsACharacter) {
   GtkEntry e = make();
   e.max_length = 5;
   e.set_text("ab\xE6\x96\x87\xC3\xA9");
@@ -282,7 +282,7 @@ TEST_F(EntryTest, the_byte_cap_never_splits_a_character) {
 
 // Drawn in the window's font, a character is one glyph: the entry's picture of "é文" equals the
 // whole string drawn at the text origin.
-TEST_F(EntryTest, characters_are_drawn_whole_with_the_fonts_glyphs) {
+TEST_F(EntryTest, CharactersAreDrawnWholeWithTheFontsGlyphs) {
   XFontStruct* font = use_font();
   const std::string text = "j\xC3\xA9\xE6\x96\x87s";
   GtkEntry e = make(text);
@@ -300,7 +300,7 @@ TEST_F(EntryTest, characters_are_drawn_whole_with_the_fonts_glyphs) {
   EXPECT_EQ(e.char_x(3), XTextWidth(font, text.data(), 3));
 }
 
-TEST_F(EntryTest, return_and_keypad_enter_activate_even_when_read_only) {
+TEST_F(EntryTest, ReturnAndKeypadEnterActivateEvenWhenReadOnly) {
   for (KeySym key : {XK_Return, XK_KP_Enter}) {
     GtkEntry e = make("ab");
     e.editable = false;
@@ -320,7 +320,7 @@ TEST_F(EntryTest, return_and_keypad_enter_activate_even_when_read_only) {
   EXPECT_FALSE(disabled.on_key('x', "x"));
 }
 
-TEST_F(EntryTest, scrolling_keeps_the_cursor_inside_the_padding) {
+TEST_F(EntryTest, ScrollingKeepsTheCursorInsideThePadding) {
   GtkEntry e = make();
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(e.on_key('a', "a"));
   EXPECT_EQ(e.scroll, 76);  // 160 pixels of text in 100 - 2 x 8
@@ -332,7 +332,7 @@ TEST_F(EntryTest, scrolling_keeps_the_cursor_inside_the_padding) {
   EXPECT_EQ(e.scroll, 64);
 }
 
-TEST_F(EntryTest, set_text_filters_cuts_and_does_not_report) {
+TEST_F(EntryTest, SetTextFiltersCutsAndDoesNotReport) {
   GtkEntry e = make("old");
   e.digits_only = true;
   e.max_length = 3;
@@ -351,7 +351,7 @@ TEST_F(EntryTest, set_text_filters_cuts_and_does_not_report) {
   EXPECT_EQ(upper.text, "A\tB");
 }
 
-TEST_F(EntryTest, the_selection_band_and_the_cursor_in_the_fontless_style) {
+TEST_F(EntryTest, TheSelectionBandAndTheCursorInTheFontlessStyle) {
   GtkEntry e = make("abcdef");
   place(e, 20, 10, 120, 40);
   e.cursor = 1;
@@ -369,7 +369,7 @@ TEST_F(EntryTest, the_selection_band_and_the_cursor_in_the_fontless_style) {
 }
 
 // The selection used to run from its start to its end, over whatever lies beside the entry.
-TEST_F(EntryTest, a_selection_wider_than_the_box_stays_in_the_text_band) {
+TEST_F(EntryTest, ASelectionWiderThanTheBoxStaysInTheTextBand) {
   GtkEntry e = make(std::string(40, 'x'));
   place(e, 20, 10, 120, 40);
   e.cursor = 40;
@@ -380,7 +380,7 @@ TEST_F(EntryTest, a_selection_wider_than_the_box_stays_in_the_text_band) {
 }
 
 // (y1 - y0) - 8 would be a negative height, which the drawing call takes as a huge one.
-TEST_F(EntryTest, an_entry_too_low_for_the_selection_shows_none) {
+TEST_F(EntryTest, AnEntryTooLowForTheSelectionShowsNone) {
   for (int height : {8, 6, 1}) {
     GtkEntry e = make("abcdef");
     place(e, 0, 20, 100, 20 + height);
@@ -393,7 +393,7 @@ TEST_F(EntryTest, an_entry_too_low_for_the_selection_shows_none) {
 
 // A window that assigns cursor or anchor past the text used to make BackSpace, Delete and Home
 // index past the buffer; every method now starts from them brought into range.
-TEST_F(EntryTest, offsets_past_the_text_count_as_its_ends) {
+TEST_F(EntryTest, OffsetsPastTheTextCountAsItsEnds) {
   struct Case {
     const char* name;
     int cursor, anchor;
@@ -424,7 +424,7 @@ TEST_F(EntryTest, offsets_past_the_text_count_as_its_ends) {
 }
 
 // Without a manager the entry measures and draws as with an empty one: 8 pixels a byte, no text.
-TEST_F(EntryTest, no_style_manager_acts_as_an_empty_one) {
+TEST_F(EntryTest, NoStyleManagerActsAsAnEmptyOne) {
   GtkEntry e = make("abc");
   e.styles = nullptr;
   EXPECT_EQ(e.char_x(2), 16);
@@ -437,7 +437,7 @@ TEST_F(EntryTest, no_style_manager_acts_as_an_empty_one) {
 }
 
 // 8 x length and prefix widths are counted in 64 bits and saturate instead of overflowing.
-TEST_F(EntryTest, widths_past_the_int_range_saturate) {
+TEST_F(EntryTest, WidthsPastTheIntRangeSaturate) {
   XFontStruct wide{};
   wide.fid = 0x7FFFFF10;
   wide.max_bounds.width = 1 << 20;
@@ -450,7 +450,7 @@ TEST_F(EntryTest, widths_past_the_int_range_saturate) {
   EXPECT_EQ(e.scroll, INT_MAX - 84);
 }
 
-TEST_F(EntryTest, password_draws_asterisks_where_the_bytes_are_and_reveal_shows_them) {
+TEST_F(EntryTest, PasswordDrawsAsterisksWhereTheBytesAreAndRevealShowsThem) {
   use_font();
   const auto drawn = [&](const std::string& text, bool password, bool reveal) {
     GtkEntry e = make(text);
@@ -466,7 +466,7 @@ TEST_F(EntryTest, password_draws_asterisks_where_the_bytes_are_and_reveal_shows_
   EXPECT_NE(drawn("hunter2", false, false), drawn("*******", false, false));
 }
 
-TEST_F(EntryTest, the_placeholder_shows_only_while_empty_and_unscrolled) {
+TEST_F(EntryTest, ThePlaceholderShowsOnlyWhileEmptyAndUnscrolled) {
   XFontStruct* font = use_font();
   GtkEntry e = make();
   e.placeholder = "Directory";
@@ -490,7 +490,7 @@ TEST_F(EntryTest, the_placeholder_shows_only_while_empty_and_unscrolled) {
 
 // Random texts (with UTF-8 and stray high bytes, which the font measures as characters) and
 // states: char_x, clicks and every pixel equal the plain algorithms'.
-TEST_F(EntryTest, measures_clicks_and_pixels_equal_the_plain_algorithms) {
+TEST_F(EntryTest, MeasuresClicksAndPixelsEqualThePlainAlgorithms) {
   static const char* const kPieces[] = {
       "a",  "Wide",     "il",           " ",    "  ",
       "\t", "\xC3\xA9", "\xE2\x82\xAC", "\xC3", "\x80\x80\x80\x80\x80",

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
+#include "tests/kit/widget_fixture.h"
 #include "toolkit/design.h"
 
 namespace {
@@ -27,7 +27,7 @@ class LabelTest : public WidgetTest {
   }
 };
 
-TEST_F(LabelTest, display_lines_drop_markers_and_wrap_greedily_at_blanks) {
+TEST_F(LabelTest, DisplayLinesDropMarkersAndWrapGreedilyAtBlanks) {
   struct Case {
     const char* name;
     const char* text;
@@ -56,7 +56,7 @@ TEST_F(LabelTest, display_lines_drop_markers_and_wrap_greedily_at_blanks) {
   }
 }
 
-TEST_F(LabelTest, the_rounded_design_widens_the_padding_that_wrapping_leaves) {
+TEST_F(LabelTest, TheRoundedDesignWidensThePaddingThatWrappingLeaves) {
   apply_design();
   GtkLabel label;
   place(label, 0, 0, 76, 22);
@@ -68,7 +68,7 @@ TEST_F(LabelTest, the_rounded_design_widens_the_padding_that_wrapping_leaves) {
 
 // Without a font nothing but the selection is drawn, so a selection over the whole text shows
 // where the line was placed: 32 pixels wide, a - 2 = 12 high, one pixel below the line top.
-TEST_F(LabelTest, alignment_factors_place_the_line_in_the_free_space) {
+TEST_F(LabelTest, AlignmentFactorsPlaceTheLineInTheFreeSpace) {
   struct Case {
     const char* name;
     double halign, valign;
@@ -102,7 +102,7 @@ TEST_F(LabelTest, alignment_factors_place_the_line_in_the_free_space) {
   }
 }
 
-TEST_F(LabelTest, selection_is_measured_on_the_text_and_clamped_to_it) {
+TEST_F(LabelTest, SelectionIsMeasuredOnTheTextAndClampedToIt) {
   struct Case {
     const char* name;
     const char* text;
@@ -137,7 +137,7 @@ TEST_F(LabelTest, selection_is_measured_on_the_text_and_clamped_to_it) {
   }
 }
 
-TEST_F(LabelTest, set_text_drops_the_selection) {
+TEST_F(LabelTest, SetTextDropsTheSelection) {
   GtkLabel label;
   place(label, 10, 10, 110, 40);
   label.text = "abcd";
@@ -152,7 +152,7 @@ TEST_F(LabelTest, set_text_drops_the_selection) {
   EXPECT_EQ(picture(target), blank());
 }
 
-TEST_F(LabelTest, a_label_without_styles_or_visibility_draws_no_text) {
+TEST_F(LabelTest, ALabelWithoutStylesOrVisibilityDrawsNoText) {
   use_font();
   GtkLabel label;
   place(label, 10, 10, 110, 32);
@@ -166,7 +166,7 @@ TEST_F(LabelTest, a_label_without_styles_or_visibility_draws_no_text) {
   EXPECT_EQ(picture(target), blank());
 }
 
-TEST_F(LabelTest, a_line_in_the_window_font_hangs_from_its_top_by_the_ascent) {
+TEST_F(LabelTest, ALineInTheWindowFontHangsFromItsTopByTheAscent) {
   XFontStruct* font = use_font();
   const int a = font->ascent + font->descent + 2;
   GtkLabel label;
@@ -178,7 +178,7 @@ TEST_F(LabelTest, a_line_in_the_window_font_hangs_from_its_top_by_the_ascent) {
   EXPECT_TRUE(same_pixels(target, expected));
 }
 
-TEST_F(LabelTest, right_aligned_and_disabled_text_in_the_window_font) {
+TEST_F(LabelTest, RightAlignedAndDisabledTextInTheWindowFont) {
   XFontStruct* font = use_font();
   const int a = font->ascent + font->descent + 2;
   GtkLabel label;
@@ -194,7 +194,7 @@ TEST_F(LabelTest, right_aligned_and_disabled_text_in_the_window_font) {
   EXPECT_TRUE(same_pixels(target, expected));
 }
 
-TEST_F(LabelTest, lines_that_do_not_fit_whole_are_dropped_and_the_block_may_start_above) {
+TEST_F(LabelTest, LinesThatDoNotFitWholeAreDroppedAndTheBlockMayStartAbove) {
   XFontStruct* font = use_font();
   const int a = font->ascent + font->descent + 2;
   GtkLabel label;
@@ -212,7 +212,7 @@ TEST_F(LabelTest, lines_that_do_not_fit_whole_are_dropped_and_the_block_may_star
   EXPECT_TRUE(same_pixels(target, expected));
 }
 
-TEST_F(LabelTest, without_wrapping_a_long_line_runs_past_the_right_edge) {
+TEST_F(LabelTest, WithoutWrappingALongLineRunsPastTheRightEdge) {
   XFontStruct* font = use_font();
   GtkLabel label;
   place(label, 10, 10, 40, 32);
@@ -224,7 +224,7 @@ TEST_F(LabelTest, without_wrapping_a_long_line_runs_past_the_right_edge) {
   EXPECT_TRUE(same_pixels(target, expected));
 }
 
-TEST_F(LabelTest, under_the_design_the_padding_follows_the_font) {
+TEST_F(LabelTest, UnderTheDesignThePaddingFollowsTheFont) {
   XFontStruct* font = use_font();
   apply_design();
   GtkLabel label;
@@ -238,7 +238,7 @@ TEST_F(LabelTest, under_the_design_the_padding_follows_the_font) {
   EXPECT_TRUE(same_pixels(target, expected));
 }
 
-TEST_F(LabelTest, colours_start_from_the_active_theme) {
+TEST_F(LabelTest, ColoursStartFromTheActiveTheme) {
   GtkLabel plain;
   EXPECT_EQ(plain.type_name, "GtkLabel");
   EXPECT_EQ(plain.disabled_text.r, 140);

@@ -18,7 +18,7 @@ std::vector<std::size_t> ends_of(const std::string& text) {
   return ends;
 }
 
-TEST(TextChars, texts_cut_into_characters_as_the_layer_decodes_them) {
+TEST(TextChars, TextsCutIntoCharactersAsTheLayerDecodesThem) {
   struct Case {
     const char* name;
     std::string text;
@@ -57,7 +57,7 @@ TEST(TextChars, texts_cut_into_characters_as_the_layer_decodes_them) {
 
 // Going back from any byte finds the start that the walk from the beginning gives, in random
 // bytes dense with leads and continuations.
-TEST(TextChars, the_start_found_backwards_is_the_one_walked_to_forwards) {
+TEST(TextChars, TheStartFoundBackwardsIsTheOneWalkedToForwards) {
   const unsigned char kBytes[] = {'a',  0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC2,
                                   0xDF, 0xE0, 0xE6, 0xED, 0xF0, 0xF4, 0xF5, 0xFF};
   std::mt19937 rng(17);

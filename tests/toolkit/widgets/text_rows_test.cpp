@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "tests/toolkit/display_fixture.h"
-#include "tests/toolkit/widgets/widget_reference.h"
+#include "tests/kit/display_fixture.h"
+#include "tests/kit/widget_reference.h"
 #include "toolkit/cache.h"
 #include "toolkit/widgets/text_measure.h"
 
@@ -57,7 +57,7 @@ XFontStruct unknown_font() {
   return font;
 }
 
-class TextRowsTest : public ToolkitDisplayTest {
+class TextRowsTest : public ToolkitTest {
  protected:
   struct Font {
     const char* name;
@@ -72,7 +72,7 @@ class TextRowsTest : public ToolkitDisplayTest {
   XFontStruct unknown = unknown_font();
 };
 
-TEST_F(TextRowsTest, piece_widths_equal_measuring_every_prefix_from_every_start) {
+TEST_F(TextRowsTest, PieceWidthsEqualMeasuringEveryPrefixFromEveryStart) {
   std::mt19937 rng(7);
   for (const Font& f : fonts()) {
     SCOPED_TRACE(f.name);
@@ -96,7 +96,7 @@ TEST_F(TextRowsTest, piece_widths_equal_measuring_every_prefix_from_every_start)
 
 const std::vector<std::string> kHeads = {"KEEP (newest): ", "DROP "};
 
-TEST_F(TextRowsTest, rows_and_cursor_rows_equal_the_plain_build_on_random_texts) {
+TEST_F(TextRowsTest, RowsAndCursorRowsEqualThePlainBuildOnRandomTexts) {
   std::mt19937 rng(11);
   for (const Font& f : fonts()) {
     SCOPED_TRACE(f.name);
@@ -118,7 +118,7 @@ TEST_F(TextRowsTest, rows_and_cursor_rows_equal_the_plain_build_on_random_texts)
 
 // Rows updated after an edit equal rows built afresh: insertions, deletions and replacements of
 // blanks, words and newlines anywhere, including at both ends and across lines.
-TEST_F(TextRowsTest, rows_updated_after_an_edit_equal_rows_built_afresh) {
+TEST_F(TextRowsTest, RowsUpdatedAfterAnEditEqualRowsBuiltAfresh) {
   std::mt19937 rng(13);
   for (const Font& f : fonts()) {
     SCOPED_TRACE(f.name);
@@ -144,7 +144,7 @@ TEST_F(TextRowsTest, rows_updated_after_an_edit_equal_rows_built_afresh) {
 }
 
 // Rows by character and under heads; blanks are the only break points, and a head's are not.
-TEST_F(TextRowsTest, rows_at_eight_pixels_a_byte) {
+TEST_F(TextRowsTest, RowsAtEightPixelsAByte) {
   struct Case {
     const char* name;
     const char* text;
@@ -222,7 +222,7 @@ TEST_F(TextRowsTest, rows_at_eight_pixels_a_byte) {
 
 // Texts past 256 MiB at 8 pixels a byte are wider than an int: widths saturate, as measuring
 // does, instead of wrapping around.
-TEST_F(TextRowsTest, widths_beyond_the_int_range_saturate) {
+TEST_F(TextRowsTest, WidthsBeyondTheIntRangeSaturate) {
   XFontStruct wide = unknown_font();
   wide.max_bounds.width = 1 << 20;
   const std::string text(4096, 'm');

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
+#include "tests/kit/widget_fixture.h"
 #include "toolkit/widgets/entry.h"
 #include "toolkit/widgets/text_view.h"
 
@@ -78,7 +78,7 @@ class TextSelectionsTest : public WidgetTest {
   Window mine = 0, other = 0;
 };
 
-TEST_F(TextSelectionsTest, the_views_selection_and_ctrl_c_reach_another_client_byte_for_byte) {
+TEST_F(TextSelectionsTest, TheViewsSelectionAndCtrlCReachAnotherClientByteForByte) {
   GtkTextView v;
   const std::string report = "== 2 files\n   KEEP (newest): " + kPath + "\n   DROP /tmp/b\n";
   put(v, report);
@@ -109,7 +109,7 @@ TEST_F(TextSelectionsTest, the_views_selection_and_ctrl_c_reach_another_client_b
   EXPECT_EQ(read("PRIMARY").text, "/x");
 }
 
-TEST_F(TextSelectionsTest, pasted_text_goes_through_the_entrys_filters_and_cap) {
+TEST_F(TextSelectionsTest, PastedTextGoesThroughTheEntrysFiltersAndCap) {
   struct Case {
     const char* name;
     KeySym key;
@@ -149,7 +149,7 @@ TEST_F(TextSelectionsTest, pasted_text_goes_through_the_entrys_filters_and_cap) 
   }
 }
 
-TEST_F(TextSelectionsTest, a_middle_click_pastes_primary_where_it_presses) {
+TEST_F(TextSelectionsTest, AMiddleClickPastesPrimaryWhereItPresses) {
   GtkEntry e;
   put(e, "");
   e.set_text("ab");
@@ -172,7 +172,7 @@ TEST_F(TextSelectionsTest, a_middle_click_pastes_primary_where_it_presses) {
   EXPECT_FALSE(view.on_button_press(10, 10, 2));
 }
 
-TEST_F(TextSelectionsTest, ctrl_x_cuts_and_a_masked_password_never_leaves_the_entry) {
+TEST_F(TextSelectionsTest, CtrlXCutsAndAMaskedPasswordNeverLeavesTheEntry) {
   GtkEntry e;
   put(e, "");
   e.set_text("abc\xC3\xA9");
@@ -199,7 +199,7 @@ TEST_F(TextSelectionsTest, ctrl_x_cuts_and_a_masked_password_never_leaves_the_en
 }
 
 // One selection at a time: another client's, or another widget's, clears the highlight.
-TEST_F(TextSelectionsTest, a_widget_that_loses_primary_drops_its_selection) {
+TEST_F(TextSelectionsTest, AWidgetThatLosesPrimaryDropsItsSelection) {
   GtkEntry e;
   put(e, "");
   e.set_text("abcdef");
@@ -222,7 +222,7 @@ TEST_F(TextSelectionsTest, a_widget_that_loses_primary_drops_its_selection) {
 
 // A widget destroyed while its paste is on the way gets nothing (the sanitizers watch), and what
 // it served stays served.
-TEST_F(TextSelectionsTest, a_widget_gone_before_its_text_arrives_is_forgotten) {
+TEST_F(TextSelectionsTest, AWidgetGoneBeforeItsTextArrivesIsForgotten) {
   offer("CLIPBOARD", "late");
   auto e = std::make_unique<GtkEntry>();
   put(*e, "");

@@ -7,8 +7,8 @@
 
 #include <random>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
-#include "tests/toolkit/widgets/widget_reference.h"
+#include "tests/kit/widget_fixture.h"
+#include "tests/kit/widget_reference.h"
 #include "toolkit/cache.h"
 
 namespace {
@@ -39,7 +39,7 @@ class TextViewTest : public WidgetTest {
   }
 };
 
-TEST_F(TextViewTest, rows_of_wrapped_unwrapped_and_empty_texts) {
+TEST_F(TextViewTest, RowsOfWrappedUnwrappedAndEmptyTexts) {
   struct Case {
     const char* name;
     const char* text;
@@ -69,7 +69,7 @@ TEST_F(TextViewTest, rows_of_wrapped_unwrapped_and_empty_texts) {
 
 // Under the rounded design the padding is at least the design's 14 pixels: 128 pixels (16 bytes)
 // a row and two rows in view.
-TEST_F(TextViewTest, the_rounded_design_widens_the_padding) {
+TEST_F(TextViewTest, TheRoundedDesignWidensThePadding) {
   apply_design();
   GtkTextView v = make("aaaa bbbb cccc dddd eeee\n1\n2\n3");
   EXPECT_EQ(v.pad_px(), 14);
@@ -82,7 +82,7 @@ TEST_F(TextViewTest, the_rounded_design_widens_the_padding) {
 
 // In the window's font: rows follow its advance, row height and ascent, and the cursor stands at
 // the measured width of the bytes before it.
-TEST_F(TextViewTest, rows_and_the_cursor_in_the_window_font) {
+TEST_F(TextViewTest, RowsAndTheCursorInTheWindowFont) {
   XFontStruct* font = use_font();
   const int advance = XTextWidth(font, "M", 1);
   const int row_height = font->ascent + font->descent + 4;
@@ -97,7 +97,7 @@ TEST_F(TextViewTest, rows_and_the_cursor_in_the_window_font) {
   EXPECT_EQ(box_of(target, kCursor), (Box{x - 1, y + 1, x + 1, y + row_height - 2}));
 }
 
-TEST_F(TextViewTest, cursor_keys_move_by_byte_line_end_and_logical_line) {
+TEST_F(TextViewTest, CursorKeysMoveByByteLineEndAndLogicalLine) {
   const std::string text = "hello\nhi\nworld!";  // lines at 0..5, 6..8, 9..15
   struct Case {
     const char* name;
@@ -134,7 +134,7 @@ TEST_F(TextViewTest, cursor_keys_move_by_byte_line_end_and_logical_line) {
 
 // The cursor keeps its place on the screen and its x, so the key after a page goes on from the
 // page shown; where the rows cannot move further it goes to the first or the last row.
-TEST_F(TextViewTest, page_keys_move_the_cursor_with_the_page) {
+TEST_F(TextViewTest, PageKeysMoveTheCursorWithThePage) {
   // Ten rows "r0 ab" .. "r9 ab" of 5 bytes, three in view; the cursor at column 3 of row 1.
   std::string text;
   for (int i = 0; i < 10; ++i) text += "r" + std::to_string(i) + " ab\n";
@@ -164,7 +164,7 @@ TEST_F(TextViewTest, page_keys_move_the_cursor_with_the_page) {
 
 // Paging onto a wrapped line's later row puts the cursor after its first character, not at its
 // start, which is also the end of the row before (where it would show, out of the page).
-TEST_F(TextViewTest, paging_onto_a_wrapped_row_keeps_the_cursor_on_it) {
+TEST_F(TextViewTest, PagingOntoAWrappedRowKeepsTheCursorOnIt) {
   GtkTextView v = make("0\n1\n2\n" + std::string(40, 'w'));  // rows 3 to 5 are one line
   v.cursor = 0;
   v.on_key(XK_Page_Down, nullptr);
@@ -177,7 +177,7 @@ TEST_F(TextViewTest, paging_onto_a_wrapped_row_keeps_the_cursor_on_it) {
   EXPECT_EQ(v.cursor, 6 + 18 + 1);
 }
 
-TEST_F(TextViewTest, ctrl_home_and_ctrl_end_go_to_the_start_and_the_end) {
+TEST_F(TextViewTest, CtrlHomeAndCtrlEndGoToTheStartAndTheEnd) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   v.cursor = 8;
   EXPECT_TRUE(v.on_key(XK_End, nullptr, ControlMask));
@@ -193,7 +193,7 @@ TEST_F(TextViewTest, ctrl_home_and_ctrl_end_go_to_the_start_and_the_end) {
 
 // A read-only view's cursor follows what is shown: after the wheel scrolled it away, a key goes
 // on from the view's edge. An editable view keeps its cursor and scrolls back to it.
-TEST_F(TextViewTest, keys_after_the_wheel_go_on_from_the_view_when_read_only) {
+TEST_F(TextViewTest, KeysAfterTheWheelGoOnFromTheViewWhenReadOnly) {
   struct Case {
     const char* name;
     bool editable;
@@ -224,7 +224,7 @@ TEST_F(TextViewTest, keys_after_the_wheel_go_on_from_the_view_when_read_only) {
   }
 }
 
-TEST_F(TextViewTest, the_wheel_scrolls_three_rows_a_notch_within_the_rows) {
+TEST_F(TextViewTest, TheWheelScrollsThreeRowsANotchWithinTheRows) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");  // top_row 0 to 7
   v.has_focus = false;
   for (int expected : {3, 6, 7, 7}) {
@@ -243,7 +243,7 @@ TEST_F(TextViewTest, the_wheel_scrolls_three_rows_a_notch_within_the_rows) {
   EXPECT_FALSE(v.on_button_press(kWidth + 5, 20, 5)) << "outside the view";
 }
 
-TEST_F(TextViewTest, moving_the_cursor_scrolls_it_into_view) {
+TEST_F(TextViewTest, MovingTheCursorScrollsItIntoView) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   for (int i = 0; i < 4; ++i) v.on_key(XK_Down, nullptr);
   EXPECT_EQ(v.top_row, 2);  // cursor row 4 is the last of three
@@ -252,7 +252,7 @@ TEST_F(TextViewTest, moving_the_cursor_scrolls_it_into_view) {
   EXPECT_EQ(v.top_row, 3);
 }
 
-TEST_F(TextViewTest, a_read_only_view_takes_movement_but_not_editing) {
+TEST_F(TextViewTest, AReadOnlyViewTakesMovementButNotEditing) {
   struct Case {
     KeySym key;
     const char* typed;
@@ -275,7 +275,7 @@ TEST_F(TextViewTest, a_read_only_view_takes_movement_but_not_editing) {
   EXPECT_FALSE(unfocused.on_key(XK_Left, nullptr));
 }
 
-TEST_F(TextViewTest, editing_keys_and_their_limits) {
+TEST_F(TextViewTest, EditingKeysAndTheirLimits) {
   struct Case {
     const char* name;
     const char* text;
@@ -321,7 +321,7 @@ TEST_F(TextViewTest, editing_keys_and_their_limits) {
   }
 }
 
-TEST_F(TextViewTest, typing_scrolls_the_cursor_into_view_and_delete_does_not) {
+TEST_F(TextViewTest, TypingScrollsTheCursorIntoViewAndDeleteDoesNot) {
   GtkTextView v = make("");
   for (int i = 0; i < 4; ++i) v.on_key(XK_Return, "\r");
   EXPECT_EQ(v.top_row, 2);
@@ -334,7 +334,7 @@ TEST_F(TextViewTest, typing_scrolls_the_cursor_into_view_and_delete_does_not) {
   EXPECT_EQ(v.top_row, 0);
 }
 
-TEST_F(TextViewTest, clicks_map_to_the_nearest_byte_of_their_row) {
+TEST_F(TextViewTest, ClicksMapToTheNearestByteOfTheirRow) {
   struct Case {
     const char* name;
     int x, y, top_row;
@@ -364,7 +364,7 @@ TEST_F(TextViewTest, clicks_map_to_the_nearest_byte_of_their_row) {
   EXPECT_FALSE(v.on_button_press(kWidth + 1, 20, 1));
 }
 
-TEST_F(TextViewTest, set_text_cuts_and_goes_back_to_the_top) {
+TEST_F(TextViewTest, SetTextCutsAndGoesBackToTheTop) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5");
   v.cursor = 9;
   v.top_row = 3;
@@ -377,7 +377,7 @@ TEST_F(TextViewTest, set_text_cuts_and_goes_back_to_the_top) {
 
 // Rows are kept between uses; a text the window assigns, a new width, the wrap flag or another
 // font each make them anew.
-TEST_F(TextViewTest, kept_rows_follow_every_input_they_were_built_from) {
+TEST_F(TextViewTest, KeptRowsFollowEveryInputTheyWereBuiltFrom) {
   GtkTextView v = make("aaaa bbbb cccc dddd eeee");
   EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 15}, {15, 9}}));
   v.text = "aaaaabbbbbccccc dddd";  // same length, assigned directly
@@ -397,7 +397,7 @@ TEST_F(TextViewTest, kept_rows_follow_every_input_they_were_built_from) {
 
 // Measuring the rest of a long line for every row through the width cache would pass its byte
 // budget within a few rows and empty it; rows built in one pass leave it alone.
-TEST_F(TextViewTest, wrapping_a_long_line_leaves_the_width_cache_alone) {
+TEST_F(TextViewTest, WrappingALongLineLeavesTheWidthCacheAlone) {
   use_font();
   XFontStruct marker{};
   marker.fid = 0x7FFFFF20;  // a font the layer does not know: count x max_bounds.width
@@ -415,7 +415,7 @@ TEST_F(TextViewTest, wrapping_a_long_line_leaves_the_width_cache_alone) {
 }
 
 // Scrolling used to leave the cursor's row above the view and draw its line there.
-TEST_F(TextViewTest, the_cursor_is_drawn_only_while_its_row_is_in_view) {
+TEST_F(TextViewTest, TheCursorIsDrawnOnlyWhileItsRowIsInView) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   v.cursor = 2;
   v.draw();
@@ -432,7 +432,7 @@ TEST_F(TextViewTest, the_cursor_is_drawn_only_while_its_row_is_in_view) {
 
 // The window assigns cursor and top_row; values outside the text and the rows count as the
 // nearest ones inside.
-TEST_F(TextViewTest, offsets_and_rows_out_of_range_are_brought_in) {
+TEST_F(TextViewTest, OffsetsAndRowsOutOfRangeAreBroughtIn) {
   GtkTextView v = make("ab\ncd");
   v.cursor = 99;
   EXPECT_TRUE(v.on_key(XK_BackSpace, nullptr));
@@ -455,7 +455,7 @@ TEST_F(TextViewTest, offsets_and_rows_out_of_range_are_brought_in) {
 }
 
 // Without a manager the view works as with an empty one: 8 pixels a byte, 16-pixel rows, no text.
-TEST_F(TextViewTest, no_style_manager_acts_as_an_empty_one) {
+TEST_F(TextViewTest, NoStyleManagerActsAsAnEmptyOne) {
   GtkTextView v = make("aaaa bbbb cccc dddd eeee");
   v.styles = nullptr;
   EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 15}, {15, 9}}));
@@ -469,7 +469,7 @@ TEST_F(TextViewTest, no_style_manager_acts_as_an_empty_one) {
 constexpr std::uint32_t kSelection = 0x00B4CDF5;  // 180, 205, 245
 
 // 160 x 60 with a 12-pixel bar: the trough is x 145 to 157, y 6 to 54 (48 pixels), 3 rows shown.
-TEST_F(TextViewTest, the_thumb_shows_the_part_in_view_and_where_it_is) {
+TEST_F(TextViewTest, TheThumbShowsThePartInViewAndWhereItIs) {
   struct Case {
     const char* name;
     int rows, top_row;
@@ -509,7 +509,7 @@ TEST_F(TextViewTest, the_thumb_shows_the_part_in_view_and_where_it_is) {
   EXPECT_FALSE(v.scroll_bar().shown);
 }
 
-TEST_F(TextViewTest, the_thumb_drags_and_the_trough_pages) {
+TEST_F(TextViewTest, TheThumbDragsAndTheTroughPages) {
   GtkTextView v = make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11");  // top_row 0 to 9
   v.scrollbar_width = 12;
   v.cursor = 2;
@@ -534,7 +534,7 @@ TEST_F(TextViewTest, the_thumb_drags_and_the_trough_pages) {
   EXPECT_FALSE(v.on_button_release(150, 52, 1)) << "no drag to end";
 }
 
-TEST_F(TextViewTest, a_drag_selects_and_scrolls_when_it_leaves_the_rows_shown) {
+TEST_F(TextViewTest, ADragSelectsAndScrollsWhenItLeavesTheRowsShown) {
   std::string text;  // ten lines "l0ab" to "l9ab", one row each, 5 bytes apart
   for (int i = 0; i < 10; ++i) text += "l" + std::to_string(i) + "ab\n";
   GtkTextView v = make(text);
@@ -562,7 +562,7 @@ TEST_F(TextViewTest, a_drag_selects_and_scrolls_when_it_leaves_the_rows_shown) {
   EXPECT_EQ(v.selected_text(), "0ab\nl1a");
 }
 
-TEST_F(TextViewTest, shift_extends_ctrl_a_selects_all_and_plain_moves_collapse) {
+TEST_F(TextViewTest, ShiftExtendsCtrlASelectsAllAndPlainMovesCollapse) {
   const std::string text = "abc\ndef\n0\n1\n2\n3";
   struct Case {
     const char* name;
@@ -594,7 +594,7 @@ TEST_F(TextViewTest, shift_extends_ctrl_a_selects_all_and_plain_moves_collapse) 
   }
 }
 
-TEST_F(TextViewTest, the_selection_is_drawn_behind_the_text_with_its_newlines) {
+TEST_F(TextViewTest, TheSelectionIsDrawnBehindTheTextWithItsNewlines) {
   GtkTextView v = make("abc\ndef");
   v.cursor = 5;  // from "b" to "d": row 0 from x 14, with its newline a blank wide, to 38
   v.anchor = 1;
@@ -610,7 +610,7 @@ TEST_F(TextViewTest, the_selection_is_drawn_behind_the_text_with_its_newlines) {
 }
 
 // "é" is two bytes, "文" three.
-TEST_F(TextViewTest, the_cursor_steps_by_character_and_keeps_its_column_in_characters) {
+TEST_F(TextViewTest, TheCursorStepsByCharacterAndKeepsItsColumnInCharacters) {
   const std::string text =
       "a\xC3\xA9"
       "b\n\xE6\x96\x87xyz";  // lines at 0 and 5
@@ -645,7 +645,7 @@ TEST_F(TextViewTest, the_cursor_steps_by_character_and_keeps_its_column_in_chara
   }
 }
 
-TEST_F(TextViewTest, typing_replaces_the_selection_and_deleting_removes_it) {
+TEST_F(TextViewTest, TypingReplacesTheSelectionAndDeletingRemovesIt) {
   for (KeySym key : {KeySym('x'), XK_BackSpace, XK_Delete, XK_Return}) {
     GtkTextView v = make("abcdef");
     v.cursor = 4;
@@ -662,7 +662,7 @@ TEST_F(TextViewTest, typing_replaces_the_selection_and_deleting_removes_it) {
 
 // A wrapped path's later rows start under the path: the cursor and a click there are 64 pixels
 // (the width of "   DROP ") right of the padding.
-TEST_F(TextViewTest, a_wrapped_line_continues_under_the_end_of_its_head) {
+TEST_F(TextViewTest, AWrappedLineContinuesUnderTheEndOfItsHead) {
   GtkTextView v = make("   DROP " + std::string(30, 'a'));  // rows of 18, then 10 bytes
   v.hanging_heads = {"KEEP (newest): ", "DROP "};
   EXPECT_EQ(rows_of(v), (std::vector<std::pair<int, int>>{{0, 18}, {18, 10}, {28, 10}}));
@@ -677,7 +677,7 @@ TEST_F(TextViewTest, a_wrapped_line_continues_under_the_end_of_its_head) {
 
 // Random texts and states (selections, heads, with and without the scroll bar), fontless and in
 // the window's font: rows, clicks and every pixel equal the plain algorithms'.
-TEST_F(TextViewTest, rows_clicks_and_pixels_equal_the_plain_algorithms) {
+TEST_F(TextViewTest, RowsClicksAndPixelsEqualThePlainAlgorithms) {
   static const char* const kPieces[] = {"a",        "word",         "Wide", "averyveryverylongword",
                                         " ",        "  ",           "\n",   "\t",
                                         "\xC3\xA9", "\xE2\x82\xAC", "\xC3", "il",

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/toolkit/widgets/widget_fixture.h"
+#include "tests/kit/widget_fixture.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_button.h"
 
@@ -13,7 +13,7 @@ namespace {
 class WidgetHitTest : public WidgetTest {};
 
 // A 130 x 32 control at (10, 10): under the design its corners have radius_for(130, 32, 0) = 8.
-TEST_F(WidgetHitTest, edges_are_inside_and_corners_are_cut_only_under_the_design) {
+TEST_F(WidgetHitTest, EdgesAreInsideAndCornersAreCutOnlyUnderTheDesign) {
   struct Case {
     const char* name;
     int x, y;
