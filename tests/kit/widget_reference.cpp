@@ -232,8 +232,9 @@ void draw_view(GtkTextView& view) {
         max_top > 0 ? int(((long long)travel * view.top_row + max_top / 2) / max_top) : 0;
     fill_bar(view, view.trough_color, bar_x0, view.y0 + pad, bar_x1, view.y1 - pad);
     const int inset = bar_x1 - bar_x0 >= 8 ? 2 : 0;
-    fill_bar(view, view.thumb_color, bar_x0 + inset, view.y0 + pad + offset, bar_x1 - inset,
-             view.y0 + pad + offset + length);
+    if (max_top > 0)
+      fill_bar(view, view.thumb_color, bar_x0 + inset, view.y0 + pad + offset, bar_x1 - inset,
+               view.y0 + pad + offset + length);
   }
   XFlush(view.display);
 }

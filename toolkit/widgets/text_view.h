@@ -1,8 +1,9 @@
 // GtkTextView: a multi-line text in a rounded box, split into display rows at newline bytes and,
 // with wrapping, at blanks where a line is wider than the box (text_rows.h); a wrapped line that
 // starts with one of hanging_heads continues indented under the end of its head. A scroll bar
-// on the right edge shows the visible part and its place; its thumb drags, a press in its
-// trough pages, and the wheel scrolls three rows a notch.
+// on the right edge shows the visible part and its place (a trough without a thumb while every
+// row is in view); its thumb drags, a press in its trough pages, and the wheel scrolls three
+// rows a notch.
 //
 // The cursor is a byte offset that steps by whole UTF-8 characters (text_chars.h); it moves by
 // character, line start and end, logical line up and down (keeping the column in characters),

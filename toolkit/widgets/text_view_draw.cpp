@@ -48,6 +48,8 @@ void GtkTextView::draw_scroll_bar(const Layout& layout) {
   const ScrollBar bar = scroll_bar_for(layout);
   if (!bar.shown) return;
   fill_bar(*this, trough_color, bar.x0, bar.y0, bar.x1, bar.y1);
+  // With every row in view there is nothing to move: the trough alone says so.
+  if (max_top_row(layout) == 0) return;
   const int inset = bar.x1 - bar.x0 >= 8 ? 2 : 0;
   fill_bar(*this, dragging_thumb_ ? thumb_drag_color : thumb_color, bar.x0 + inset, bar.thumb_y0,
            bar.x1 - inset, bar.thumb_y1);
