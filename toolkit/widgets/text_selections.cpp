@@ -20,9 +20,10 @@ struct State {
   bool delivered = false;      // text reached a widget during the current event
 };
 
+// Never destroyed, so that a widget that outlives static destruction can still forget itself.
 State& state() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 
 // The helper's calls back end with the display; so do the records waiting for them.
