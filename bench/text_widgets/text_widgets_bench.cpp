@@ -1,7 +1,9 @@
 // The text view and the entry on large texts, headless, in the window's geometry for the view
 // (720 x 316) and the window's 13-pixel monospaced font: each figure beside the same work done
 // by the plain algorithms (every row rebuilt and every prefix measured for each use) and beside
-// its target. Plain figures that would take minutes are extrapolated from smaller inputs.
+// its target. Plain figures that would take minutes are extrapolated from smaller inputs. The
+// report's view also scrolls by the wheel and by its thumb and copies the whole report, each
+// beside its target only.
 #include <malloc.h>
 #include <stdlib.h>
 
@@ -25,7 +27,7 @@ constexpr const char* kFont = "-misc-fixed-medium-r-normal--13-*";
 
 struct Canvas {
   Display* dpy = nullptr;
-  Pixmap pixmap = 0;
+  Window window = 0;  // a window, not a pixmap: the selections need an owner
   GC gc = nullptr;
   SStyle_Manager styles;
 };
@@ -86,8 +88,8 @@ std::string report(std::size_t lines) {
     ++count;
     for (int m = 0; m < members && count < lines; ++m, ++count) {
       const bool deep = rng() % 8 == 0;
-      std::snprintf(line, sizeof line, "   %s: /home/u/%s/g%05d/IMG_%04u.jpg\n",
-                    m == 0 ? "KEEP (newest)" : "DROP",
+      std::snprintf(line, sizeof line, "   %s /home/u/%s/g%05d/IMG_%04u.jpg\n",
+                    m == 0 ? "KEEP (newest):" : "DROP",
                     deep ? "photos/2023/holidays-by-the-sea/second-week/edited-versions" : "p",
                     group, unsigned(rng() % 10000));
       text += line;
@@ -112,12 +114,64 @@ std::string one_line(std::size_t bytes) {
   return line;
 }
 
+// The window's report view, with the report's heads.
 GtkTextView make_view(Canvas& c) {
   GtkTextView v;
-  place_widget(v, {c.dpy, 0, c.pixmap, c.gc, &c.styles}, 0, 0, 720, 316);
+  place_widget(v, {c.dpy, 0, c.window, c.gc, &c.styles}, 0, 0, 720, 316);
   v.has_focus = true;
   v.editable = false;
+  v.hanging_heads = {"KEEP (newest): ", "DROP "};
   return v;
+}
+
+void print_fast(const char* name, double ms, double target_ms) {
+  std::printf("%-40s %10.4f ms   %-28s target <= %5.1f ms%s\n", name, ms, "", target_ms,
+              ms <= target_ms ? "" : "  MISSED");
+}
+
+// A wheel notch and a step of the thumb, each with the frame it makes.
+void bench_scrolling(GtkTextView& v) {
+  v.top_row = 0;
+  print_fast("wheel notch and the redraw",
+             median_ms(50,
+                       [&] {
+                         v.on_button_press(300, 150, 5);
+                         v.draw();
+                       }),
+             16);
+  // The thumb from the top to the bottom of the trough in 100 steps.
+  v.top_row = 0;
+  const GtkTextView::ScrollBar bar = v.scroll_bar();
+  const int grab = bar.thumb_y0 + 1;
+  v.on_button_press((bar.x0 + bar.x1) / 2, grab, 1);
+  std::vector<double> steps;
+  for (int i = 1; i <= 100; ++i) {
+    const int y = grab + (bar.y1 - bar.y0) * i / 100;
+    steps.push_back(ms_of([&] {
+      v.on_motion((bar.x0 + bar.x1) / 2, y);
+      v.draw();
+    }));
+  }
+  v.on_button_release(0, 0, 1);
+  std::sort(steps.begin(), steps.end());
+  char name[64];
+  std::snprintf(name, sizeof name, "thumb drag step (to row %d), median", v.top_row);
+  print_fast(name, steps[steps.size() / 2], 16);
+  print_fast("thumb drag step, slowest of 100", steps.back(), 16);
+}
+
+// Ctrl+A and Ctrl+C with the frame after each: the whole report becomes PRIMARY, then CLIPBOARD.
+void bench_copy(GtkTextView& v) {
+  const double ms = median_ms(5, [&] {
+    v.on_key('a', "\x01", ControlMask);
+    v.draw();
+    v.on_key('c', "\x03", ControlMask);
+    v.draw();
+  });
+  char name[64];
+  std::snprintf(name, sizeof name, "Ctrl+A, Ctrl+C of %.1f MB, redrawn", v.text.size() / 1e6);
+  print_fast(name, ms, 50);
+  v.anchor = -1;
 }
 
 void bench_report(Canvas& c) {
@@ -153,6 +207,8 @@ void bench_report(Canvas& c) {
                     v.draw();
                   }),
         plain_key.c_str(), 10);
+  bench_scrolling(v);
+  bench_copy(v);
   v.editable = true;
   std::printf("%-40s %10.4f ms   plain %-22s (no target)\n",
               "editable: typing a byte and the redraw",
@@ -224,7 +280,7 @@ void bench_one_line(Canvas& c, const LongLine& long_line) {
 void bench_entry(Canvas& c) {
   std::printf("\nAn entry of 10,000 bytes\n");
   GtkEntry e;
-  place_widget(e, {c.dpy, 0, c.pixmap, c.gc, &c.styles}, 10, 10, 605, 38);
+  place_widget(e, {c.dpy, 0, c.window, c.gc, &c.styles}, 10, 10, 605, 38);
   e.has_focus = true;
   e.set_text(one_line(10000));
   e.cursor = 5000;
@@ -251,6 +307,13 @@ void bench_entry(Canvas& c) {
                     e.draw();
                   }),
         plain_text(plain_draw).c_str(), 3);
+  print("typing \"\xC3\xA9\" (two bytes) and the redraw",
+        median_ms(20,
+                  [&] {
+                    e.on_key(0xE9, "\xC3\xA9");
+                    e.draw();
+                  }),
+        plain_text(plain_draw).c_str(), 3);
 }
 
 }  // namespace
@@ -263,8 +326,8 @@ int main() {
     std::fprintf(stderr, "no headless display\n");
     return 1;
   }
-  c.pixmap = XCreatePixmap(c.dpy, OVXRootWindow(c.dpy, 0), 720, 316, 24);
-  c.gc = XCreateGC(c.dpy, c.pixmap, 0, nullptr);
+  c.window = XCreateSimpleWindow(c.dpy, OVXRootWindow(c.dpy, 0), 0, 0, 720, 316, 0, 0, 0);
+  c.gc = XCreateGC(c.dpy, c.window, 0, nullptr);
   c.styles.display = c.dpy;
   c.styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
                         1, kFont);

@@ -1,17 +1,19 @@
-// The entry's editing, filters, placement and scrolling; drawing is in entry_draw.cpp.
+// The entry's measuring, placement, mouse, filters and selections; keys are in entry_keys.cpp,
+// drawing in entry_draw.cpp.
 #include "toolkit/widgets/entry.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "toolkit/design.h"
+#include "toolkit/widgets/text_chars.h"
+#include "toolkit/widgets/text_editing.h"
 #include "toolkit/widgets/text_measure.h"
 #include "toolkit/widgets/widget_hit.h"
 
 namespace {
 
-bool printable(unsigned char c) { return c >= 32 && c <= 126; }
-bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
 
 char with_case(char c, int case_mode) {
   if (case_mode == 1 && c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
@@ -19,12 +21,16 @@ char with_case(char c, int case_mode) {
   return c;
 }
 
+// offset brought into 0..length and back to the start of the character it falls in.
+int on_boundary(const std::string& text, int offset) {
+  return int(xf::char_start_at(text, std::size_t(std::clamp(offset, 0, int(text.size())))));
+}
+
 }  // namespace
 
 void GtkEntry::clamp_offsets() {
-  const int length = int(text.size());
-  cursor = std::clamp(cursor, 0, length);
-  anchor = std::clamp(anchor, 0, length);
+  cursor = on_boundary(text, cursor);
+  anchor = on_boundary(text, anchor);
 }
 
 const GtkEntry::Prefixes& GtkEntry::prefixes(const SStyle& style) {
@@ -40,13 +46,18 @@ const GtkEntry::Prefixes& GtkEntry::prefixes(const SStyle& style) {
   p.fid = fid;
   p.font_width = font_width;
   p.widths.assign(1, 0);
+  p.chars.assign(1, 0);
   p.ascending = true;
   xf::PieceWidths piece(xf::font_advances(style.font), text, 0);
+  std::size_t next_char = text.empty() ? 0 : xf::char_end(text, 0);
   while (piece.end() < text.size()) {
     piece.extend();
-    const int width = xf::saturate_width(piece.width());
-    p.ascending = p.ascending && width >= p.widths.back();
-    p.widths.push_back(width);
+    p.widths.push_back(xf::saturate_width(piece.width()));
+    if (piece.end() == next_char) {
+      p.ascending = p.ascending && p.widths.back() >= p.widths[std::size_t(p.chars.back())];
+      p.chars.push_back(int(next_char));
+      if (next_char < text.size()) next_char = xf::char_end(text, next_char);
+    }
   }
   return p;
 }
@@ -81,40 +92,58 @@ void GtkEntry::ensure_cursor_visible() {
   scroll = int(s);
 }
 
-// The boundary whose x is nearest, the first of equally near ones; by binary search while the
-// widths never decrease, else by looking at every boundary.
-int GtkEntry::nearest_boundary(const std::vector<int>& widths, bool ascending, int x) const {
-  const long long r = (long long)x + scroll - origin(widths);
-  const auto distance = [&](std::size_t i) { return std::llabs(widths[i] - r); };
-  if (!ascending) {
+// The character boundary whose x is nearest, the first of equally near ones; by binary search
+// while the widths never decrease, else by looking at every boundary.
+int GtkEntry::nearest_boundary(const Prefixes& p, int x) const {
+  const long long r = (long long)x + scroll - origin(p.widths);
+  const auto width_at = [&](std::size_t k) { return p.widths[std::size_t(p.chars[k])]; };
+  const auto distance = [&](std::size_t k) { return std::llabs(width_at(k) - r); };
+  const std::size_t count = p.chars.size();
+  if (!p.ascending) {
     std::size_t best = 0;
-    for (std::size_t i = 1; i < widths.size(); ++i)
-      if (distance(i) < distance(best)) best = i;
-    return int(best);
+    for (std::size_t k = 1; k < count; ++k)
+      if (distance(k) < distance(best)) best = k;
+    return p.chars[best];
   }
   // The first boundary at or right of r, and the first one of the width just left of r.
-  const auto right = std::lower_bound(widths.begin(), widths.end(), r,
-                                      [](int w, long long value) { return w < value; });
-  if (right == widths.begin()) return 0;
-  const auto left = std::lower_bound(widths.begin(), right, *(right - 1));
-  if (right == widths.end() ||
-      distance(std::size_t(left - widths.begin())) <= distance(std::size_t(right - widths.begin())))
-    return int(left - widths.begin());
-  return int(right - widths.begin());
+  const auto first_at_least = [&](std::size_t lo, std::size_t hi, long long value) {
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (width_at(mid) < value) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  };
+  const std::size_t right = first_at_least(0, count, r);
+  if (right == 0) return 0;
+  const std::size_t left = first_at_least(0, right, width_at(right - 1));
+  if (right == count || distance(left) <= distance(right)) return p.chars[left];
+  return p.chars[right];
 }
 
-void GtkEntry::place_cursor(int x) {
-  const Prefixes& p = prefixes(widget_style(*this));
-  cursor = nearest_boundary(p.widths, p.ascending, x);
-}
+void GtkEntry::place_cursor(int x) { cursor = nearest_boundary(prefixes(widget_style(*this)), x); }
 
-bool GtkEntry::on_button_press(int x, int y, int button) {
+bool GtkEntry::on_button_press(int x, int y, int button, unsigned state) {
   clamp_offsets();
-  if (!visible || !widget_contains(*this, x, y) || !enabled || button != 1) return false;
+  if (!visible || !widget_contains(*this, x, y) || !enabled) return false;
+  if (button == 2) {
+    if (!editable) return false;
+    has_focus = true;
+    cursor_shown = true;
+    place_cursor(x);
+    anchor = cursor;
+    ensure_cursor_visible();
+    selections_.request(*this, false, [this](const std::string& pasted) { paste(pasted); });
+    return true;
+  }
+  if (button != 1) return false;
   has_focus = true;
   cursor_shown = true;
   place_cursor(x);
-  anchor = cursor;
+  if ((state & ShiftMask) == 0) anchor = cursor;
   if (select_on_click) {
     anchor = 0;
     cursor = int(text.size());
@@ -131,6 +160,24 @@ bool GtkEntry::on_motion(int x, int) {
   return true;
 }
 
+bool GtkEntry::on_button_release(int, int, int button) {
+  if (button != 1 || !dragging) return false;
+  dragging = false;
+  clamp_offsets();
+  offer_primary();
+  return true;
+}
+
+std::string GtkEntry::selected_text() const {
+  const int a = on_boundary(text, cursor), b = on_boundary(text, anchor);
+  return text.substr(std::size_t(std::min(a, b)), std::size_t(std::abs(a - b)));
+}
+
+void GtkEntry::offer_primary() {
+  if (cursor == anchor || !exports_text()) return;
+  selections_.own_primary(*this, selected_text(), [this] { anchor = cursor; });
+}
+
 bool GtkEntry::delete_selection() {
   if (cursor == anchor) return false;
   const int from = std::min(cursor, anchor);
@@ -139,84 +186,39 @@ bool GtkEntry::delete_selection() {
   return true;
 }
 
-// Left, Right, Home and End; false for any other key.
-bool GtkEntry::move(KeySym keysym) {
-  const int length = int(text.size());
-  switch (keysym) {
-    case XK_Left:
-      if (cursor != anchor) {
-        cursor = std::min(cursor, anchor);
-      } else if (cursor > 0) {
-        --cursor;
-      }
-      break;
-    case XK_Right:
-      if (cursor != anchor) {
-        cursor = std::max(cursor, anchor);
-      } else if (cursor < length) {
-        ++cursor;
-      }
-      break;
-    case XK_Home: cursor = 0; break;
-    case XK_End: cursor = length; break;
-    default: return false;
-  }
-  anchor = cursor;
-  ensure_cursor_visible();
-  return true;
+// Each character that is printable and passes the digit filter goes in at the cursor, in its
+// forced case, until one does not fit whole under the maximum length.
+void GtkEntry::insert_filtered(const std::string& typed) {
+  const std::size_t room =
+      max_length > 0 ? std::size_t(std::max(0, max_length - int(text.size()))) : std::string::npos;
+  std::string accepted =
+      xf::fitting_chars(typed, room, [this](const std::string& t, std::size_t i) {
+        return xf::printable_char(t, i) && (!digits_only || digit(t[i]));
+      });
+  for (char& c : accepted) c = with_case(c, case_mode);
+  text.insert(std::size_t(cursor), accepted);
+  cursor += int(accepted.size());
 }
 
-void GtkEntry::insert_typed(const char* typed) {
-  for (const char* p = typed; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (!printable(byte) || (digits_only && !digit(byte))) continue;
-    if (max_length > 0 && int(text.size()) >= max_length) break;
-    text.insert(text.begin() + cursor, with_case(char(byte), case_mode));
-    ++cursor;
-  }
-}
-
-bool GtkEntry::on_key(KeySym keysym, const char* typed) {
+void GtkEntry::paste(const std::string& pasted) {
   clamp_offsets();
-  if (!has_focus || !enabled) return false;
-  cursor_shown = true;
-  if ((keysym & ~KeySym(0x80)) == XK_Return) {
-    if (on_activate) on_activate();
-    return true;
-  }
-  if (move(keysym)) return true;
-  if (!editable) return false;
-  if (keysym == XK_BackSpace) {
-    if (!delete_selection()) {
-      if (cursor == 0) return true;
-      text.erase(std::size_t(cursor) - 1, 1);
-      --cursor;
-    }
-  } else if (keysym == XK_Delete) {
-    if (!delete_selection()) {
-      if (cursor == int(text.size())) return true;
-      text.erase(std::size_t(cursor), 1);
-    }
-  } else {
-    if (typed == nullptr || !printable(static_cast<unsigned char>(typed[0]))) return false;
-    delete_selection();
-    insert_typed(typed);
-  }
+  if (!editable || !enabled) return;
+  delete_selection();
+  insert_filtered(pasted);
   anchor = cursor;
   ensure_cursor_visible();
   if (on_change) on_change();
-  return true;
 }
 
 void GtkEntry::set_text(std::string s) {
   std::string filtered;
   filtered.reserve(s.size());
   for (char c : s) {
-    if (digits_only && !digit(static_cast<unsigned char>(c))) continue;
+    if (digits_only && !digit(c)) continue;
     filtered.push_back(with_case(c, case_mode));
   }
   if (max_length > 0 && filtered.size() > std::size_t(max_length))
-    filtered.resize(std::size_t(max_length));
+    filtered.resize(xf::char_start_at(filtered, std::size_t(max_length)));
   text = std::move(filtered);
   cursor = anchor = int(text.size());
   scroll = 0;

@@ -1,4 +1,4 @@
-// Drawing the entry: box, outline, selection, the bytes in view, placeholder and cursor.
+// Drawing the entry: box, outline, selection, the characters in view, placeholder and cursor.
 #include <algorithm>
 
 #include "toolkit/cache.h"
@@ -13,30 +13,41 @@ std::uint32_t pixel_of(const WidgetCore& widget, Srgb c) {
 
 }  // namespace
 
-// Each byte is drawn on its own at its left edge (an asterisk in its place in password mode),
-// and only where some of it falls inside the band of x0 + 3 to x1 - 3.
-void GtkEntry::draw_text(const SStyle& style, const std::vector<int>& widths, int ox,
-                         int baseline) {
+// Each character is drawn on its own at its left edge (an asterisk in its place in password
+// mode), and only where some of it falls inside the band of x0 + 3 to x1 - 3.
+void GtkEntry::draw_text(const SStyle& style, const Prefixes& p, int ox, int baseline) {
   const long long band_left = (long long)x0 + 3 - ox + scroll;  // in prefix-width terms
   const long long band_right = (long long)x1 - 3 - ox + scroll;
-  const std::size_t length = text.size();
+  const auto width_at = [&](std::size_t k) { return p.widths[std::size_t(p.chars[k])]; };
+  const std::size_t count = p.chars.size() - 1;  // characters
   std::size_t first = 0;
-  if (prefixes_.ascending) {
-    first = std::size_t(std::upper_bound(widths.begin() + 1, widths.end(), band_left,
-                                         [](long long value, int w) { return value < w; }) -
-                        (widths.begin() + 1));
+  if (p.ascending) {
+    // The first character whose right edge is past the band's left edge.
+    std::size_t lo = 0, hi = count;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (width_at(mid + 1) <= band_left) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    first = lo;
   }
   XSetFont(display, gc, style.font->fid);
   XSetForeground(display, gc, enabled ? style.text_pixel : pixel_of(*this, disabled_text));
   const bool masked = password && !reveal;
-  for (std::size_t i = first; i < length; ++i) {
-    if (widths[i] >= band_right) {
-      if (prefixes_.ascending) break;
+  for (std::size_t k = first; k < count; ++k) {
+    if (width_at(k) >= band_right) {
+      if (p.ascending) break;
       continue;
     }
-    if (widths[i + 1] <= band_left) continue;
-    const char* glyph = masked ? "*" : text.data() + i;
-    XDrawString(display, window, gc, int(ox + (long long)widths[i] - scroll), baseline, glyph, 1);
+    if (width_at(k + 1) <= band_left) continue;
+    const int start = p.chars[k];
+    const char* glyph = masked ? "*" : text.data() + start;
+    const int length = masked ? 1 : p.chars[k + 1] - start;
+    XDrawString(display, window, gc, int(ox + (long long)width_at(k) - scroll), baseline, glyph,
+                length);
   }
 }
 
@@ -44,7 +55,8 @@ void GtkEntry::draw() {
   if (!visible) return;
   clamp_offsets();
   const SStyle s = widget_style(*this);
-  const std::vector<int>& widths = prefixes(s).widths;
+  const Prefixes& p = prefixes(s);
+  const std::vector<int>& widths = p.widths;
   const int ox = origin(widths);
 
   SStyle base = s;
@@ -81,7 +93,7 @@ void GtkEntry::draw() {
   if (s.font) {
     const int baseline = y0 + ((y1 - y0) + s.font->ascent - s.font->descent) / 2;
     if (!text.empty()) {
-      draw_text(s, widths, ox, baseline);
+      draw_text(s, p, ox, baseline);
     } else if (!placeholder.empty()) {
       XSetFont(display, gc, s.font->fid);
       XSetForeground(display, gc, pixel_of(*this, placeholder_color));

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+#include "toolkit/widgets/text_chars.h"
+
 namespace xf {
 namespace {
+
+void extend_to(PieceWidths& piece, std::size_t end) {
+  while (piece.end() < end) piece.extend();
+}
 
 // Whether text[s, end) fits, given a walk from s that has already gone past the first prefix too
 // wide. Completed units only add width, so once they alone are too wide the rest is too.
@@ -15,44 +21,73 @@ bool rest_fits(FontAdvances& advances, PieceWidths& piece, std::size_t end, int 
   return saturate_width(piece.width()) <= avail;
 }
 
+// Where the head of the line text[begin, end) ends and how far its later rows are indented;
+// (begin, 0) for a line without a head, or whose head takes more than half the width.
+struct Head {
+  std::size_t end = 0;
+  int indent = 0;
+};
+
+Head head_of(FontAdvances& advances, const std::string& text, std::size_t begin, std::size_t end,
+             const RowRules& rules) {
+  std::size_t p = begin;
+  while (p < end && text[p] == ' ') ++p;
+  for (const std::string& head : rules.heads) {
+    if (head.empty() || head.size() > end - p || text.compare(p, head.size(), head) != 0) continue;
+    const std::size_t head_end = p + head.size();
+    const int indent = saturate_width(piece_width(advances, text, begin, head_end));
+    if (indent > rules.avail / 2) break;
+    return Head{head_end, indent};
+  }
+  return Head{begin, 0};
+}
+
 // The rows of the logical line text[begin, end) with wrapping on.
 void wrap_line(FontAdvances& advances, const std::string& text, std::size_t begin, std::size_t end,
-               int avail, std::vector<TextRow>& rows) {
+               const RowRules& rules, std::vector<TextRow>& rows) {
+  const Head head = head_of(advances, text, begin, end, rules);
   std::size_t s = begin;
   while (true) {
+    const bool first = s == begin;
+    const int indent = first ? 0 : head.indent;
+    const int avail = rules.avail - indent;
     const std::size_t n = end - s;
     if (n == 0) {
-      rows.emplace_back(int(s), 0);
+      rows.push_back(TextRow{int(s), 0, 0});
       return;
     }
-    // The row is the longest prefix that fits when grown one byte at a time from one byte; the
-    // first too wide prefix of two or more bytes ends the growth.
+    // The row is the longest prefix that fits when grown one character at a time from one
+    // character; the first too wide prefix of two or more characters ends the growth.
     PieceWidths piece(advances, text, s);
-    piece.extend();
-    std::size_t too_wide = 0;
+    extend_to(piece, char_end(text, s));
+    std::size_t fitting = piece.end();
+    bool too_wide = false;
     while (piece.end() < end) {
-      piece.extend();
+      const std::size_t next = char_end(text, piece.end());
+      extend_to(piece, next);
       if (saturate_width(piece.width()) > avail) {
-        too_wide = piece.end() - s;
+        too_wide = true;
         break;
       }
+      fitting = next;
     }
-    const bool whole = too_wide == 0 ? saturate_width(piece.width()) <= avail
-                                     : rest_fits(advances, piece, end, avail);
+    const bool whole =
+        too_wide ? rest_fits(advances, piece, end, avail) : saturate_width(piece.width()) <= avail;
     if (whole) {
-      rows.emplace_back(int(s), int(n));
+      rows.push_back(TextRow{int(s), int(n), indent});
       return;
     }
-    const std::size_t fitting = too_wide == 0 ? n : too_wide - 1;
-    std::size_t length = fitting;
-    for (std::size_t k = fitting; k > 0; --k) {
-      if (text[s + k - 1] == ' ') {
-        length = k;
+    // After the last blank that fits, unless it belongs to the head.
+    const std::size_t blanks_from = first ? head.end : s;
+    std::size_t row_end = fitting;
+    for (std::size_t k = fitting; k > s && k > blanks_from; --k) {
+      if (text[k - 1] == ' ') {
+        row_end = k;
         break;
       }
     }
-    rows.emplace_back(int(s), int(length));
-    s += length;
+    rows.push_back(TextRow{int(s), int(row_end - s), indent});
+    s = row_end;
     if (s >= end) return;
   }
 }
@@ -60,15 +95,15 @@ void wrap_line(FontAdvances& advances, const std::string& text, std::size_t begi
 // Appends the rows of the logical lines from begin (a line start) up to the one that ends at
 // last_end (a newline or the text's end).
 void append_rows(FontAdvances& advances, const std::string& text, std::size_t begin,
-                 std::size_t last_end, int avail, bool wrap, std::vector<TextRow>& rows) {
-  const bool wrapping = wrap && avail > 10;
+                 std::size_t last_end, const RowRules& rules, std::vector<TextRow>& rows) {
+  const bool wrapping = rules.wrap && rules.avail > 10;
   while (true) {
     std::size_t end = text.find('\n', begin);
     if (end == std::string::npos) end = text.size();
     if (wrapping) {
-      wrap_line(advances, text, begin, end, avail, rows);
+      wrap_line(advances, text, begin, end, rules, rows);
     } else {
-      rows.emplace_back(int(begin), int(end - begin));
+      rows.push_back(TextRow{int(begin), int(end - begin), 0});
     }
     if (end >= last_end) return;
     begin = end + 1;
@@ -77,14 +112,14 @@ void append_rows(FontAdvances& advances, const std::string& text, std::size_t be
 
 }  // namespace
 
-void build_text_rows(FontAdvances& advances, const std::string& text, int avail, bool wrap,
+void build_text_rows(FontAdvances& advances, const std::string& text, const RowRules& rules,
                      std::vector<TextRow>& rows) {
   rows.clear();
-  append_rows(advances, text, 0, text.size(), avail, wrap, rows);
+  append_rows(advances, text, 0, text.size(), rules, rows);
 }
 
 void update_text_rows(FontAdvances& advances, const std::string& old_text,
-                      const std::string& new_text, int avail, bool wrap,
+                      const std::string& new_text, const RowRules& rules,
                       std::vector<TextRow>& rows) {
   const std::size_t old_size = old_text.size(), new_size = new_text.size();
   const std::size_t shorter = std::min(old_size, new_size);
@@ -105,7 +140,7 @@ void update_text_rows(FontAdvances& advances, const std::string& old_text,
   const std::size_t end = newline_after == std::string::npos ? new_size : newline_after;
 
   const auto by_start = [](const TextRow& row, std::size_t value) {
-    return std::size_t(row.first) < value;
+    return std::size_t(row.start) < value;
   };
   const auto kept_before = std::lower_bound(rows.begin(), rows.end(), begin, by_start);
   std::vector<TextRow> tail;
@@ -115,10 +150,10 @@ void update_text_rows(FontAdvances& advances, const std::string& old_text,
     const long long shift = (long long)new_size - (long long)old_size;
     for (auto it = std::lower_bound(kept_before, rows.end(), old_newline + 1, by_start);
          it != rows.end(); ++it)
-      tail.emplace_back(int(it->first + shift), it->second);
+      tail.push_back(TextRow{int(it->start + shift), it->length, it->indent});
   }
   rows.erase(kept_before, rows.end());
-  append_rows(advances, new_text, begin, end, avail, wrap, rows);
+  append_rows(advances, new_text, begin, end, rules, rows);
   rows.insert(rows.end(), tail.begin(), tail.end());
 }
 
@@ -126,11 +161,11 @@ int row_of_offset(const std::vector<TextRow>& rows, int offset) {
   // Rows follow each other in the text, so the last one starting at or before the offset is the
   // candidate, unless the row before it ends right there.
   auto after = std::upper_bound(rows.begin(), rows.end(), offset,
-                                [](int value, const TextRow& row) { return value < row.first; });
+                                [](int value, const TextRow& row) { return value < row.start; });
   if (after == rows.begin()) return int(rows.size()) - 1;
   int index = int(after - rows.begin()) - 1;
   const auto holds = [&](int i) {
-    return rows[i].first <= offset && offset <= rows[i].first + rows[i].second;
+    return rows[i].start <= offset && offset <= rows[i].start + rows[i].length;
   };
   if (index > 0 && holds(index - 1)) return index - 1;
   if (holds(index)) return index;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
@@ -11,6 +12,20 @@ Srgb theme_colour_or(OvRgb OvTheme::*field, Srgb fallback) {
   if (theme == nullptr) return fallback;
   const OvRgb& c = theme->*field;
   return Srgb{c.r, c.g, c.b};
+}
+
+Srgb visible_selection_colour(Srgb fallback) {
+  const OvTheme* theme = ov_theme_active_ref();
+  if (theme == nullptr) return fallback;
+  const OvRgb& h = theme->highlight;
+  const OvRgb& p = theme->panel;
+  const OvRgb& a = theme->accent;
+  // Below this sum of channel differences a band of it on the panel can hardly be seen.
+  constexpr int kVisible = 30;
+  if (std::abs(h.r - p.r) + std::abs(h.g - p.g) + std::abs(h.b - p.b) >= kVisible)
+    return Srgb{h.r, h.g, h.b};
+  const auto mix = [](int from, int to) { return int(std::lround(from * 0.65 + to * 0.35)); };
+  return Srgb{mix(h.r, a.r), mix(h.g, a.g), mix(h.b, a.b)};
 }
 
 void use_text_colour(SStyle& style, const WidgetCore& widget, Srgb colour) {
@@ -33,4 +48,19 @@ int text_padding(const SStyle& style) {
   const xf::Design& d = xf::design_ref();
   const int base = std::min(std::max(d.base_radius, font_height(style)), 40);
   return std::max(2, static_cast<int>(std::lround(base * d.pad_scale)));
+}
+
+void fill_bar(const WidgetCore& w, Srgb colour, int x0, int y0, int x1, int y1) {
+  const int width = x1 - x0, height = y1 - y0;
+  if (width <= 0 || height <= 0) return;
+  XSetForeground(w.display, w.gc,
+                 xf::alloc_color_cached(w.display, w.screen, colour.r, colour.g, colour.b));
+  const int r = std::min(width, height) / 4;
+  for (int i = 0; i < r; ++i) {
+    const int inset = r - int(std::sqrt(double(r * r - (r - i) * (r - i))));
+    const unsigned span = unsigned(width - 2 * inset);
+    XFillRectangle(w.display, w.window, w.gc, x0 + inset, y0 + i, span, 1);
+    XFillRectangle(w.display, w.window, w.gc, x0 + inset, y1 - 1 - i, span, 1);
+  }
+  XFillRectangle(w.display, w.window, w.gc, x0, y0 + r, unsigned(width), unsigned(height - 2 * r));
 }

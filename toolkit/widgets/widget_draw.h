@@ -13,6 +13,11 @@
 // The active theme's colour `field`, or `fallback` while no theme is chosen.
 Srgb theme_colour_or(OvRgb OvTheme::*field, Srgb fallback);
 
+// The active theme's selection colour (its highlight) as the text widgets draw it on their
+// base (the theme's panel): some themes give both nearly the same colour, which would hide the
+// selection, so such a highlight is mixed toward the theme's accent. fallback without a theme.
+Srgb visible_selection_colour(Srgb fallback);
+
 // Makes the widget's private style copy draw its text in `colour` (a disabled widget's grey):
 // the pixel comes from the colour cache on the widget's display and screen.
 void use_text_colour(SStyle& style, const WidgetCore& widget, Srgb colour);
@@ -26,3 +31,7 @@ int text_width(const SStyle& style, const std::string& text);
 // Space kept between a widget's edge and its text: 2 in the flat look; under the rounded
 // design the padding that follows the design radius (or the font, when it is taller).
 int text_padding(const SStyle& style);
+
+// Fills the box from (x0, y0) to (x1, y1) in colour with its corners rounded by a quarter of its
+// width, row by row (arcs this small come out lumpy): a scroll bar's trough and thumb.
+void fill_bar(const WidgetCore& widget, Srgb colour, int x0, int y0, int x1, int y1);

@@ -1,6 +1,6 @@
 // Entries (the placeholder, typed text with a selection, a password) and a text view with a
-// long wrapped report, in the flat look and under a light theme: a look at what the entry and the
-// text view make.
+// long wrapped report, a selection and its scroll bar, in the flat look and under a light and a
+// dark theme: a look at what the entry and the text view make.
 #include <string>
 
 #include "toolkit/cache.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kColumn = 400, kWidth = 2 * kColumn, kHeight = 420;
+constexpr int kColumn = 400, kWidth = 3 * kColumn, kHeight = 420;
 
 struct Surface {
   Display* display;
@@ -28,11 +28,11 @@ const char kReport[] =
     "Scanning /home/user/photos/2026 with the keep policy newest\n"
     "== 3 files x 2417152 bytes  sha256 9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15\n"
     "   KEEP (newest): /home/user/photos/2026/holidays/beach/IMG_0042.jpg\n"
-    "   DROP: /home/user/photos/2026/holidays/beach/copies of the copies/IMG_0042 (1).jpg\n"
-    "   DROP: /home/user/photos/backup/IMG_0042.jpg\n"
+    "   DROP /home/user/photos/2026/holidays/beach/copies of the copies/IMG_0042 (1).jpg\n"
+    "   DROP /home/user/photos/backup/IMG_0042.jpg\n"
     "== 2 files x 1024 bytes  sha256 60303ae22b998861bce3b28f33eec1be758a213c86c93c076dbe9f55\n"
-    "   KEEP (newest): /home/user/notes.txt\n"
-    "   DROP: /home/user/old/notes.txt\n"
+    "   KEEP (newest): /home/user/notes/jos\xC3\xA9/\xE6\x96\x87\xE4\xBB\xB6.txt\n"
+    "   DROP /home/user/old/notes.txt\n"
     "\n"
     "2 duplicate groups, 3 duplicate files, 4835328 bytes wasted (4.61 MiB)\n";
 
@@ -64,7 +64,8 @@ void draw_column(const Surface& s, const OvTheme* theme, int left, const char* t
   GtkEntry typed;
   place(typed, here, x, 80, right, 108);
   typed.has_focus = true;
-  typed.set_text("/home/user/photos/2026/holidays/beach/copies of the copies");
+  typed.set_text(
+      "/home/user/photos/2026/jos\xC3\xA9/\xE6\x96\x87\xE4\xBB\xB6/copies of the copies");
   typed.anchor = 18;
   typed.cursor = 31;
   typed.ensure_cursor_visible();
@@ -80,8 +81,10 @@ void draw_column(const Surface& s, const OvTheme* theme, int left, const char* t
   place(view, here, x, 164, right, 400);
   view.editable = false;
   view.has_focus = true;
+  view.hanging_heads = {"KEEP (newest): ", "DROP "};
   view.set_text(kReport);
-  view.cursor = 150;
+  view.anchor = 230;
+  view.cursor = 290;
   view.draw();
 }
 
@@ -89,9 +92,15 @@ void draw(Display* display, Pixmap sheet, GC gc) {
   const Surface surface{display, sheet, gc, nullptr};
   draw_column(surface, nullptr, 0, "flat");
   draw_column(surface, ov_theme_find("github-light"), kColumn, "github-light");
+  draw_column(surface, ov_theme_find("dracula"), 2 * kColumn, "dracula");
 }
 
 }  // namespace
 
 const Picture kTextWidgetsPicture = {
-    "text-widgets", "entries and a text view with a wrapped report", kWidth, kHeight, 32, draw};
+    "text-widgets",
+    "entries and a text view with a wrapped report, a selection and its scroll bar",
+    kWidth,
+    kHeight,
+    32,
+    draw};

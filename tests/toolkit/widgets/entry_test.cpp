@@ -184,6 +184,122 @@ TEST_F(EntryTest, KeysEditFilterAndMove) {
   }
 }
 
+// "é" is two bytes, "文" three: nothing moves into, deletes or inserts half of one.
+TEST_F(EntryTest, KeysTakeWholeCharacters) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int cursor, anchor;
+    KeySym key;
+    unsigned state;
+    const char* typed;
+    bool consumed;
+    const char* after;
+    int cursor_after, anchor_after;
+    int max_length = 0;
+  } cases[] = {
+      {"typing a two-byte character", "/tmp/fix/jos", 12, 12, 0xE9, 0, "\xC3\xA9", true,
+       "/tmp/fix/jos\xC3\xA9", 14, 14},
+      {"typing a three-byte character", "a", 1, 1, 0, 0, "\xE6\x96\x87", true, "a\xE6\x96\x87", 4,
+       4},
+      {"Left steps over a character", "a\xE6\x96\x87", 4, 4, XK_Left, 0, nullptr, true,
+       "a\xE6\x96\x87", 1, 1},
+      {"Right steps over a character", "\xC3\xA9z", 0, 0, XK_Right, 0, nullptr, true, "\xC3\xA9z",
+       2, 2},
+      {"BackSpace deletes a whole character", "x\xE6\x96\x87", 4, 4, XK_BackSpace, 0, nullptr, true,
+       "x", 1, 1},
+      {"Delete deletes a whole character", "\xC3\xA9z", 0, 0, XK_Delete, 0, nullptr, true, "z", 0,
+       0},
+      {"a stray byte is a character of its own", "a\x80\x80", 3, 3, XK_BackSpace, 0, nullptr, true,
+       "a\x80", 2, 2},
+      {"a character that does not fit whole is not inserted", "abcd", 4, 4, 0, 0, "\xE6\x96\x87",
+       true, "abcd", 4, 4, 6},
+      {"a paste stops at the first character that does not fit", "ab", 2, 2, 0, 0,
+       "\xC3\xA9\xE6\x96\x87z", true, "ab\xC3\xA9", 4, 4, 6},
+      {"malformed and C1 control characters are dropped", "", 0, 0, 0, 0,
+       "a\xE6\x96\xC2\x85\xC3\xA9", true, "a\xC3\xA9", 3, 3},
+      {"typed text starting with a malformed character is not taken", "ab", 2, 2, 0, 0, "\xC3z",
+       false, "ab", 2, 2},
+      {"Ctrl with a letter types nothing", "ab", 2, 2, 'b', ControlMask, "\x02", false, "ab", 2, 2},
+      {"Shift+Left extends by a character", "\xC3\xA9\xC3\xA9", 4, 4, XK_Left, ShiftMask, nullptr,
+       true, "\xC3\xA9\xC3\xA9", 2, 4},
+      {"Shift+Home extends to the start", "abc", 2, 2, XK_Home, ShiftMask, nullptr, true, "abc", 0,
+       2},
+      {"Shift+End extends from a selection's cursor", "abcd", 1, 3, XK_End, ShiftMask, nullptr,
+       true, "abcd", 4, 3},
+      {"Shift+Right at the end keeps the selection", "abc", 3, 1, XK_Right, ShiftMask, nullptr,
+       true, "abc", 3, 1},
+      {"Ctrl+A selects everything", "ab\xC3\xA9", 1, 1, 'a', ControlMask, "\x01", true,
+       "ab\xC3\xA9", 4, 0},
+      {"Ctrl+Shift+A too", "ab", 1, 1, 'A', ControlMask | ShiftMask, "\x01", true, "ab", 2, 0},
+      {"a cursor assigned inside a character counts as its start",
+       "a\xE6\x96\x87"
+       "b",
+       3, 3, XK_Right, 0, nullptr, true,
+       "a\xE6\x96\x87"
+       "b",
+       4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GtkEntry e = make(c.text);
+    e.cursor = c.cursor;
+    e.anchor = c.anchor;
+    e.max_length = c.max_length;
+    EXPECT_EQ(e.on_key(c.key, c.typed, c.state), c.consumed);
+    EXPECT_EQ(e.text, c.after);
+    EXPECT_EQ(e.cursor, c.cursor_after);
+    EXPECT_EQ(e.anchor, c.anchor_after);
+  }
+}
+
+// The cap counts bytes and never leaves half a character behind, typed, pasted or set.
+TEST_F(EntryTest, TheByteCapNeverSplitsACharacter) {
+  GtkEntry e = make();
+  e.max_length = 5;
+  e.set_text("ab\xE6\x96\x87\xC3\xA9");
+  EXPECT_EQ(e.text, "ab\xE6\x96\x87");
+  e.set_text("abcd");
+  int changes = 0;
+  e.on_change = [&] { ++changes; };
+  e.cursor = e.anchor = 2;
+  e.paste("\xC3\xA9\xC3\xA9");
+  EXPECT_EQ(e.text, "abcd");
+  EXPECT_EQ(changes, 1);
+  e.paste("z\xC3\xA9");
+  EXPECT_EQ(e.text, "abzcd");
+  EXPECT_EQ(e.cursor, 3);
+  e.cursor = 0;
+  e.anchor = 5;
+  e.paste("\t\xC3\xA9\n");  // a pasted line's control characters go, as typed ones do
+  EXPECT_EQ(e.text, "\xC3\xA9");
+  EXPECT_EQ(e.selected_text(), "");
+  e.editable = false;
+  e.paste("x");
+  EXPECT_EQ(e.text, "\xC3\xA9");
+  EXPECT_EQ(changes, 3);
+}
+
+// Drawn in the window's font, a character is one glyph: the entry's picture of "é文" equals the
+// whole string drawn at the text origin.
+TEST_F(EntryTest, CharactersAreDrawnWholeWithTheFontsGlyphs) {
+  XFontStruct* font = use_font();
+  const std::string text = "j\xC3\xA9\xE6\x96\x87s";
+  GtkEntry e = make(text);
+  e.has_focus = false;
+  GtkEntry bare = e;
+  bare.text.clear();
+  bare.window = reference();
+  bare.draw();
+  GC g = make_gc(kText);
+  XSetFont(dpy, g, font->fid);
+  XDrawString(dpy, bare.window, g, 8, (24 + font->ascent - font->descent) / 2, text.data(),
+              int(text.size()));
+  e.draw();
+  EXPECT_TRUE(same_pixels(target, bare.window));
+  EXPECT_EQ(e.char_x(3), XTextWidth(font, text.data(), 3));
+}
+
 TEST_F(EntryTest, ReturnAndKeypadEnterActivateEvenWhenReadOnly) {
   for (KeySym key : {XK_Return, XK_KP_Enter}) {
     GtkEntry e = make("ab");

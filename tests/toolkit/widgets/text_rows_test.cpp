@@ -19,11 +19,22 @@ namespace {
 constexpr const char* kUiFont = "-misc-fixed-medium-r-normal--13-*";
 
 // Random text from pieces that matter to wrapping: words short and long, single and double
-// blanks, newlines, tabs, and (with high set) UTF-8, cut sequences and NUL bytes.
+// blanks, newlines, tabs, lines starting with the heads of kHeads, and (with high set) UTF-8,
+// cut sequences and NUL bytes.
 std::string random_text(std::mt19937& rng, std::size_t pieces, bool high) {
-  static const char* const kPieces[] = {"a",  "word",  "wrapping", "averyveryverylongwordindeed",
-                                        " ",  "  ",    "\n",       "\n\n",
-                                        "\t", "x y z", "-/.,"};
+  static const char* const kPieces[] = {"a",
+                                        "word",
+                                        "wrapping",
+                                        "averyveryverylongwordindeed",
+                                        " ",
+                                        "  ",
+                                        "\n",
+                                        "\n\n",
+                                        "\t",
+                                        "x y z",
+                                        "-/.,",
+                                        "\n   DROP ",
+                                        "\nKEEP (newest): "};
   static const char* const kHigh[] = {"\xC3\xA9", "\xE2\x82\xAC",         "\xF0\x9F\x98\x80",
                                       "\xC3",     "\x80\x80\x80\x80\x80", "\xFF"};
   std::string text;
@@ -83,6 +94,8 @@ TEST_F(TextRowsTest, PieceWidthsEqualMeasuringEveryPrefixFromEveryStart) {
   }
 }
 
+const std::vector<std::string> kHeads = {"KEEP (newest): ", "DROP "};
+
 TEST_F(TextRowsTest, RowsAndCursorRowsEqualThePlainBuildOnRandomTexts) {
   std::mt19937 rng(11);
   for (const Font& f : fonts()) {
@@ -91,9 +104,10 @@ TEST_F(TextRowsTest, RowsAndCursorRowsEqualThePlainBuildOnRandomTexts) {
       const std::string text = random_text(rng, 1 + rng() % 30, f.font != nullptr);
       const int avail = round % 3 == 0 ? 10 + round % 2 : 10 + int(rng() % 150);
       const bool wrap = round % 7 != 0;
+      const xf::RowRules rules{avail, wrap, round % 2 == 0 ? kHeads : std::vector<std::string>{}};
       std::vector<xf::TextRow> rows;
-      xf::build_text_rows(xf::font_advances(f.font), text, avail, wrap, rows);
-      const reference::Rows expected = reference::build_rows(f.font, text, avail, wrap);
+      xf::build_text_rows(xf::font_advances(f.font), text, rules, rows);
+      const reference::Rows expected = reference::build_rows(f.font, text, rules);
       ASSERT_EQ(rows, expected) << testing::PrintToString(text) << " in " << avail;
       for (int offset = 0; offset <= int(text.size()); ++offset)
         ASSERT_EQ(xf::row_of_offset(rows, offset), reference::cursor_row(expected, offset))
@@ -114,20 +128,22 @@ TEST_F(TextRowsTest, RowsUpdatedAfterAnEditEqualRowsBuiltAfresh) {
       const int avail = round % 5 == 0 ? 10 : 11 + int(rng() % 120);
       const bool wrap = round % 6 != 0;
       std::vector<xf::TextRow> rows;
-      xf::build_text_rows(advances, before, avail, wrap, rows);
+      const xf::RowRules rules{avail, wrap, round % 2 == 0 ? kHeads : std::vector<std::string>{}};
+      xf::build_text_rows(advances, before, rules, rows);
       std::string after = before;
       const std::size_t at = rng() % (after.size() + 1);
       const std::size_t removed = std::min<std::size_t>(rng() % 12, after.size() - at);
       after.replace(at, removed, rng() % 3 == 0 ? "" : random_text(rng, 1 + rng() % 3, false));
-      xf::update_text_rows(advances, before, after, avail, wrap, rows);
+      xf::update_text_rows(advances, before, after, rules, rows);
       std::vector<xf::TextRow> fresh;
-      xf::build_text_rows(advances, after, avail, wrap, fresh);
+      xf::build_text_rows(advances, after, rules, fresh);
       ASSERT_EQ(rows, fresh) << testing::PrintToString(before) << " -> "
                              << testing::PrintToString(after) << " in " << avail;
     }
   }
 }
 
+// Rows by character and under heads; blanks are the only break points, and a head's are not.
 TEST_F(TextRowsTest, RowsAtEightPixelsAByte) {
   struct Case {
     const char* name;
@@ -135,6 +151,7 @@ TEST_F(TextRowsTest, RowsAtEightPixelsAByte) {
     int avail;
     bool wrap;
     std::vector<xf::TextRow> rows;
+    std::vector<std::string> heads = {};
   } cases[] = {
       {"the empty text is one empty row", "", 100, true, {{0, 0}}},
       {"a final newline gives an empty last row", "ab\n", 100, true, {{0, 2}, {3, 0}}},
@@ -149,13 +166,57 @@ TEST_F(TextRowsTest, RowsAtEightPixelsAByte) {
       {"10 pixels or less do not wrap", "abc def", 10, true, {{0, 7}}},
       {"wrapping off", "abc def\ngh", 16, false, {{0, 7}, {8, 2}}},
       {"the last blank that fits", "a b c d", 40, true, {{0, 4}, {4, 3}}},
+      {"a row never ends inside a character",
+       "\xC3\xA9\xC3\xA9\xC3\xA9",
+       40,
+       true,
+       {{0, 4}, {4, 2}}},
+      {"at least one character a row", "\xE6\x96\x87\xE6\x96\x87", 11, true, {{0, 3}, {3, 3}}},
+      // A report's lines, 20 bytes to a row.
+      {"without heads the tag is left alone on its row",
+       "   DROP /aaaaaaaaaa/bbbbbbbbbb",
+       160,
+       true,
+       {{0, 8}, {8, 20}, {28, 2}}},
+      {"a wrapped path continues under its own start",
+       "   DROP /aaaaaaaaaa/bbbbbbbbbb",
+       160,
+       true,
+       {{0, 20}, {20, 10, 64}},
+       {"KEEP (newest): ", "DROP "}},
+      {"a blank in the path still breaks its rows",
+       "   DROP /aa bb/cccccccccccccccc",
+       160,
+       true,
+       {{0, 12}, {12, 12, 64}, {24, 7, 64}},
+       {"DROP "}},
+      {"a head with blanks of its own",
+       "   KEEP (newest): pppppppppppppppppppppppppppppppppppppppp",
+       320,
+       true,
+       {{0, 40}, {40, 18, 144}},
+       {"DROP ", "KEEP (newest): "}},
+      {"a head wider than half the row counts as none",
+       "   DROP /aaaaaaaaaa",
+       120,
+       true,
+       {{0, 8}, {8, 11}},
+       {"DROP "}},
+      {"the head comes right after the leading blanks",
+       " x DROP /aaaaaaaaaaaaaaaaaaaa",
+       160,
+       true,
+       {{0, 8}, {8, 20}, {28, 1}},
+       {"DROP "}},
+      {"a line that fits is one row", "   DROP /a", 160, true, {{0, 10}}, {"DROP "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<xf::TextRow> rows;
-    xf::build_text_rows(xf::font_advances(nullptr), c.text, c.avail, c.wrap, rows);
+    const xf::RowRules rules{c.avail, c.wrap, c.heads};
+    xf::build_text_rows(xf::font_advances(nullptr), c.text, rules, rows);
     EXPECT_EQ(rows, c.rows);
-    EXPECT_EQ(rows, reference::build_rows(nullptr, c.text, c.avail, c.wrap));
+    EXPECT_EQ(rows, reference::build_rows(nullptr, c.text, rules));
   }
 }
 

@@ -15,7 +15,7 @@ TEST(Picture, EveryPictureIsWrittenAtItsSizeAndShowsMoreThanItsBackground) {
   struct {
     const char* name;
     int width, height;
-  } cases[] = {{"cards", 990, 360}, {"text-widgets", 800, 420}, {"widgets", 760, 540}};
+  } cases[] = {{"cards", 990, 360}, {"text-widgets", 1200, 420}, {"widgets", 760, 540}};
   TempDir dir;
   for (const auto& c : cases) {
     const std::string out = dir.path() + "/" + c.name + ".png";
