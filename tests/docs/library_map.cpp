@@ -262,3 +262,28 @@ std::vector<std::string> forbidden_includes(const LibraryMap& map, const std::st
   }
   return found;
 }
+
+std::vector<std::string> borrowed_sources(const std::string& root) {
+  static const std::regex kBorrowed(R"((\S*(\.\./|PROJECT_SOURCE_DIR\})\S*\.(cpp|c)\b))");
+  std::vector<std::string> found;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string relative = it->path().lexically_relative(root).generic_string();
+    if (it->is_directory() && (it->path().filename().string()[0] == '.' || relative == "build")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().filename() != "CMakeLists.txt") continue;
+    std::ifstream in(it->path());
+    int line_number = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++line_number;
+      std::smatch match;
+      if (line.find('#') == 0 || !std::regex_search(line, match, kBorrowed)) continue;
+      found.push_back(relative + ":" + std::to_string(line_number) + ": " + match[1].str());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}

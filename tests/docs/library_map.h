@@ -31,3 +31,8 @@ std::vector<std::string> map_problems(const LibraryMap& map, const std::string& 
 // Every #include "..." of the tree at `root` (sources, tests and benchmarks) that the map does
 // not allow, or that names no file of the tree, as "FILE:LINE: includes "HEADER": WHY".
 std::vector<std::string> forbidden_includes(const LibraryMap& map, const std::string& root);
+
+// Every source a CMakeLists.txt of the tree at `root` compiles from outside its own folder's
+// subtree (through "../" or from the project's root), as "FILE:LINE: SOURCE": code is shared
+// through libraries, never by path.
+std::vector<std::string> borrowed_sources(const std::string& root);

@@ -51,6 +51,7 @@ TEST(LibraryMap, TheTreeKeepsToItsMap) {
   };
   EXPECT_EQ(lines(map_problems(map, root)), "");
   EXPECT_EQ(lines(forbidden_includes(map, root)), "");
+  EXPECT_EQ(lines(borrowed_sources(root)), "");
 }
 
 TEST(LibraryMap, EachRuleRefusesWhatItForbidsAndNothingElse) {
@@ -87,6 +88,19 @@ TEST(LibraryMap, EachRuleRefusesWhatItForbidsAndNothingElse) {
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(forbidden_includes(read_map(small_map()), tree.path()), expected);
+}
+
+TEST(LibraryMap, SourcesCompiledFromAnotherFolderAreNamed) {
+  TempDir tree;
+  tree.write("tests/low/CMakeLists.txt",
+             "# ../kept.cpp in a comment is no source\n"
+             "add_executable(low_tests low_test.cpp sub/more_test.cpp)\n"
+             "add_executable(borrowing low_test.cpp ../high/local.cpp\n"
+             "  ${PROJECT_SOURCE_DIR}/tests/kit/kit.c)\n");
+  EXPECT_EQ(borrowed_sources(tree.path()),
+            (std::vector<std::string>{
+                "tests/low/CMakeLists.txt:3: ../high/local.cpp",
+                "tests/low/CMakeLists.txt:4: ${PROJECT_SOURCE_DIR}/tests/kit/kit.c"}));
 }
 
 TEST(LibraryMap, AMapThatContradictsItselfOrTheTreeIsRefused) {
