@@ -13,7 +13,7 @@ constexpr const char* kHintText =
 
 // clang-format off
 const WidgetRow kWindowWidgets[kWidgetCount] = {
-//   name               widget               box at 760 x 560     left    right   top    bottom     style      text             placeholder                                       command           focus literal
+//   name               widget               box at 760 x 560     left    right   top    bottom     style      text             placeholder                                       command           focus result line
     {"directory label", &g_dir_label,       {20, 17, 135, 39,    kStays, kStays, kTop,  kTop},     "default", "Directory:",    "",                                               Command::none,     -1, false},
     {"minimum label",   &g_min_label,       {20, 57, 135, 79,    kStays, kStays, kTop,  kTop},     "default", "Min size:",     "",                                               Command::none,     -1, false},
     {"keep label",      &g_keep_label,      {345, 57, 405, 79,   kHalf,  kHalf,  kTop,  kTop},     "default", "Keep:",         "",                                               Command::none,     -1, false},

@@ -41,7 +41,9 @@ struct WidgetRow {
   const char* hint;   // an entry's placeholder
   Command command;    // what a click or Return asks for
   int focus;          // its place in the Tab order; -1: the keys never focus it
-  bool literal;       // a label that shows paths and error lines: an "&" in it is text
+  // A line the actions write (status, summary): an "&" of a path or error line in it is text,
+  // and its box is cleared before it is drawn, so no shadow of the row above reaches into it.
+  bool result_line;
 };
 
 inline constexpr int kWidgetCount = 16;

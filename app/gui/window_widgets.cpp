@@ -11,7 +11,7 @@ WindowSize g_placed;
 // Each kind takes from its row what applies to it.
 void configure(GtkLabel& label, const WidgetRow& row) {
   label.text = row.text;
-  label.mnemonic = !row.literal;
+  label.mnemonic = !row.result_line;
   // A label wider than its place breaks into the lines its height holds and ends in "...":
   // nothing runs past its box, and the hint takes a second line when the window gives it one.
   label.wrap = true;
@@ -92,6 +92,12 @@ void place_widgets(WindowSize size) {
 WindowSize placed_size() { return g_placed; }
 
 void draw_widgets() {
-  for (const WidgetRow& row : kWindowWidgets)
-    visit_widget(row, [](auto& widget) { widget.draw(); });
+  for (const WidgetRow& row : kWindowWidgets) {
+    WidgetCore& widget = *widget_of(row);
+    if (row.result_line)
+      XClearArea(widget.display, widget.window, widget.x0, widget.y0,
+                 static_cast<unsigned>(widget.x1 - widget.x0),
+                 static_cast<unsigned>(widget.y1 - widget.y0), False);
+    visit_widget(row, [](auto& w) { w.draw(); });
+  }
 }
