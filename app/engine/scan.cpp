@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/fmt.h"
+#include "app/base/run_stop.h"
 #include "app/base/runs.h"
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
@@ -122,6 +123,8 @@ void scan(FileTable& table, const std::string& dir, int64_t min_size,
   file_table_clear(table);
   scan_counters_reset();
   walk(table, dir, errors);
+  // A stopped scan shows nothing, so none of its stages is worth finishing.
+  if (stop_requested()) return;
   sort_by_size(table);
   merge_aliases(table);
   std::vector<SizeRun> runs = colliding_runs(table, min_size);
@@ -132,6 +135,7 @@ void scan(FileTable& table, const std::string& dir, int64_t min_size,
     FileReader reader(dir);
     hash_records(table, reader, to_hash);
   }
+  if (stop_requested()) return;
   // Runs are sorted apart from each other, so on the reading threads' cores.
   parallel_for(runs.size(), thread_count(), [&](size_t r) { sort_run_by_digest(table, runs[r]); });
   report_failures(table, runs, errors);

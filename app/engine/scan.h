@@ -9,6 +9,7 @@
 
 // Empties the table and fills it from `dir`; hashes every size collision of at least
 // `min_size` bytes. Each directory or entry the walk could not scan, then each file that could
-// not be hashed, adds one line to `errors`.
+// not be hashed, adds one line to `errors`. A stop request (run_stop.h) ends it soon, with a
+// table that stands for nothing.
 void scan(FileTable& table, const std::string& dir, int64_t min_size,
           std::vector<std::string>& errors);
