@@ -109,6 +109,14 @@ void GatedDir::open_gate() {
   if (control_ >= 0 && write(control_, "o", 1) != 1) close(std::exchange(control_, -1));
 }
 
+bool GatedDir::close_gate() {
+  if (control_ < 0 || write(control_, "c", 1) != 1) return false;
+  std::string line;
+  while (next_line(status_, pending_, kMountMs, line))
+    if (line == "closed") return true;
+  return false;
+}
+
 // The end of the control opens the gate and unmounts; a helper that does not end in time is
 // killed, and its mount (dead once its server is gone) is detached here.
 void GatedDir::stop() {

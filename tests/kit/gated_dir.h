@@ -25,6 +25,9 @@ class GatedDir {
   bool wait_for_held_read(int timeout_ms, std::string* held = nullptr);
   // Lets the held reads and every later one through.
   void open_gate();
+  // Holds the reads from now on again; reads held before are forgotten by wait_for_held_read.
+  // False when the helper did not confirm it.
+  bool close_gate();
 
  private:
   void stop();

@@ -1,4 +1,5 @@
-// The gated directory holds a reader until the test opens the gate, and shows its source as it is.
+// The gated directory holds a reader until the test opens the gate (again once it closed it), and
+// shows its source as it is.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,12 @@ TEST(GatedDir, ReadsWaitForTheGateAndTheViewIsTheSource) {
   ProgramRun read = reader.finish(10000);
   EXPECT_EQ(read.status, 0);
   EXPECT_EQ(read.out, "content");
+
+  ASSERT_TRUE(gated.close_gate());
+  RunningProgram again({"cat", gated.path() + "/sub/file"});
+  ASSERT_TRUE(gated.wait_for_held_read(10000, &held)) << "a closed gate holds reads again";
+  gated.open_gate();
+  EXPECT_EQ(again.finish(10000).out, "content");
 
   ASSERT_TRUE(std::filesystem::remove(gated.path() + "/sub/file"));
   EXPECT_FALSE(std::filesystem::exists(source / "sub/file")) << "unlinking reaches the source";

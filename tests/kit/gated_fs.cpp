@@ -2,9 +2,10 @@
 // file at a gate until the controlling test opens it, so that an action reading those files runs
 // exactly as long as the test wants.
 //
-// Standard input is the control: a byte 'o' opens the gate for good; its end opens the gate,
-// unmounts and ends the program. Standard output reports "mounted" (or "error: REASON" and status
-// 1) and then one "held PATH" line for every read that waits at the gate.
+// Standard input is the control: a byte 'o' opens the gate, a byte 'c' closes it again (and
+// "closed" is reported); its end opens the gate, unmounts and ends the program. Standard output
+// reports "mounted" (or "error: REASON" and status 1) and then one "held PATH" line for every read
+// that waits at the gate.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -39,6 +40,14 @@ void open_gate() {
   std::lock_guard<std::mutex> lock(g_mu);
   g_open = true;
   g_opened.notify_all();
+}
+
+void close_gate() {
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_open = false;
+  }
+  report("closed");
 }
 
 std::string source_of(const char* path) { return g_source + path; }
@@ -148,7 +157,10 @@ int main(int argc, char** argv) {
   std::thread control([fs] {
     char byte;
     while (read(0, &byte, 1) == 1)
-      if (byte == 'o') open_gate();
+      if (byte == 'o')
+        open_gate();
+      else if (byte == 'c')
+        close_gate();
     open_gate();
     fuse_exit(fs);
     fuse_unmount(fs);  // wakes the loop: the kernel ends the connection

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/kit/cover_window.h"
 #include "tests/kit/silent_server.h"
 #include "tests/kit/xvfb_session.h"
 #include "winx11/platform/window_system.h"
@@ -45,26 +46,6 @@ class X11Backend : public XvfbSession, public ::testing::WithParamInterface<bool
     std::free(image);
     return differing;
   }
-
-  // Another client's window over the whole of ours, on the server once this returns.
-  xcb_window_t map_cover() {
-    xcb_window_t cover = xcb_generate_id(probe);
-    uint32_t white = 0xFFFFFF;
-    xcb_create_window(probe, XCB_COPY_FROM_PARENT, cover,
-                      xcb_setup_roots_iterator(xcb_get_setup(probe)).data->root, 0, 0, 400, 400, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
-                      &white);
-    xcb_map_window(probe, cover);
-    round_trip();
-    return cover;
-  }
-  void unmap_cover(xcb_window_t cover) {
-    xcb_unmap_window(probe, cover);
-    round_trip();
-  }
-  void round_trip() {
-    std::free(xcb_get_input_focus_reply(probe, xcb_get_input_focus(probe), nullptr));
-  }
 };
 
 void fill(Window w, int x0, int y0, int width, int height, uint32_t pixel) {
@@ -99,9 +80,11 @@ TEST_P(X11Backend, ServerShowsThePixelStoreThroughFlushResizeAndExposure) {
   EXPECT_EQ(differing_pixels(w, xid), 0);
 
   // Another client covers the window and goes away again: the exposure repaints the store.
-  xcb_window_t cover = map_cover();
-  EXPECT_GT(differing_pixels(w, xid), 0);
-  unmap_cover(cover);
+  {
+    CoverWindow cover(server.display(), 0, 0, 400, 400);
+    ASSERT_TRUE(cover.ok());
+    EXPECT_GT(differing_pixels(w, xid), 0);
+  }
   ASSERT_TRUE(wait_for(Expose, event));
   settle();
   EXPECT_EQ(differing_pixels(w, xid), 0);
@@ -123,7 +106,7 @@ TEST_P(X11Backend, TheServerShowsFramesWholeOnly) {
   fill(w, 0, 0, 120, 40, 0x00CC0000);  // the frame's first half
   XFlush(display);
   EXPECT_EQ(differing_pixels(w, xid), 120 * 40);
-  unmap_cover(map_cover());
+  { CoverWindow passing(server.display(), 0, 0, 400, 400); }  // over the window and away
   ASSERT_TRUE(wait_for(Expose, event));
   EXPECT_GT(differing_pixels(w, xid), 120 * 40) << "the half frame must not be repainted";
   fill(w, 0, 40, 120, 40, 0x0000CC00);
