@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/gui/gui_actions.h"
 #include "app/gui/gui_events.h"
 #include "app/gui/gui_window.h"
 #include "app/gui/window_focus.h"
@@ -20,8 +21,10 @@ void open_once() {
   opened = true;
 }
 
-// The texts, the check box and the focus as the window starts with them.
+// The texts, the check box and the focus as the window starts with them, and no deletion
+// pending.
 void reset_widgets() {
+  drop_pending_delete();
   for (const WidgetRow& row : kWindowWidgets) {
     if (GtkEntry** const* entry = std::get_if<GtkEntry**>(&row.widget))
       (**entry)->set_text(row.text);
