@@ -78,8 +78,8 @@ EventOutcome on_key_press(const XEvent& event) {
   XKeyEvent key_event = event.xkey;
   KeySym keysym = 0;
   const std::string text = typed_text(key_event, keysym);
-  // Escape takes back the first press of "Delete copies".
-  if (keysym == XK_Escape && drop_pending_delete()) return EventOutcome::redraw;
+  // Escape stops the running action, or else takes back the first press of "Delete copies".
+  if (keysym == XK_Escape && (stop_action() || drop_pending_delete())) return EventOutcome::redraw;
   // Tab and Shift+Tab move the focus whichever widget has it.
   if (is_tab(keysym, key_event.state)) {
     const bool back = keysym == XK_ISO_Left_Tab || (key_event.state & ShiftMask);
@@ -181,14 +181,4 @@ EventOutcome route_event(const XEvent& event, Atom wm_delete_window) {
     case xf::SelectionOutcome::route: return routed(event, wm_delete_window);
   }
   return EventOutcome::ignored;
-}
-
-// A drag cut short by an action ends as a release would end it: what it selected is PRIMARY.
-void discard_stale_input() {
-  const long stale = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-  XEvent dropped;
-  while (XCheckMaskEvent(g_display, stale, &dropped)) {
-  }
-  for (GtkEntry* entry : widgets_of_kind<GtkEntry>()) entry->on_button_release(0, 0, 1);
-  g_view->on_button_release(0, 0, 1);
 }

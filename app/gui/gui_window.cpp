@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/gui/action_worker.h"
 #include "app/gui/gui_actions.h"
 #include "app/gui/gui_events.h"
 #include "app/gui/gui_state.h"
@@ -19,6 +20,9 @@
 namespace {
 
 constexpr const char* kTitle = "twinsift - util_slatework";
+// How long a closing window waits for a stopped scan or plan, whose reads may hang on a slow or
+// stuck disk: it still ends within half a second.
+constexpr int kCloseWaitMs = 300;
 constexpr long kEventMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             ExposureMask | StructureNotifyMask;
 
@@ -54,11 +58,9 @@ void tell_minimum_size() {
   XSetWMNormalHints(g_display, g_window, &hints);
 }
 
-// Every action ends with a fresh frame, and input aimed at the frame before it is dropped. The
-// focus goes back to the directory entry, so that a key meant for the next run cannot press the
-// same button again.
+// An action's end shows in a fresh frame, and the focus goes back to the directory entry, so that
+// a key meant for the next run cannot press the same button again.
 void after_action() {
-  discard_stale_input();
   focus_widget(g_dir_entry);
   draw_all();
 }
@@ -66,16 +68,29 @@ void after_action() {
 // What the entries hold is no longer what the pending deletion's plan was made from.
 void entries_edited() { drop_pending_delete(); }
 
+WidgetCore* button_of(Command command) {
+  switch (command) {
+    case Command::scan: return g_scan_button;
+    case Command::plan: return g_plan_button;
+    case Command::remove: return g_delete_button;
+    default: return nullptr;
+  }
+}
+
+// Called by a widget as it takes a click or a key; the routing redraws the window after it.
 void run_command(Command command) {
+  // The button pressed has the focus; Return in an entry leaves it there.
+  const bool pressed_again = focused_widget() == button_of(command);
   switch (command) {
     case Command::none: return;
-    case Command::scan: run_action(GuiAction::scan, draw_all); break;
-    case Command::plan: run_action(GuiAction::plan, draw_all); break;
-    case Command::remove: run_action(GuiAction::remove, draw_all); break;
-    case Command::selftest: run_gui_selftest(draw_all); break;
+    case Command::scan: run_action(GuiAction::scan, pressed_again); break;
+    case Command::plan: run_action(GuiAction::plan, pressed_again); break;
+    case Command::remove: run_action(GuiAction::remove, pressed_again); break;
+    case Command::selftest: run_gui_selftest(); break;
     case Command::mock: show_mock("mock data"); break;
   }
-  after_action();
+  // An action that started ends later, on the worker's message; a refusal has ended already.
+  if (!action_running()) after_action();
 }
 
 // Returns when the window manager asks the window to close.
@@ -83,23 +98,38 @@ void event_loop(Atom wm_delete_window) {
   for (;;) {
     XEvent event;
     XNextEvent(g_display, &event);
-    EventOutcome outcome = route_event(event, wm_delete_window);
-    if (outcome == EventOutcome::close) return;
-    if (outcome == EventOutcome::redraw) draw_all();
+    if (!gui_handle_event(event, wm_delete_window)) return;
   }
 }
 
 }  // namespace
 
-// The whole frame is drawn under the display lock, so a screenshot never sees half of one.
+// One frame: the widgets' own flushes show nothing of it, and the screen and every read-back
+// (the sampling thread's screenshot too) get it whole, once it is drawn.
 void draw_all() {
-  XLockDisplay(g_display);
+  ov_win32_begin_frame(g_display, g_window);
   XClearWindow(g_display, g_window);
   draw_widgets();
-  XFlush(g_display);
+  ov_win32_end_frame(g_display, g_window);
   xf::retained_capture(g_display, g_window);
-  XUnlockDisplay(g_display);
   ov_frame_drawn();
+}
+
+bool gui_handle_event(const XEvent& event, Atom wm_delete_window) {
+  switch (work_message(event)) {
+    case WorkMessage::tick:
+      show_action_progress();
+      draw_all();
+      return true;
+    case WorkMessage::done:
+      finish_action();
+      after_action();
+      return true;
+    case WorkMessage::none: break;
+  }
+  const EventOutcome outcome = route_event(event, wm_delete_window);
+  if (outcome == EventOutcome::redraw) draw_all();
+  return outcome != EventOutcome::close;
 }
 
 bool gui_open() {
@@ -145,6 +175,8 @@ int gui_main() {
     return 1;
   }
   event_loop(XInternAtom(g_display, "WM_DELETE_WINDOW", False));
+  // A close during work stops it; a scan that cannot end by then is cut off with the process.
+  end_action_for_close(kCloseWaitMs);
   const char* lost = ov_win32_display_lost(g_display);
   const std::string lost_reason = lost ? lost : "";
   // The sampling thread may be about to take a screenshot or stop the process: the end lock

@@ -95,6 +95,15 @@ void drain_events(int for_ms) {
   }
 }
 
+// Runs the loop's step until the running action has ended and been shown.
+void run_until_idle() {
+  while (action_running()) {
+    XEvent event;
+    XNextEvent(g_display, &event);
+    gui_handle_event(event, 0);
+  }
+}
+
 Spread draw_all_warm() {
   for (int i = 0; i < 5; ++i) draw_all();
   std::vector<double> times;
@@ -207,8 +216,8 @@ bool fill_view(const ReportTree& tree) {
   if (chdir(tree.path().c_str()) != 0) return false;
   g_dir_entry->set_text(".");
   Clock::time_point start = Clock::now();
-  run_action(GuiAction::scan, draw_all);
-  draw_all();
+  run_action(GuiAction::scan, false);
+  run_until_idle();
   double ms = ms_between(start, Clock::now());
   std::size_t lines = std::count(g_view->text.begin(), g_view->text.end(), '\n');
   std::fprintf(g_out, "%-44s %.1f ms: %zu lines, %.2f MB in the view\n", "scan and show_result", ms,

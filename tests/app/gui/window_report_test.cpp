@@ -62,7 +62,8 @@ TEST_F(WindowReport, WrappedPathsContinueUnderTheirStartAfterEveryTag) {
     set_mtime(dir.write("c/" + name, "twin"), 300);
     g_dir_entry->set_text(dir.path());
     g_keep_entry->set_text(c.keep);
-    run_action(c.action, [] {});
+    run_action(c.action, false);
+    pump();
     const std::string& report = g_view->text;
     ASSERT_NE(report.find("1 duplicate groups"), std::string::npos) << report;
 

@@ -45,12 +45,13 @@ void start_window_here() {
   draw_all();
 }
 
+// An action that started runs to its end: its messages come from the worker while it runs.
 void pump_window_here() {
   const Atom wm_delete = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
-  while (XPending(g_display) > 0) {
+  while (XPending(g_display) > 0 || action_running()) {
     XEvent event;
     XNextEvent(g_display, &event);
-    if (route_event(event, wm_delete) == EventOutcome::redraw) draw_all();
+    gui_handle_event(event, wm_delete);
   }
 }
 
