@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "app/base/fmt.h"
 #include "app/base/out_of_memory.h"
 #include "app/base/stream_write.h"
+#include "app/cache/cache_settings.h"
 #include "app/engine/deletion.h"
 #include "app/engine/file_table.h"
 #include "app/engine/groups.h"
@@ -165,7 +167,7 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
 
 }  // namespace
 
-Result logic_run(const std::vector<std::string>& args, LiveOutput live) {
+Result logic_run(const std::vector<std::string>& args, LiveOutput live, DigestCaching caching) {
   Result result;
   std::vector<std::string> working = args;
   if (console_precheck_logic(working, result)) return result;
@@ -173,10 +175,15 @@ Result logic_run(const std::vector<std::string>& args, LiveOutput live) {
   if (!parse_settings(working, settings, result)) return result;
   if (settings.selftest) return run_selftest();
 
+  std::unique_ptr<DigestCache> cache;
+  if (caching == DigestCaching::as_environment_says)
+    cache = digest_cache_from_environment(result.errors);
   {
     ProgressLine progress;
-    scan(g_files, settings.dir, settings.min_size, result.errors);
+    scan(g_files, settings.dir, settings.min_size, result.errors, cache.get());
   }
+  if (cache) cache->save(result.errors);
+  cache.reset();
   stop_if_memory_ran_short();
   // The walk's and the hashing's working sets are freed by now, the groups' and the plan's
   // soon: hand their pages back after each, so that the peak is the table and the report

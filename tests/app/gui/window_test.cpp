@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +48,11 @@ void write_tree(const TempDir& dir, const std::string& root) {
 class WindowTest : public WindowServer {
  protected:
   // Starts the window and waits until it is on the server and has echoed the example report.
-  void open(const std::vector<std::string>& args = {}) {
-    app = std::make_unique<RunningProgram>(twinsift_argv(args), on_server());
+  void open(const std::vector<std::string>& args = {},
+            const std::map<std::string, std::optional<std::string>>& env = {}) {
+    ProgramOptions options = on_server();
+    options.env.insert(env.begin(), env.end());
+    app = std::make_unique<RunningProgram>(twinsift_argv(args), options);
     ASSERT_TRUE(app->started());
     xid = find_window();
     ASSERT_FALSE(xid.empty()) << app->err();
@@ -399,6 +403,25 @@ TEST(WindowDisplay, WindowThatCannotBeCreatedEndsWithOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "twinsift: cannot create window\n");
   EXPECT_EQ(run.out, "");
+}
+
+// The window's scans use the digest cache the environment names, as the console's do; the
+// example it starts with does not.
+TEST_F(WindowTest, ScansUseTheDigestCache) {
+  write_tree(dir, "tree");
+  wait_until_settled(dir / "tree");
+  const std::string cache = dir / "digests";
+  std::string expected = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest"}).out;
+  open({}, {{"TWINSIFT_CACHE", cache}});
+  click(300, 28);
+  type(dir / "tree");
+  key("Return");
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
+  ProgramRun run = close();
+  EXPECT_EQ(run.err,
+            "twinsift: ignoring the digest cache " + cache + ": No such file or directory\n");
+  // The header, one device and the four files of the two groups, 64 bytes each.
+  EXPECT_EQ(read_file(cache).size(), 64u + 8u + 4u * 64u);
 }
 
 }  // namespace
