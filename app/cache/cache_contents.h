@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/cache/cache_format.h"
@@ -10,9 +12,27 @@
 // The age of an entry dropped in memory; stored ages never reach it.
 constexpr uint32_t kGone = kMostAge;
 
+// Leaves the entries it makes uninitialised: a load reads them over at once, and zeroing a
+// million of them first costs a tenth of the load.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
 struct CacheContents {
-  std::vector<uint64_t> devices;     // the st_dev values entries name by index
-  std::vector<StoredEntry> entries;  // ages in days as of today
+  std::vector<uint64_t> devices;  // the st_dev values entries name by index
+  std::vector<StoredEntry, UninitialisedAllocator<StoredEntry>> entries;  // ages in days, today
   std::vector<uint32_t> slots;       // open addressing: an entry's position + 1, or 0
 };
 

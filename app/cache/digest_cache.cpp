@@ -70,6 +70,10 @@ void DigestCache::put(const FileStatus& status, const Digest& digest) {
   changed_ = true;
 }
 
+void DigestCache::reserve(size_t more) {
+  contents_.entries.reserve(contents_.entries.size() + more);
+}
+
 size_t DigestCache::entries() const {
   return entries_to_write(contents_, kMostDaysUnseen, most_entries_);
 }

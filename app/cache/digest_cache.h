@@ -35,6 +35,9 @@ class DigestCache {
   // size, times or device do not fit an entry is not kept.
   void put(const FileStatus& status, const Digest& digest);
 
+  // Makes room for `more` entries at once, rather than by doubling.
+  void reserve(size_t more);
+
   // Writes the cache back when anything changed: under a lock, merged with what another run
   // wrote since the load, into a new file renamed over the old one, so that runs at once or a
   // run killed on the way leave a whole file. A failure adds one line to `errors` and changes

@@ -61,6 +61,7 @@ DigestsToKeep take_cached_digests(DigestCache& cache, FileTable& table,
     }
   }
   std::erase_if(to_hash, [&](uint32_t record) { return table.files[record].from_cache; });
+  cache.reserve(kept.size());
   return kept;
 }
 
