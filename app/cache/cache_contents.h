@@ -33,7 +33,7 @@ struct UninitialisedAllocator : std::allocator<T> {
 struct CacheContents {
   std::vector<uint64_t> devices;  // the st_dev values entries name by index
   std::vector<StoredEntry, UninitialisedAllocator<StoredEntry>> entries;  // ages in days, today
-  std::vector<uint32_t> slots;       // open addressing: an entry's position + 1, or 0
+  std::vector<uint32_t> slots;  // open addressing: an entry's position + 1, or 0
 };
 
 // The index of `device` among the contents' devices, or -1.

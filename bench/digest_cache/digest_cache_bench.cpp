@@ -17,9 +17,12 @@ namespace {
 
 // Inodes as a file system hands them out: mostly rising, in runs.
 FileStatus made_up(uint64_t i) {
-  return {2049, 1000 + i * 3 + (i % 7), static_cast<int64_t>(1024 + i % 70000),
-          {1700000000 + static_cast<time_t>(i % 86400), static_cast<long>(i * 7919 % 1000000000)},
-          {1700000000 + static_cast<time_t>(i % 86400), static_cast<long>(i * 104729 % 1000000000)}};
+  return {
+      2049,
+      1000 + i * 3 + (i % 7),
+      static_cast<int64_t>(1024 + i % 70000),
+      {1700000000 + static_cast<time_t>(i % 86400), static_cast<long>(i * 7919 % 1000000000)},
+      {1700000000 + static_cast<time_t>(i % 86400), static_cast<long>(i * 104729 % 1000000000)}};
 }
 
 Digest digest_of(uint64_t i) {
