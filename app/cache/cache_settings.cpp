@@ -1,5 +1,6 @@
 #include "app/cache/cache_settings.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,7 +16,8 @@ uint64_t most_entries() {
   if (const char* text = std::getenv("TWINSIFT_CACHE_MAX")) {
     char* end = nullptr;
     unsigned long long wanted = std::strtoull(text, &end, 10);
-    if (end != text && *end == '\0' && text[0] != '-' && wanted > 0) return wanted;
+    if (std::isdigit(static_cast<unsigned char>(text[0])) && *end == '\0' && wanted > 0)
+      return wanted;
   }
   return kDefaultMostEntries;
 }

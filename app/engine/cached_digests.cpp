@@ -10,19 +10,26 @@
 namespace {
 
 // By device index: whether the system keeps that file system's status-change times, told by
-// statfs on one file of it that the tree reaches without a link.
+// statfs on the directory of one of its files that the tree reaches without a link. A file is on
+// its directory's device unless it is a mount point of its own, so a directory on another
+// device than the file, or one that does not open, is passed over for the next file, a few times.
 std::vector<uint8_t> trusted_devices(const FileTable& table) {
+  constexpr int kMostTries = 8;
   std::vector<uint8_t> trusted(table.devices.size(), 0);
-  std::vector<uint8_t> asked(table.devices.size(), 0);
+  std::vector<int> tries(table.devices.size(), 0);
   for (const FileEntry& entry : table.files) {
-    if (entry.via_link || asked[entry.device]) continue;
-    asked[entry.device] = 1;
+    if (entry.via_link || trusted[entry.device] || tries[entry.device] == kMostTries) continue;
+    ++tries[entry.device];
+    std::string name;
+    TreeMiss miss;
+    Descriptor dir = open_parent(table.root, entry.path, name, miss);
     struct stat st;
     struct statfs fs;
-    TreeMiss miss;
-    Descriptor file = open_tree_file(table.root, entry.path, st, miss);
-    trusted[entry.device] = file.valid() && st.st_dev == table.devices[entry.device] &&
-                            fstatfs(file.get(), &fs) == 0 && ctime_kept_by_system(fs.f_type);
+    if (!dir.valid() || fstat(dir.get(), &st) != 0 || st.st_dev != table.devices[entry.device] ||
+        fstatfs(dir.get(), &fs) != 0)
+      continue;
+    tries[entry.device] = kMostTries;
+    trusted[entry.device] = ctime_kept_by_system(fs.f_type);
   }
   return trusted;
 }
