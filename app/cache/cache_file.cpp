@@ -79,7 +79,7 @@ CacheRead read_body(int fd, const CacheHeader& header, int64_t file_size, int64_
     if (got < 0) return replaceable(reason, std::strerror(errno));
     if (got != static_cast<ssize_t>(size)) return replaceable(reason, "it is truncated");
   }
-  uint64_t key = cache_checksum(&header, offsetof(CacheHeader, checksum), kChecksumSeed);
+  uint64_t key = cache_checksum(&header, offsetof(CacheHeader, checksum), kChecksumStart);
   key = cache_checksum(contents.devices.data(), device_bytes, key);
   key = cache_checksum(contents.entries.data(), entry_bytes, key);
   if (key != header.checksum) return replaceable(reason, "it is damaged");
@@ -190,7 +190,7 @@ bool write_cache_file(int fd, const CacheContents& contents, int64_t today, uint
   header.device_count = static_cast<uint32_t>(devices.size());
   header.entry_count = chosen.total;
   header.saved_day = today;
-  uint64_t key = cache_checksum(&header, offsetof(CacheHeader, checksum), kChecksumSeed);
+  uint64_t key = cache_checksum(&header, offsetof(CacheHeader, checksum), kChecksumStart);
   // The header goes last, once the checksum is known: until then the file does not read as a
   // whole cache.
   if (lseek(fd, sizeof header, SEEK_SET) < 0) return false;

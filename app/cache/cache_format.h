@@ -70,4 +70,4 @@ bool entry_matches(const StoredEntry& entry, const FileStatus& status);
 
 // The checksum of `size` bytes (a multiple of 8), continuing `key`.
 uint64_t cache_checksum(const void* bytes, size_t size, uint64_t key);
-constexpr uint64_t kChecksumSeed = 0x9e3779b97f4a7c15ull;
+constexpr uint64_t kChecksumStart = 0x9e3779b97f4a7c15ull;

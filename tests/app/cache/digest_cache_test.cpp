@@ -66,7 +66,7 @@ void set_saved_day(const std::string& path, int64_t day) {
   CacheHeader header;
   std::memcpy(&header, bytes.data(), sizeof header);
   header.saved_day = day;
-  uint64_t key = cache_checksum(&header, offsetof(CacheHeader, checksum), kChecksumSeed);
+  uint64_t key = cache_checksum(&header, offsetof(CacheHeader, checksum), kChecksumStart);
   header.checksum = cache_checksum(bytes.data() + sizeof header, bytes.size() - sizeof header, key);
   std::memcpy(bytes.data(), &header, sizeof header);
   write_file(path, bytes);
