@@ -413,7 +413,7 @@ def rewrite_one_percent(tree):
     only their status-change times move, so the tree's content, and every report, stay the same.
     Returns their paths."""
     paths = sorted(os.path.join(top, name) for top, _, names in os.walk(tree) for name in names)
-    chosen = random.Random(36).sample(paths, len(paths) // 100)
+    chosen = random.Random(36).sample(paths, max(1, len(paths) // 100))
     for path in chosen:
         st = os.stat(path)
         with open(path, "r+b") as handle:
