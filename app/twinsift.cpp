@@ -21,10 +21,7 @@
 #include "app/gui/gui_window.h"
 #include "archive/commands.h"
 #include "framework/options.h"
-#include "themes/themes.h"
 #include "winx11/x11_win32.h"
-
-const OvTheme* g_theme = nullptr;
 
 namespace {
 
@@ -109,7 +106,6 @@ int run(int argc, char** argv) {
                                 app_log_columns(), g_opts);
   if (parsed == kOvParseAnswered) return 0;
   if (parsed == kOvParseUsageError) return 2;
-  g_theme = g_opts.theme;
 
   static std::vector<const char*> ov_rest;
   ov_rest.push_back(argv[0]);

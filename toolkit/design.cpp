@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/window_look.h"
+
 namespace {
 
 // ORVANE_ROUNDED switches the look off only with exactly "0" or "off".
@@ -46,5 +48,5 @@ void ov_apply_design(const OvTheme* theme) {
   d = xf::Design{};
   d.applied = true;
   d.shadow_alpha = theme->dark ? 0.45 : 0.18;
-  d.backdrop = Srgb{theme->bg.r, theme->bg.g, theme->bg.b};
+  d.backdrop = xf::srgb(theme->bg);
 }

@@ -82,19 +82,17 @@ void fill_flat(Display* display, Drawable d, GC gc, const SStyle& style, int x0,
   for (const Corner& k : c) XFillArc(display, d, gc, k.x, k.y, d2, d2, k.angle, kQuarter);
 }
 
-// The outline's drawing, without the check against the last fill.
-void outline_flat(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0, int x1,
-                  int y1) {
+// Lines and quarter arcs of radius rr in the border pixel and line width of the style, or a
+// plain rectangle without corners.
+void trace_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0, int x1,
+                   int y1, int rr, bool with_corners) {
   unsigned w, h;
   if (!flat_size(x0, y0, x1, y1, w, h)) return;
   XSetForeground(display, gc, style.border_pixel);
   XGCValues values{};
   values.line_width = style.line_width;
   XChangeGC(display, gc, GCLineWidth, &values);
-  const int rr = style.radius;
-  // Where the fill was a plain rectangle, so is its outline: lines of a radius that does not fit
-  // would run backwards and the arcs would stand outside the box.
-  if (!corners_fit(rr, w, h)) {
+  if (!with_corners) {
     XDrawRectangle(display, d, gc, x0, y0, w, h);
     return;
   }
@@ -106,6 +104,17 @@ void outline_flat(Display* display, Drawable d, GC gc, const SStyle& style, int 
   Corner c[4];
   corners(x0, y0, x1, y1, rr, c);
   for (const Corner& k : c) XDrawArc(display, d, gc, k.x, k.y, d2, d2, k.angle, kQuarter);
+}
+
+// The outline's drawing, without the check against the last fill. Where the fill was a plain
+// rectangle, so is its outline: lines of a radius that does not fit would run backwards and the
+// arcs would stand outside the box.
+void outline_flat(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0, int x1,
+                  int y1) {
+  unsigned w, h;
+  if (!flat_size(x0, y0, x1, y1, w, h)) return;
+  trace_outline(display, d, gc, style, x0, y0, x1, y1, style.radius,
+                corners_fit(style.radius, w, h));
 }
 
 void fill_plain(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int y1) {
@@ -140,6 +149,27 @@ void fill_rounded_rect(Display* display, Drawable d, GC gc, const SStyle& style,
   fill_flat(display, d, gc, style, x0, y0, x1, y1);
 }
 
+void fill_focused_rect(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                       int x1, int y1) {
+  constexpr int kRing = 2;
+  rounded_fill_rect().valid = false;
+  if (cards_allowed(style)) {
+    const int radius = radius_for(extent(x0, x1), extent(y0, y1), font_height(style));
+    const Srgb ring = style.border_color;
+    if (draw_card(display, d, gc, x0, y0, x1, y1, radius, ring, ring, ring, 0.5, nullptr) &&
+        draw_card(display, d, gc, x0 + kRing, y0 + kRing, x1 - kRing, y1 - kRing, radius - kRing,
+                  lighten(style.bg_color), darken(style.bg_color, design_ref().darken), ring, 0.0,
+                  nullptr))
+      return;
+  }
+  fill_flat(display, d, gc, style, x0, y0, x1, y1);
+  // A 2-pixel line covers the pixel before its path too: one in from the top and left, the ring
+  // covers the box from x0 to x1 as the 1-pixel outline does, and nothing outside it.
+  SStyle outline = style;
+  outline.line_width = kRing;
+  outline_flat(display, d, gc, outline, x0 + 1, y0 + 1, x1, y1);
+}
+
 void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
                           int x1, int y1) {
   RoundedFill& last = rounded_fill_rect();
@@ -150,14 +180,27 @@ void draw_rounded_outline(Display* display, Drawable d, GC gc, const SStyle& sty
   outline_flat(display, d, gc, style, x0, y0, x1, y1);
 }
 
+void draw_focus_ring(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
+                     int x1, int y1, int radius) {
+  unsigned w, h;
+  if (!flat_size(x0, y0, x1, y1, w, h)) return;
+  const int rr = int(std::min<long long>(std::max(radius, 0), std::min(w, h) / 2));
+  trace_outline(display, d, gc, style, x0, y0, x1, y1, rr, rr > 0);
+}
+
+int polished_radius(const SStyle& style, int x0, int y0, int x1, int y1) {
+  const Design& design = design_ref();
+  const int p = shade(std::min(std::max(design.base_radius, font_height(style)), 40) *
+                      design.radius_scale_small);
+  const long long half = std::min((long long)x1 - x0, (long long)y1 - y0) / 2;
+  return half >= p ? p : int(std::max(half, 0LL));
+}
+
 void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& style, int x0, int y0,
                            int x1, int y1) {
   if (cards_allowed(style)) {
     const Design& design = design_ref();
-    const int p = shade(std::min(std::max(design.base_radius, font_height(style)), 40) *
-                        design.radius_scale_small);
-    const long long half = std::min((long long)x1 - x0, (long long)y1 - y0) / 2;
-    const int radius = half >= p ? p : int(std::max(half, 0LL));
+    const int radius = polished_radius(style, x0, y0, x1, y1);
     if (draw_card(display, d, gc, x0, y0, x1, y1, radius, lighten(style.bg_color),
                   darken(style.bg_color, design.darken), style.border_color, 1.0, nullptr))
       return;
@@ -167,7 +210,8 @@ void draw_polished_control(Display* display, Drawable d, GC gc, const SStyle& st
 }
 
 void draw_shell(Display* display, Drawable d, GC gc, const SStyle& style, Srgb fill, bool use_card,
-                double shadow_scale, int x0, int y0, int x1, int y1, bool adapt_white) {
+                double shadow_scale, int x0, int y0, int x1, int y1, bool adapt_white,
+                int max_radius) {
   bool& flag = shell_rounded_flag();
   flag = false;
   if (!rounded_active()) {
@@ -178,7 +222,8 @@ void draw_shell(Display* display, Drawable d, GC gc, const SStyle& style, Srgb f
   if (adapt_white && use_card && style.valid && white) fill = style.bg_color;
   if (use_card) {
     const Srgb border = style.valid ? style.border_color : darken(fill, 0.22);
-    const int radius = radius_for(extent(x0, x1), extent(y0, y1), font_height(style));
+    const int radius =
+        std::min(radius_for(extent(x0, x1), extent(y0, y1), font_height(style)), max_radius);
     if (draw_card(display, d, gc, x0, y0, x1, y1, radius, lighten(fill),
                   darken(fill, design_ref().darken), border, shadow_scale, nullptr)) {
       flag = true;

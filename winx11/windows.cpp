@@ -27,7 +27,7 @@ void fill(DrawableImpl& record, std::uint32_t pixel) {
 using namespace winx11;
 
 Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int width,
-                           unsigned int height, unsigned int, std::uint32_t,
+                           unsigned int height, unsigned int border_width, std::uint32_t border,
                            std::uint32_t background) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   if (!display && !XOpenDisplay(nullptr)) return 0;
@@ -35,11 +35,14 @@ Window XCreateSimpleWindow(Display* display, Window, int x, int y, unsigned int 
   record->is_window = true;
   record->depth = 32;
   record->background = background;
-  if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF) return 0;
+  if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF || border_width > 0x7FFF)
+    return 0;
   if (!make_dib(*record, static_cast<int>(width), static_cast<int>(height))) return 0;
   fill(*record, background);
   note_window_thread();
-  WsWindow made = platform::ws().create_window(x, y, record->width, record->height, "Orvane");
+  record->border_width = static_cast<int>(border_width);
+  WsWindow made = platform::ws().create_window(x, y, record->width, record->height,
+                                               record->border_width, border, "Orvane");
   if (!made) {
     free_dib(*record);
     return 0;
@@ -105,7 +108,32 @@ Status XSetWMProtocols(Display*, Window w, Atom* protocols, int count) {
   return 1;
 }
 
-void XSetWMNormalHints(Display*, Window, XSizeHints*) {}
+// The property is the protocol's eighteen 32-bit fields in the order of the record.
+void XSetWMNormalHints(Display* display, Window w, XSizeHints* hints) {
+  if (!hints) return;
+  const XSizeHints& h = *hints;
+  const std::int32_t fields[] = {h.flags,
+                                 h.x,
+                                 h.y,
+                                 h.width,
+                                 h.height,
+                                 h.min_width,
+                                 h.min_height,
+                                 h.max_width,
+                                 h.max_height,
+                                 h.width_inc,
+                                 h.height_inc,
+                                 h.min_aspect.x,
+                                 h.min_aspect.y,
+                                 h.max_aspect.x,
+                                 h.max_aspect.y,
+                                 h.base_width,
+                                 h.base_height,
+                                 h.win_gravity};
+  XChangeProperty(display, w, XInternAtom(display, "WM_NORMAL_HINTS", False),
+                  XInternAtom(display, "WM_SIZE_HINTS", False), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(fields), 18);
+}
 
 Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
@@ -114,6 +142,7 @@ Status XGetWindowAttributes(Display*, Window w, XWindowAttributes* attributes) {
   *attributes = XWindowAttributes{};
   attributes->width = record->width;
   attributes->height = record->height;
+  attributes->border_width = record->border_width;
   attributes->depth = static_cast<int>(record->depth);
   attributes->visual = g_display ? &g_display->visual : nullptr;
   attributes->root = 1;
@@ -136,7 +165,7 @@ Status XGetGeometry(Display*, Drawable d, Window* root, int* x, int* y, unsigned
   if (y) *y = 0;
   if (width) *width = static_cast<unsigned>(record->width);
   if (height) *height = static_cast<unsigned>(record->height);
-  if (border_width) *border_width = 0;
+  if (border_width) *border_width = static_cast<unsigned>(record->border_width);
   if (depth) *depth = record->depth;
   return 1;
 }

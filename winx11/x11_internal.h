@@ -55,6 +55,7 @@ struct DrawableImpl {
   std::uint32_t depth = 0;       // 32 for windows and the root, as requested for pixmaps
   std::uint32_t background = 0;  // window clears and resizes; 0 for pixmaps
   std::uint32_t event_mask = 0;
+  int border_width = 0;  // windows: the window system's border around the pixel store
   Atom wm_protocol = 0;
   bool mapped = false;
 };

@@ -290,7 +290,17 @@ struct XWindowAttributes {
   Bool override_redirect;
 };
 
-// Accepted and ignored by XSetWMNormalHints.
+// What XSetWMNormalHints tells the window manager; flags says which fields hold.
+constexpr std::int32_t USPosition = 1 << 0;
+constexpr std::int32_t USSize = 1 << 1;
+constexpr std::int32_t PPosition = 1 << 2;
+constexpr std::int32_t PSize = 1 << 3;
+constexpr std::int32_t PMinSize = 1 << 4;
+constexpr std::int32_t PMaxSize = 1 << 5;
+constexpr std::int32_t PResizeInc = 1 << 6;
+constexpr std::int32_t PAspect = 1 << 7;
+constexpr std::int32_t PBaseSize = 1 << 8;
+constexpr std::int32_t PWinGravity = 1 << 9;
 struct XSizeHints {
   std::int32_t flags;
   int x, y;
@@ -598,6 +608,8 @@ int XStoreName(Display* display, Window w, const char* window_name);
 int XSelectInput(Display* display, Window w, long event_mask);
 // The first atom becomes data.l[0] of the close request's ClientMessage.
 Status XSetWMProtocols(Display* display, Window w, Atom* protocols, int count);
+// Writes the hints as the window's WM_NORMAL_HINTS property (type WM_SIZE_HINTS), where a window
+// manager reads them; a null hints does nothing.
 void XSetWMNormalHints(Display* display, Window w, XSizeHints* hints);
 Status XGetWindowAttributes(Display* display, Window w, XWindowAttributes* attributes);
 Status XGetGeometry(Display* display, Drawable d, Window* root_return, int* x_return, int* y_return,

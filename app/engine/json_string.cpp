@@ -3,30 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
+#include "app/base/utf8.h"
+#include "app/base/visible_text.h"
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one: no overlong
-// forms, no surrogates, nothing above U+10FFFF.
-size_t utf8_sequence(std::string_view s) {
-  auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
-  auto continuation = [&](size_t i) { return i < s.size() && (byte(i) & 0xc0) == 0x80; };
-  uint8_t lead = byte(0);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xc2 && lead <= 0xdf) return continuation(1) ? 2 : 0;
-  if (lead >= 0xe0 && lead <= 0xef) {
-    if (!continuation(1) || !continuation(2)) return 0;
-    if (lead == 0xe0 && byte(1) < 0xa0) return 0;   // overlong
-    if (lead == 0xed && byte(1) >= 0xa0) return 0;  // surrogate
-    return 3;
-  }
-  if (lead >= 0xf0 && lead <= 0xf4) {
-    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-    if (lead == 0xf0 && byte(1) < 0x90) return 0;   // overlong
-    if (lead == 0xf4 && byte(1) >= 0x90) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
-}
+namespace {
 
 void append_escape(std::string& out, const char* format, unsigned value) {
   char buffer[8];
@@ -34,9 +14,9 @@ void append_escape(std::string& out, const char* format, unsigned value) {
   out += buffer;
 }
 
-}  // namespace
-
-void append_json_string(std::string& out, std::string_view bytes) {
+// With `visible`, a character that would draw nothing of itself is escaped too, which JSON allows
+// for every character.
+void append_json(std::string& out, std::string_view bytes, bool visible) {
   out += '"';
   for (size_t i = 0; i < bytes.size();) {
     char c = bytes[i];
@@ -47,7 +27,10 @@ void append_json_string(std::string& out, std::string_view bytes) {
       ++i;
       continue;
     }
-    if (length > 1) {
+    char32_t code = utf8_code_point(bytes.substr(i), length);
+    if (visible && code >= 0x20 && hidden_char(code)) {
+      append_escape(out, "\\u%04x", static_cast<unsigned>(code));
+    } else if (length > 1) {
       out.append(bytes.substr(i, length));
     } else if (c == '"' || c == '\\') {
       out += '\\';
@@ -70,4 +53,14 @@ void append_json_string(std::string& out, std::string_view bytes) {
     i += length;
   }
   out += '"';
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view bytes) {
+  append_json(out, bytes, false);
+}
+
+void append_visible_json_string(std::string& out, std::string_view bytes) {
+  append_json(out, bytes, true);
 }

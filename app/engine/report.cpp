@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/base/fmt.h"
-#include "app/engine/json_string.h"
 
 namespace {
 
@@ -21,14 +20,24 @@ size_t report_size_hint(const Plan& plan, const std::string& policy_text, bool w
 
 }  // namespace
 
+void append_name_bytes(std::string& out, std::string_view name) { out += name; }
+
 void report_group_text(std::string& out, const Plan& plan, const PlanGroup& group,
-                       const std::string& policy_text, bool drop_tag) {
+                       const std::string& policy_text, bool drop_tag, NameFormat name) {
   const PlanFile* files = plan.files.data() + group.first;
   out += fmt("== %zu files x %lld bytes  sha256 %s\n", static_cast<size_t>(group.count),
              static_cast<long long>(group.size), digest_hex(group.digest).c_str());
-  out += fmt("   KEEP (%s): %s\n", policy_text.c_str(), files[0].entry->path);
-  const char* tag = drop_tag ? "DROP" : "dup :";
-  for (uint32_t i = 1; i < group.count; ++i) out += fmt("   %s %s\n", tag, files[i].entry->path);
+  out += "   KEEP (";
+  out += policy_text;
+  out += "): ";
+  name(out, files[0].entry->path);
+  out += '\n';
+  const char* tag = drop_tag ? "   DROP " : "   dup : ";
+  for (uint32_t i = 1; i < group.count; ++i) {
+    out += tag;
+    name(out, files[i].entry->path);
+    out += '\n';
+  }
 }
 
 void report_summary_text(std::string& out, const Plan& plan) {
@@ -43,24 +52,24 @@ void report_text_open(std::string& out, const Plan& plan, const std::string& pol
   out.reserve(out.size() + report_size_hint(plan, policy_text, with_deletions));
 }
 
-void report_json_open(std::string& out, const Plan& plan, const std::string& dir) {
+void report_json_open(std::string& out, const Plan& plan, const std::string& dir, NameFormat name) {
   out.reserve(out.size() + report_size_hint(plan, "", false));
   out += "{\"dir\":";
-  append_json_string(out, dir);
+  name(out, dir);
   out += ",\"groups\":[";
 }
 
-void report_json_group(std::string& out, const Plan& plan, const PlanGroup& group,
-                       bool first_group) {
+void report_json_group(std::string& out, const Plan& plan, const PlanGroup& group, bool first_group,
+                       NameFormat name) {
   const PlanFile* files = plan.files.data() + group.first;
   out += first_group ? "{\"hash\":\"" : ",{\"hash\":\"";
   out += digest_hex(group.digest);
   out += fmt("\",\"size\":%lld,\"keep\":", static_cast<long long>(group.size));
-  append_json_string(out, files[0].entry->path);
+  name(out, files[0].entry->path);
   out += ",\"drop\":[";
   for (uint32_t i = 1; i < group.count; ++i) {
     if (i > 1) out += ',';
-    append_json_string(out, files[i].entry->path);
+    name(out, files[i].entry->path);
   }
   out += "]}";
 }

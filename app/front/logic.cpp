@@ -11,29 +11,21 @@
 #include "app/base/fmt.h"
 #include "app/base/out_of_memory.h"
 #include "app/base/stream_write.h"
+#include "app/base/visible_text.h"
 #include "app/cache/cache_settings.h"
 #include "app/engine/deletion.h"
 #include "app/engine/file_table.h"
 #include "app/engine/groups.h"
+#include "app/engine/json_string.h"
 #include "app/engine/plan.h"
 #include "app/engine/report.h"
 #include "app/engine/scan.h"
 #include "app/front/console_precheck.h"
+#include "app/front/engine_run.h"
 #include "app/front/progress_line.h"
 #include "app/front/selftest.h"
 
 namespace {
-
-struct RunSettings {
-  std::string dir = ".";
-  int64_t min_size = 1;
-  std::string keep = "newest";
-  bool plan = false;
-  bool remove = false;  // --delete
-  bool yes = false;
-  bool json = false;
-  bool selftest = false;
-};
 
 // False when an unknown option ends the run; its error line and rc 2 are then in `result`.
 bool parse_settings(const std::vector<std::string>& args, RunSettings& settings, Result& result) {
@@ -109,31 +101,44 @@ void end_out_of_memory(Result& result) {
 // prompt comes after the first group and names every copy of the run. With live output each
 // removal is written out as it happens, and one that cannot be written ends the deletion. Once
 // memory ran short, the run stops before the next group's removals.
-void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput live,
-                    Result& result) {
+void report_groups(const RunSettings& settings, const Plan& plan, LiveOutput live, Result& result,
+                   std::string* shown) {
   ActOutput output = settings.json ? ActOutput::side_channel : ActOutput::report;
   const bool console = live == LiveOutput::console;
   bool confirmed = settings.yes;
   std::string unwritten, reason;  // the line that could not be written, and why
+  // Each piece goes into the console's text and, in the window's form, into `shown`.
+  NameFormat console_names = settings.json ? append_json_string : append_name_bytes;
+  NameFormat shown_names = settings.json ? append_visible_json_string : append_visible;
+  auto both = [&](auto&& build) {
+    build(result.text, console_names);
+    if (shown) build(*shown, shown_names);
+  };
   RemovalReport report = [&](bool removed, const std::string& line) {
-    if (removed && output == ActOutput::report)
+    if (removed && output == ActOutput::report) {
       result.text += line + "\n";
-    else
+      if (shown) *shown += visible_text(line) + "\n";
+    } else {
       result.errors.push_back(line);
+    }
     if (!console || write_so_far(result, settings.json, reason)) return true;
     unwritten = line;
     return false;
   };
-  if (settings.json)
-    report_json_open(result.text, plan, settings.dir);
-  else
-    report_text_open(result.text, plan, settings.keep, settings.remove);
+  both([&](std::string& out, NameFormat names) {
+    if (settings.json)
+      report_json_open(out, plan, settings.dir, names);
+    else
+      report_text_open(out, plan, settings.keep, settings.remove);
+  });
   for (size_t g = 0; g < plan.groups.size(); ++g) {
     const PlanGroup& group = plan.groups[g];
-    if (settings.json)
-      report_json_group(result.text, plan, group, g == 0);
-    else
-      report_group_text(result.text, plan, group, settings.keep, settings.plan || settings.remove);
+    both([&](std::string& out, NameFormat names) {
+      if (settings.json)
+        report_json_group(out, plan, group, g == 0, names);
+      else
+        report_group_text(out, plan, group, settings.keep, settings.plan || settings.remove, names);
+    });
     if (!settings.remove) continue;
     if (memory_ran_short()) {
       end_out_of_memory(result);
@@ -149,6 +154,7 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
         result.text = settings.json ? "" : "aborted\n";
         if (settings.json) result.errors.push_back("aborted");
         result.rc = 1;
+        if (shown) *shown = result.text;
         return;
       }
       confirmed = true;
@@ -159,28 +165,33 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
       return;
     }
   }
-  if (settings.json)
-    report_json_close(result.text, plan);
-  else
-    report_summary_text(result.text, plan);
+  both([&](std::string& out, NameFormat) {
+    if (settings.json)
+      report_json_close(out, plan);
+    else
+      report_summary_text(out, plan);
+  });
 }
 
 }  // namespace
 
-Result logic_run(const std::vector<std::string>& args, LiveOutput live, DigestCaching caching) {
-  Result result;
+bool answer_before_scan(const std::vector<std::string>& args, RunSettings& settings,
+                        Result& result) {
   std::vector<std::string> working = args;
-  if (console_precheck_logic(working, result)) return result;
-  RunSettings settings;
-  if (!parse_settings(working, settings, result)) return result;
-  if (settings.selftest) return run_selftest();
+  if (console_precheck_logic(working, result)) return true;
+  if (!parse_settings(working, settings, result)) return true;
+  if (!settings.selftest) return false;
+  result = run_selftest();
+  return true;
+}
 
+Plan scan_and_plan(const RunSettings& settings, FileTable& table, Result& result) {
   std::unique_ptr<DigestCache> cache;
-  if (caching == DigestCaching::as_environment_says)
+  if (settings.caching == DigestCaching::as_environment_says)
     cache = digest_cache_from_environment(result.errors);
   {
     ProgressLine progress;
-    scan(g_files, settings.dir, settings.min_size, result.errors, cache.get());
+    scan(table, settings.dir, settings.min_size, result.errors, cache.get());
   }
   if (cache) cache->save(result.errors);
   cache.reset();
@@ -189,15 +200,29 @@ Result logic_run(const std::vector<std::string>& args, LiveOutput live, DigestCa
   // soon: hand their pages back after each, so that the peak is the table and the report
   // rather than all stages together.
   malloc_trim(0);
-  Groups groups = digest_groups(g_files, settings.min_size);
-  Plan plan = build_plan(g_files, groups, parse_keep_policy(settings.keep));
+  Groups groups = digest_groups(table, settings.min_size);
+  Plan plan = build_plan(table, groups, parse_keep_policy(settings.keep));
   malloc_trim(0);
   stop_if_memory_ran_short();
-  report_and_act(settings, plan, live, result);
+  return plan;
+}
+
+void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput live, Result& result,
+                    std::string* shown) {
+  report_groups(settings, plan, live, result, shown);
   // A run that may have removed files ends with its record; any other has nothing to lose.
   if (memory_ran_short() && result.rc != kOutOfMemoryStatus) {
     if (!settings.remove) throw std::bad_alloc();
     end_out_of_memory(result);
   }
+}
+
+Result logic_run(const std::vector<std::string>& args, LiveOutput live, DigestCaching caching) {
+  Result result;
+  RunSettings settings;
+  if (answer_before_scan(args, settings, result)) return result;
+  settings.caching = caching;
+  Plan plan = scan_and_plan(settings, g_files, result);
+  report_and_act(settings, plan, live, result, nullptr);
   return result;
 }

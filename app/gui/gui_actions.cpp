@@ -6,7 +6,6 @@
 #include "app/gui/action_args.h"
 #include "app/gui/display_text.h"
 #include "app/gui/gui_state.h"
-#include "app/gui/gui_window.h"
 
 namespace {
 
@@ -14,12 +13,6 @@ void show_in_view(const std::string& text) {
   g_view->set_text(text);
   g_view->cursor = 0;
   g_view->top_row = 0;
-}
-
-GuiAction action_of(int action) {
-  if (action == 0) return GuiAction::scan;
-  if (action == 1) return GuiAction::plan;
-  return GuiAction::remove;
 }
 
 }  // namespace
@@ -39,8 +32,7 @@ void show_result(const Result& result, const std::string& status) {
   }
 }
 
-void run_action(int action) {
-  GuiAction kind = action_of(action);
+void run_action(GuiAction kind, ShowRunning show_running) {
   ActionEntries entries{trim(g_dir_entry->text), trim(g_min_entry->text), trim(g_keep_entry->text),
                         g_json_check->active};
   ActionArgs built;
@@ -53,9 +45,16 @@ void run_action(int action) {
   }
   // A sign of life while the engine blocks the window.
   g_status_label->set_text(fmt("%s: running...", action_label(kind)));
-  draw_all();
+  show_running();
   Result result = logic_run(built.args);
   show_result(result, fmt("%s: rc %d", action_label(kind), result.rc));
+}
+
+void run_gui_selftest(ShowRunning show_running) {
+  g_status_label->set_text("selftest: running...");
+  show_running();
+  Result result = logic_run({"--selftest"});
+  show_result(result, fmt("selftest: rc %d", result.rc));
 }
 
 void show_mock(const std::string& status) {

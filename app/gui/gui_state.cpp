@@ -21,5 +21,3 @@ GtkButton* g_mock_button = nullptr;
 GtkLabel* g_status_label = nullptr;
 GtkTextView* g_view = nullptr;
 GtkLabel* g_summary_label = nullptr;
-
-GtkEntry* g_focused_entry = nullptr;

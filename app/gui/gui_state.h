@@ -31,6 +31,3 @@ extern GtkButton* g_mock_button;
 extern GtkLabel* g_status_label;
 extern GtkTextView* g_view;
 extern GtkLabel* g_summary_label;
-
-// The entry that is offered keys first.
-extern GtkEntry* g_focused_entry;

@@ -1,24 +1,24 @@
 #include "app/gui/gui_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "app/base/fmt.h"
-#include "app/front/logic.h"
 #include "app/gui/gui_actions.h"
 #include "app/gui/gui_events.h"
 #include "app/gui/gui_state.h"
+#include "app/gui/window_focus.h"
+#include "app/gui/window_layout.h"
+#include "app/gui/window_widgets.h"
 #include "framework/options.h"
 #include "framework/sampling.h"
 #include "themes/themes.h"
 #include "toolkit/cache.h"
+#include "toolkit/window_look.h"
 
 namespace {
 
-constexpr int kDefaultWidth = 760;
-constexpr int kDefaultHeight = 560;
 constexpr const char* kTitle = "twinsift - util_slatework";
-constexpr const char* kFont = "-misc-fixed-medium-r-normal--13-*";
 constexpr long kEventMask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             ExposureMask | StructureNotifyMask;
 
@@ -26,115 +26,32 @@ struct Geometry {
   int x, y, width, height;
 };
 
-Srgb srgb_of(const OvRgb& c) { return Srgb{c.r, c.g, c.b}; }
-
+// A size asked for on the command line that would cut widgets off is raised to the minimum, and
+// the window says so; a full-screen window takes the screen as it is.
 Geometry window_geometry(int screen) {
   if (g_opts.fullscreen)
     return {0, 0, OVXDisplayWidth(g_display, screen) - 2, OVXDisplayHeight(g_display, screen) - 2};
-  int width = g_opts.width == 0 ? kDefaultWidth : g_opts.width;
-  int height = g_opts.height == 0 ? kDefaultHeight : g_opts.height;
-  return {20, 20, width, height};
+  const WindowSize least = minimum_window_size();
+  const int width = g_opts.width == 0 ? kDefaultWindowSize.width : g_opts.width;
+  const int height = g_opts.height == 0 ? kDefaultWindowSize.height : g_opts.height;
+  const int raised_width = std::max(width, least.width);
+  const int raised_height = std::max(height, least.height);
+  if (raised_width != width || raised_height != height)
+    std::fprintf(stderr,
+                 "twinsift: window size %dx%d raised to %dx%d, the smallest at which "
+                 "nothing is cut off\n",
+                 width, height, raised_width, raised_height);
+  return {20, 20, raised_width, raised_height};
 }
 
-std::uint32_t background_pixel(int screen) {
-  const OvTheme* theme = ov_theme_active_ref();
-  if (theme == nullptr) return OVXWhitePixel(g_display, screen);
-  XColor colour{};
-  colour.red = static_cast<unsigned short>(theme->bg.r * 257);
-  colour.green = static_cast<unsigned short>(theme->bg.g * 257);
-  colour.blue = static_cast<unsigned short>(theme->bg.b * 257);
-  colour.flags = DoRed | DoGreen | DoBlue;
-  if (!XAllocColor(g_display, OVXDefaultColormap(g_display, screen), &colour))
-    return OVXWhitePixel(g_display, screen);
-  return colour.pixel;
-}
-
-void register_styles(SStyle_Manager& styles) {
-  const OvTheme* theme = ov_theme_active_ref();
-  if (theme != nullptr) {
-    styles.add_style_ex("default", srgb_of(theme->panel), srgb_of(theme->border),
-                        srgb_of(theme->fg), srgb_of(theme->fg), 6, 1, kFont);
-  } else {
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
-                        1, kFont);
-  }
-  styles.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
-                      kFont);
-  for (std::size_t i = 0; i < styles.items.size(); ++i) {
-    if (styles.items[i].name == "default") {
-      styles.current = static_cast<int>(i);
-      break;
-    }
-  }
-}
-
-// Every widget is made from the window's display, screen, window, GC and styles.
-template <typename Widget>
-Widget* make_widget(int screen, int x0, int y0, int x1, int y1) {
-  Widget* widget = new Widget();
-  place_widget(*widget, {g_display, screen, g_window, g_gc, g_styles}, x0, y0, x1, y1);
-  return widget;
-}
-
-GtkLabel* make_label(int screen, const char* text, int x, int y, int w) {
-  GtkLabel* label = make_widget<GtkLabel>(screen, x, y, x + w, y + 22);
-  label->text = text;
-  return label;
-}
-
-GtkEntry* make_entry(int screen, const char* placeholder, int x, int y, int w, const char* text) {
-  GtkEntry* entry = make_widget<GtkEntry>(screen, x, y, x + w, y + 32);
-  entry->placeholder = placeholder;
-  entry->set_text(text);
-  return entry;
-}
-
-GtkButton* make_button(int screen, const char* text, int x, int w) {
-  GtkButton* button = make_widget<GtkButton>(screen, x, 124, x + w, 158);
-  button->text = text;
-  return button;
-}
-
-void create_widgets(int screen) {
-  g_dir_label = make_label(screen, "Directory:", 20, 17, 115);
-  g_min_label = make_label(screen, "Min size:", 20, 57, 115);
-  g_keep_label = make_label(screen, "Keep:", 345, 57, 60);
-  g_hint_label = make_label(screen,
-                            "Scan and Plan only read; Delete copies removes non-kept files. Keep: "
-                            "newest oldest largest smallest",
-                            20, 92, 720);
-  g_dir_entry =
-      make_entry(screen, "directory tree (required, nothing scanned yet)", 145, 12, 595, "");
-  g_min_entry = make_entry(screen, "1", 145, 52, 180, "1");
-  g_keep_entry = make_entry(screen, "newest", 410, 52, 180, "newest");
-  g_json_check = make_widget<GtkCheckButton>(screen, 610, 52, 740, 84);
-  g_json_check->text = "JSON";
-  g_json_check->set_active(false);
-  g_scan_button = make_button(screen, "Scan", 20, 120);
-  g_plan_button = make_button(screen, "Plan", 150, 120);
-  g_delete_button = make_button(screen, "Delete copies", 280, 160);
-  g_selftest_button = make_button(screen, "Run selftest", 450, 150);
-  g_mock_button = make_button(screen, "Show mock", 610, 130);
-  // Paths and error lines are shown as they are: an "&" in them is no mnemonic.
-  g_status_label = make_label(screen, "", 20, 168, 720);
-  g_status_label->mnemonic = false;
-  g_view = make_widget<GtkTextView>(screen, 20, 196, 740, 512);
-  g_view->editable = false;
-  g_summary_label = make_label(screen, "", 20, 520, 720);
-  g_summary_label->mnemonic = false;
-  g_focused_entry = g_dir_entry;
-}
-
-void apply_theme_colours() {
-  const OvTheme* theme = ov_theme_active_ref();
-  if (theme == nullptr) return;
-  Srgb panel = srgb_of(theme->panel);
-  for (GtkEntry* entry : {g_dir_entry, g_min_entry, g_keep_entry}) entry->base_color = panel;
-  g_json_check->box_color = panel;
-  g_view->base_color = panel;
-  for (GtkLabel* label :
-       {g_dir_label, g_min_label, g_keep_label, g_hint_label, g_status_label, g_summary_label})
-    label->selection_color = panel;
+// The window manager keeps the window at least as large as its widgets need.
+void tell_minimum_size() {
+  const WindowSize least = minimum_window_size();
+  XSizeHints hints{};
+  hints.flags = PMinSize;
+  hints.min_width = least.width;
+  hints.min_height = least.height;
+  XSetWMNormalHints(g_display, g_window, &hints);
 }
 
 // Every action ends with a fresh frame, and input aimed at the frame before it is dropped.
@@ -143,39 +60,16 @@ void after_action() {
   draw_all();
 }
 
-void run_selftest() {
-  g_status_label->set_text("selftest: running...");
-  draw_all();
-  Result result = logic_run({"--selftest"});
-  show_result(result, fmt("selftest: rc %d", result.rc));
-}
-
-void install_callbacks() {
-  g_scan_button->on_click = [] {
-    run_action(0);
-    after_action();
-  };
-  g_plan_button->on_click = [] {
-    run_action(1);
-    after_action();
-  };
-  g_delete_button->on_click = [] {
-    run_action(2);
-    after_action();
-  };
-  g_selftest_button->on_click = [] {
-    run_selftest();
-    after_action();
-  };
-  g_mock_button->on_click = [] {
-    show_mock("mock data");
-    after_action();
-  };
-  for (GtkEntry* entry : {g_dir_entry, g_min_entry, g_keep_entry})
-    entry->on_activate = [] {
-      run_action(0);
-      after_action();
-    };
+void run_command(Command command) {
+  switch (command) {
+    case Command::none: return;
+    case Command::scan: run_action(GuiAction::scan, draw_all); break;
+    case Command::plan: run_action(GuiAction::plan, draw_all); break;
+    case Command::remove: run_action(GuiAction::remove, draw_all); break;
+    case Command::selftest: run_gui_selftest(draw_all); break;
+    case Command::mock: show_mock("mock data"); break;
+  }
+  after_action();
 }
 
 // Returns when the window manager asks the window to close.
@@ -195,17 +89,7 @@ void event_loop(Atom wm_delete_window) {
 void draw_all() {
   XLockDisplay(g_display);
   XClearWindow(g_display, g_window);
-  for (GtkLabel* label : {g_dir_label, g_min_label, g_keep_label, g_hint_label}) label->draw();
-  for (GtkEntry* entry : {g_dir_entry, g_min_entry, g_keep_entry}) entry->draw();
-  g_json_check->draw();
-  for (GtkButton* button :
-       {g_scan_button, g_plan_button, g_delete_button, g_selftest_button, g_mock_button})
-    button->draw();
-  XClearArea(g_display, g_window, 20, 168, 720, 22, False);
-  g_status_label->draw();
-  g_view->draw();
-  XClearArea(g_display, g_window, 20, 520, 720, 22, False);
-  g_summary_label->draw();
+  draw_widgets();
   XFlush(g_display);
   xf::retained_capture(g_display, g_window);
   XUnlockDisplay(g_display);
@@ -218,13 +102,15 @@ bool gui_open() {
   g_window = XCreateSimpleWindow(g_display, OVXRootWindow(g_display, screen), geometry.x,
                                  geometry.y, static_cast<unsigned>(geometry.width),
                                  static_cast<unsigned>(geometry.height), 1,
-                                 OVXBlackPixel(g_display, screen), background_pixel(screen));
+                                 OVXBlackPixel(g_display, screen),
+                                 xf::window_background(g_display, screen, ov_theme_active_ref()));
   if (g_window == 0) {
     std::fputs("twinsift: cannot create window\n", stderr);
     return false;
   }
   ov_start_common(g_display, g_window);
   XStoreName(g_display, g_window, kTitle);
+  tell_minimum_size();
   XSelectInput(g_display, g_window, kEventMask);
   Atom wm_delete_window = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(g_display, g_window, &wm_delete_window, 1);
@@ -236,11 +122,12 @@ bool gui_open() {
   g_styles->window = g_window;
   g_styles->screen = screen;
   g_styles->gc = g_gc;
-  register_styles(*g_styles);
+  xf::add_window_styles(*g_styles, ov_theme_active_ref());
 
-  create_widgets(screen);
-  apply_theme_colours();
-  install_callbacks();
+  create_widgets({g_display, screen, g_window, g_gc, g_styles}, run_command);
+  place_widgets({geometry.width, geometry.height});
+  // Typing goes into the directory entry from the start.
+  focus_widget(g_dir_entry);
   show_mock("mock data (launch)");
   draw_all();
   return true;

@@ -20,10 +20,9 @@
 #include "toolkit/style.h"
 #include "toolkit/widgets/entry.h"
 #include "toolkit/widgets/text_view.h"
+#include "toolkit/window_look.h"
 
 namespace {
-
-constexpr const char* kFont = "-misc-fixed-medium-r-normal--13-*";
 
 struct Canvas {
   Display* dpy = nullptr;
@@ -329,8 +328,7 @@ int main() {
   c.window = XCreateSimpleWindow(c.dpy, OVXRootWindow(c.dpy, 0), 0, 0, 720, 316, 0, 0, 0);
   c.gc = XCreateGC(c.dpy, c.window, 0, nullptr);
   c.styles.display = c.dpy;
-  c.styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
-                        1, kFont);
+  xf::add_window_styles(c.styles, nullptr);
   if (c.styles.items.empty()) return 1;
   const LongLine long_line = measure_long_line(c);
   bench_report(c);

@@ -13,6 +13,7 @@
 
 #include "toolkit/cache.h"
 #include "toolkit/srgb.h"
+#include "toolkit/window_look.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ int main() {
     std::fprintf(stderr, "error: cannot open the display\n");
     return 1;
   }
-  XFontStruct* font = xf::load_font_cached(dpy, "-misc-fixed-medium-r-normal--13-*");
+  XFontStruct* font = xf::load_font_cached(dpy, xf::kInterfaceFont);
   if (!font) {
     std::fprintf(stderr, "error: no font\n");
     return 1;

@@ -19,10 +19,9 @@
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_button.h"
 #include "toolkit/widgets/label.h"
+#include "toolkit/window_look.h"
 
 namespace {
-
-constexpr const char* kFont = "-misc-fixed-medium-r-normal--13-*";
 
 // The fastest of five batches, since the machine is shared and slow batches are other work.
 double us_per_call(int iterations, const std::function<void()>& call) {
@@ -123,10 +122,7 @@ int main() {
     ov_apply_design(theme);
     SStyle_Manager styles;
     styles.display = display;
-    const OvRgb p = theme ? theme->panel : OvRgb{225, 225, 225};
-    const OvRgb f = theme ? theme->fg : OvRgb{20, 20, 20};
-    styles.add_style_ex("default", {p.r, p.g, p.b}, {120, 120, 120}, {f.r, f.g, f.b},
-                        {f.r, f.g, f.b}, 6, 1, kFont);
+    xf::add_window_styles(styles, theme);
     run_look(Bench{display, pixmap, gc, &styles}, theme ? "rounded" : "flat");
   }
   XCloseDisplay(display);

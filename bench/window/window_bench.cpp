@@ -1,7 +1,8 @@
 // The application window on a private Xvfb, against its targets: the real binary's first
 // complete frame on the server, seen from outside; then, in this process, the window's own
-// start-up, draw_all with warm caches, and keys sent through the server until the redraw's
-// flush has returned, with a scan's 100,000-line report in the view.
+// start-up, draw_all with warm caches, a resize until its redraw has been flushed, and keys sent
+// through the server until the redraw's flush has returned, with a scan's 100,000-line report in
+// the view.
 //
 //   window_bench [common options]   (for example --theme github-dark; they go to both)
 #include <fcntl.h>
@@ -27,8 +28,6 @@
 #include "tests/kit/xvfb.h"
 #include "top_window.h"
 
-const OvTheme* g_theme = nullptr;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -36,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStartRuns = 10;
 constexpr int kDraws = 200;
 constexpr int kKeys = 60;
+constexpr int kResizes = 21;
 constexpr int kPairs = 33334;  // three report lines a pair
 
 FILE* g_out = stdout;  // the figures; the window's console echo goes to /dev/null
@@ -106,6 +106,34 @@ Spread draw_all_warm() {
   return spread(times);
 }
 
+// The window's size changed as a window manager changes it, and the events handled as the loop
+// does until the window has drawn itself at that size.
+double resize_to(int width, int height) {
+  Clock::time_point start = Clock::now();
+  XResizeWindow(g_display, g_window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  for (;;) {
+    XEvent event;
+    XNextEvent(g_display, &event);
+    if (route_event(event, 0) == EventOutcome::redraw) draw_all();
+    if (event.type == ConfigureNotify && event.xconfigure.width == width &&
+        event.xconfigure.height == height)
+      return ms_between(start, Clock::now());
+  }
+}
+
+// From 760 x 560 to 1600 x 1000 and back, kResizes times; the first enlargement draws every
+// widget's card at its new size for the first time, the later ones find them cached.
+void resizes() {
+  std::vector<double> cold, warm;
+  for (int i = 0; i < kResizes; ++i) {
+    const double ms = resize_to(1600, 1000);
+    (i == 0 ? cold : warm).push_back(ms);
+    resize_to(760, 560);
+  }
+  print("resize 760x560 to 1600x1000, first time", spread(cold), 16);
+  print("resize 760x560 to 1600x1000, again", spread(warm), 16);
+}
+
 struct KeyTimes {
   std::vector<double> from_arrival, from_send;
 };
@@ -166,7 +194,7 @@ bool fill_view(const ReportTree& tree) {
   if (chdir(tree.path().c_str()) != 0) return false;
   g_dir_entry->set_text(".");
   Clock::time_point start = Clock::now();
-  run_action(0);
+  run_action(GuiAction::scan, draw_all);
   draw_all();
   double ms = ms_between(start, Clock::now());
   std::size_t lines = std::count(g_view->text.begin(), g_view->text.end(), '\n');
@@ -199,6 +227,7 @@ int in_process(const std::string& display) {
   }
   drain_events(300);
   print("draw_all warm, the example report", draw_all_warm(), 5);
+  resizes();
 
   ReportTree tree(kPairs);
   if (tree.path().empty()) {
@@ -236,8 +265,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_bench [common options]\n");
     return 2;
   }
-  g_theme = g_opts.theme;
-  Xvfb server;
+  Xvfb server("1700x1100x24");  // room for the resized window
   if (server.display().empty()) {
     std::fprintf(stderr, "window_bench: %s\n", server.error().c_str());
     return 1;

@@ -1,8 +1,10 @@
 // Time per call of the drawing paths a GUI frame leans on: filling and copying a window-sized
-// drawable, a card-sized XPutImage, and one line of text. Prints one line per case.
+// drawable, a card-sized XPutImage, and one line of text: ASCII, and Chinese, whose glyphs come
+// from a fallback face, warm and in a font just loaded. Prints one line per case.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "winx11/x11_win32.h"
@@ -70,6 +72,22 @@ int main() {
   static_assert(sizeof kLine == 81);
   report("XDrawString 80 characters", 20000, 0,
          [&](int i) { XDrawString(dpy, window_sized, gc, 5, 20 + i % 500, kLine, 80); });
+  // 40 characters of about the same width as the line above.
+  static constexpr char kChinese[] =
+      "找到四十二组重复文件，共八十四个副本，可以释放约三百兆字节的空间，删除前请确认。";
+  report("XDrawString 40 Chinese characters", 20000, 0, [&](int i) {
+    XDrawString(dpy, window_sized, gc, 5, 20 + i % 500, kChinese, int(sizeof kChinese - 1));
+  });
+  // What a font pays for its first glyph, with and without looking for a fallback face.
+  for (auto [name, text] : {std::pair{"load, first ASCII glyph, free", "M"},
+                            {"load, first Chinese glyph, free", "文"}}) {
+    report(name, 200, 0, [&](int) {
+      XFontStruct* fresh = XLoadQueryFont(dpy, "-adobe-helvetica-medium-r-normal--13-*");
+      XSetFont(dpy, gc, fresh->fid);
+      XDrawString(dpy, window_sized, gc, 5, 20, text, int(std::strlen(text)));
+      XFreeFont(dpy, fresh);
+    });
+  }
   XCloseDisplay(dpy);
   return 0;
 }

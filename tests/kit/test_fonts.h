@@ -15,8 +15,8 @@ struct FontChoice {
   std::string sans;
 };
 
-// The project's fonts: the directories of the font packages the build installs, with DejaVu Sans
-// Mono and DejaVu Sans.
+// The project's fonts: the directories of the font packages the build and the tests install,
+// with DejaVu Sans Mono and DejaVu Sans; characters those two lack come from the others.
 FontChoice project_fonts();
 
 // Writes DIR/fonts.conf for the choice, with fontconfig's cache under DIR; returns its path, or

@@ -46,7 +46,7 @@ void WidgetTest::place(WidgetCore& widget, int x0, int y0, int x1, int y1) {
 }
 
 XFontStruct* WidgetTest::use_font() {
-  XFontStruct* font = xf::load_font_cached(dpy, kUiFont);
+  XFontStruct* font = xf::load_font_cached(dpy, xf::kInterfaceFont);
   EXPECT_NE(font, nullptr);
   styles.items[0].font = font;
   return font;

@@ -12,12 +12,12 @@
 #include "tests/kit/display_fixture.h"
 #include "toolkit/style.h"
 #include "toolkit/widgets/widget_core.h"
+#include "toolkit/window_look.h"
 
 constexpr std::uint32_t kBg = 0x00C8C8C8;
 constexpr std::uint32_t kActive = 0x00646464;
 constexpr std::uint32_t kBorder = 0x000000FF;
 constexpr std::uint32_t kText = 0x00FF0000;
-constexpr const char* kUiFont = "-misc-fixed-medium-r-normal--13-*";
 
 // The smallest rectangle holding every pixel of one colour; all zero when there is none.
 struct Box {

@@ -7,6 +7,7 @@
 #include "toolkit/design.h"
 #include "toolkit/drawing.h"
 #include "toolkit/widgets/text_chars.h"
+#include "toolkit/widgets/widget_draw.h"
 
 namespace reference {
 namespace {
@@ -34,25 +35,6 @@ int row_origin(GtkTextView& view, XFontStruct* font, const xf::TextRow& row) {
 
 std::uint32_t pixel_of(const WidgetCore& w, Srgb c) {
   return xf::alloc_color_cached(w.display, w.screen, c.r, c.g, c.b);
-}
-
-// Box, then the focus ring or the plain outline, as both widgets draw them.
-void draw_box(const WidgetCore& w, const SStyle& s, Srgb fill, Srgb focus_color) {
-  SStyle base = s;
-  base.bg_color = fill;
-  base.bg_pixel = pixel_of(w, fill);
-  base.valid = true;
-  xf::fill_rounded_rect(w.display, w.window, w.gc, base, w.x0, w.y0, w.x1, w.y1);
-  if (w.has_focus) {
-    SStyle ring = s;
-    ring.border_color = focus_color;
-    ring.border_pixel = pixel_of(w, focus_color);
-    ring.valid = true;
-    ring.line_width = 2;
-    xf::draw_rounded_outline(w.display, w.window, w.gc, ring, w.x0, w.y0, w.x1, w.y1);
-  } else {
-    xf::draw_rounded_outline(w.display, w.window, w.gc, s, w.x0, w.y0, w.x1, w.y1);
-  }
 }
 
 }  // namespace
@@ -170,7 +152,7 @@ int view_click(GtkTextView& view, int x, int y) {
 void draw_view(GtkTextView& view) {
   if (!view.visible) return;
   const SStyle s = style_of(view);
-  draw_box(view, s, view.enabled ? view.base_color : view.disabled_base, view.focus_color);
+  draw_text_box(view, s, view.enabled ? view.base_color : view.disabled_base, view.focus_color);
   const Rows rows = view_rows(view);
   const int rh = row_height(s);
   const int shown = view.visible_rows();
@@ -249,7 +231,7 @@ void draw_entry(GtkEntry& e) {
     const int spare = (e.x1 - e.x0) - 2 * pe - char_x(int(e.text.size()));
     if (spare > 0) ox += e.alignment == 1 ? spare >> 1 : spare;
   }
-  draw_box(e, s, e.enabled ? e.base_color : e.disabled_base, e.focus_color);
+  draw_text_box(e, s, e.enabled ? e.base_color : e.disabled_base, e.focus_color);
   if (e.anchor != e.cursor && (e.has_focus || !e.selection_needs_focus)) {
     const int left = std::max(ox + char_x(std::min(e.cursor, e.anchor)) - e.scroll, e.x0 + 3);
     const int right = std::min(ox + char_x(std::max(e.cursor, e.anchor)) - e.scroll, e.x1 - 3);

@@ -3,10 +3,10 @@
 
 #include "tests/kit/display_fixture.h"
 #include "toolkit/cache.h"
+#include "toolkit/window_look.h"
 
 namespace {
 
-constexpr const char* kUiFont = "-misc-fixed-medium-r-normal--13-*";
 constexpr const char* kTooLarge = "-misc-fixed-medium-r-normal--2000-*";  // no font is made
 
 using StyleTest = ToolkitTest;
@@ -20,7 +20,7 @@ SStyle_Manager manager_on(Display* dpy) {
 TEST_F(StyleTest, AddedStyleCarriesMaskedPixelsItsColoursAndTheCachedFont) {
   SStyle_Manager styles = manager_on(dpy);
   styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {-1, 256, 300}, {20, 20, 20}, 6,
-                      1, kUiFont);
+                      1, xf::kInterfaceFont);
   ASSERT_EQ(styles.items.size(), 1u);
   const SStyle& s = styles.items[0];
   EXPECT_EQ(s.bg_pixel, 0xE1E1E1u);
@@ -35,7 +35,7 @@ TEST_F(StyleTest, AddedStyleCarriesMaskedPixelsItsColoursAndTheCachedFont) {
   EXPECT_EQ(s.line_width, 1);
   EXPECT_EQ(s.name, "default");
   ASSERT_NE(s.font, nullptr);
-  EXPECT_EQ(s.font, xf::font_cache().at({dpy, kUiFont}));
+  EXPECT_EQ(s.font, xf::font_cache().at({dpy, xf::kInterfaceFont}));
 }
 
 TEST_F(StyleTest, FontFallsBackToFixedThenHelveticaThenReportsAndAddsNothing) {
@@ -48,8 +48,8 @@ TEST_F(StyleTest, FontFallsBackToFixedThenHelveticaThenReportsAndAddsNothing) {
       {"", {}, "fixed", ""},
       {kTooLarge, {}, "fixed", ""},
       {kTooLarge, {"fixed"}, "helvetica", ""},
-      {kUiFont,
-       {kUiFont, "fixed", "helvetica"},
+      {xf::kInterfaceFont,
+       {xf::kInterfaceFont, "fixed", "helvetica"},
        nullptr,
        "Failed to load any font (tried: -misc-fixed-medium-r-normal--13-*, fixed, helvetica)\n"},
       {"", {"fixed", "helvetica"}, nullptr, "Failed to load any font (tried: fixed, helvetica)\n"},

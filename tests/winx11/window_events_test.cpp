@@ -103,6 +103,40 @@ TEST_F(HeadlessWindows, CallsOnUnknownIdsGiveTheirFailureResults) {
   EXPECT_TRUE(drain().empty());
 }
 
+// The border goes to the window system, which draws it around the pixel store; the size hints
+// are a property where the window manager reads them, in the protocol's order of fields.
+TEST_F(HeadlessWindows, BorderAndSizeHintsReachTheWindowSystem) {
+  Window w = XCreateSimpleWindow(display, 1, 10, 20, 40, 30, 1, 0x00000000, 0x00FFFFFF);
+  platform::HeadlessWindowInfo made = info(w);
+  EXPECT_EQ(made.border_width, 1);
+  EXPECT_EQ(made.width, 40);
+  unsigned border = 0;
+  XGetGeometry(display, w, nullptr, nullptr, nullptr, nullptr, nullptr, &border, nullptr);
+  EXPECT_EQ(border, 1u);
+
+  XSizeHints hints{};
+  hints.flags = PMinSize;
+  hints.min_width = 760;
+  hints.min_height = 364;
+  XSetWMNormalHints(display, w, &hints);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(display, w, XInternAtom(display, "WM_NORMAL_HINTS", False), 0, 100,
+                               False, AnyPropertyType, &type, &format, &items, &after, &data),
+            Success);
+  EXPECT_EQ(type, XInternAtom(display, "WM_SIZE_HINTS", False));
+  EXPECT_EQ(format, 32);
+  ASSERT_EQ(items, 18u);
+  std::int32_t fields[18];
+  std::memcpy(fields, data, sizeof fields);
+  XFree(data);
+  EXPECT_EQ(fields[0], PMinSize);
+  EXPECT_EQ(fields[5], 760);
+  EXPECT_EQ(fields[6], 364);
+}
+
 TEST_F(HeadlessWindows, NewWindowIsHiddenUntilMappedThenExposedWhole) {
   EXPECT_EQ(XCreateSimpleWindow(display, 1, 0, 0, 0, 10, 0, 0, 0), 0u);  // no empty pixel store
   Window w = make_window();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "toolkit/design.h"
 #include "toolkit/drawing.h"
 #include "toolkit/widgets/widget_draw.h"
 #include "toolkit/widgets/widget_hit.h"
@@ -44,9 +45,15 @@ void GtkButton::draw() {
     }
   }
   // A button too small for the ring gets none, rather than a ring four billion pixels wide.
+  // Inside a card the ring keeps its distance from the round corners too.
   if (has_focus && w >= 6 && h >= 6) {
-    XSetForeground(display, gc, s.border_pixel);
-    XDrawRectangle(display, window, gc, x0 + 3, y0 + 3, w - 6, h - 6);
+    if (xf::rounded_active() && s.valid) {
+      const int radius = xf::polished_radius(s, x0, y0, x1, y1) - 3;
+      xf::draw_focus_ring(display, window, gc, s, x0 + 3, y0 + 3, x1 - 3, y1 - 3, radius);
+    } else {
+      XSetForeground(display, gc, s.border_pixel);
+      XDrawRectangle(display, window, gc, x0 + 3, y0 + 3, w - 6, h - 6);
+    }
   }
   XFlush(display);
 }

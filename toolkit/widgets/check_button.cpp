@@ -1,12 +1,15 @@
 #include "toolkit/widgets/check_button.h"
 
 #include "toolkit/cache.h"
+#include "toolkit/design.h"
 #include "toolkit/drawing.h"
 #include "toolkit/widgets/widget_hit.h"
 
 namespace {
 
 constexpr int kBox = 15;  // side of the box, pixels
+// Round corners, yet a square: a round box reads as a radio button.
+constexpr int kBoxRadius = kBox / 4;
 
 void set_line_width(Display* display, GC gc, int width) {
   XGCValues values{};
@@ -35,7 +38,8 @@ void GtkCheckButton::draw() {
 
   XSetForeground(display, gc,
                  xf::alloc_color_cached(display, screen, box_color.r, box_color.g, box_color.b));
-  xf::draw_shell(display, window, gc, s, box_color, true, 0.0, bx, by, bx + kBox, by + kBox, true);
+  xf::draw_shell(display, window, gc, s, box_color, true, 0.0, bx, by, bx + kBox, by + kBox, true,
+                 kBoxRadius);
   XSetForeground(display, gc, s.border_pixel);
   set_line_width(display, gc, 1);
   // A card brings its own outline.
@@ -65,9 +69,15 @@ void GtkCheckButton::draw() {
     XDrawString(display, window, gc, label_x, y0 + (h + s.font->ascent - s.font->descent) / 2,
                 text.c_str(), static_cast<int>(text.size()));
   }
+  // Under the rounded design the ring takes the corners of the entries beside it.
   if (has_focus) {
     XSetForeground(display, gc, s.border_pixel);
-    xf::draw_rounded_outline(display, window, gc, s, x0, y0, x1, y1);
+    if (xf::rounded_active()) {
+      xf::draw_focus_ring(display, window, gc, s, x0, y0, x1, y1,
+                          xf::radius_for(x1 - x0, y1 - y0, font_height(s)));
+    } else {
+      xf::draw_rounded_outline(display, window, gc, s, x0, y0, x1, y1);
+    }
   }
   XFlush(display);
 }

@@ -47,7 +47,7 @@ class GtkEntry : public WidgetCore {
   Srgb disabled_base = theme_colour_or(&OvTheme::panel, Srgb{235, 235, 235});
   Srgb focus_color = theme_colour_or(&OvTheme::accent, Srgb{60, 120, 200});
   Srgb selection_color = visible_selection_colour(Srgb{180, 205, 245});
-  Srgb placeholder_color = theme_colour_or(&OvTheme::muted, Srgb{150, 150, 150});
+  Srgb placeholder_color = placeholder_colour(Srgb{150, 150, 150});
   Srgb disabled_text = theme_colour_or(&OvTheme::muted, Srgb{140, 140, 140});
   Srgb cursor_color = theme_colour_or(&OvTheme::fg, Srgb{20, 20, 20});
   std::function<void()> on_change;    // after an edit made by a key

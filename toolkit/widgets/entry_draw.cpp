@@ -1,5 +1,6 @@
 // Drawing the entry: box, outline, selection, the characters in view, placeholder and cursor.
 #include <algorithm>
+#include <string>
 
 #include "toolkit/cache.h"
 #include "toolkit/drawing.h"
@@ -59,21 +60,7 @@ void GtkEntry::draw() {
   const std::vector<int>& widths = p.widths;
   const int ox = origin(widths);
 
-  SStyle base = s;
-  base.bg_color = enabled ? base_color : disabled_base;
-  base.bg_pixel = pixel_of(*this, base.bg_color);
-  base.valid = true;
-  xf::fill_rounded_rect(display, window, gc, base, x0, y0, x1, y1);
-  if (has_focus) {
-    SStyle ring = s;
-    ring.border_color = focus_color;
-    ring.border_pixel = pixel_of(*this, focus_color);
-    ring.valid = true;
-    ring.line_width = 2;
-    xf::draw_rounded_outline(display, window, gc, ring, x0, y0, x1, y1);
-  } else {
-    xf::draw_rounded_outline(display, window, gc, s, x0, y0, x1, y1);
-  }
+  draw_text_box(*this, s, enabled ? base_color : disabled_base, focus_color);
 
   // The selection stays inside the band the text is drawn in, and an entry too low for it
   // shows none.
@@ -95,9 +82,11 @@ void GtkEntry::draw() {
     if (!text.empty()) {
       draw_text(s, p, ox, baseline);
     } else if (!placeholder.empty()) {
+      // A placeholder wider than the box ends in "..." inside it.
+      const std::string shown = xf::fit_text(s, placeholder, (x1 - x0) - 2 * padding());
       XSetFont(display, gc, s.font->fid);
       XSetForeground(display, gc, pixel_of(*this, placeholder_color));
-      XDrawString(display, window, gc, ox, baseline, placeholder.data(), int(placeholder.size()));
+      XDrawString(display, window, gc, ox, baseline, shown.data(), int(shown.size()));
     }
   }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "toolkit/cache.h"
+#include "toolkit/drawing.h"
 
 namespace {
 
@@ -34,6 +35,19 @@ long long aligned_offset(long long free_space, double factor) {
 }
 
 int to_int(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+// The lines cut to what the label shows: at most as many as fit in `height` (at least one), the
+// last of them joined with the lines it stands for, and every line fitted to `width`. Wrapping
+// broke the text at single blanks, so joining with one blank gives the text back.
+void fit_lines(const SStyle& style, std::vector<std::string>& lines, long long line_height,
+               long long height, int width) {
+  const std::size_t fit = static_cast<std::size_t>(std::max(1LL, height / line_height));
+  if (lines.size() > fit) {
+    for (std::size_t i = fit; i < lines.size(); ++i) lines[fit - 1] += " " + lines[i];
+    lines.resize(fit);
+  }
+  for (std::string& line : lines) line = xf::fit_text(style, line, width);
+}
 
 }  // namespace
 
@@ -76,9 +90,12 @@ void GtkLabel::draw() {
   if (!visible) return;
   SStyle s = widget_style(*this);
   if (!enabled) use_text_colour(s, *this, disabled_text);
-  const std::vector<std::string> lines = wrap_lines(s);
+  std::vector<std::string> lines = wrap_lines(s);
   const int p = text_padding(s);
   const long long a = s.font ? font_height(s) + 2 : 14;
+  // A line wider than the usable width starts at the left padding: it may use the right
+  // padding, never more.
+  if (ellipsize) fit_lines(s, lines, a, y1 - y0, (x1 - x0) - p);
   const long long top =
       y0 + aligned_offset((y1 - y0) - a * static_cast<long long>(lines.size()), valign);
   // The selection is measured on the text itself, clamped to it, and shown on a lone line only.

@@ -1,7 +1,8 @@
 // GtkLabel: static text in its rectangle, one line or several broken at blanks, placed by a
 // horizontal and a vertical alignment factor, with ampersand mnemonics and a one-line selection
 // highlight. It takes no input and never fills its background (the window clears it first).
-// Text is handled byte by byte; with wrapping off a long line runs past the right edge.
+// Text is handled byte by byte; a line wider than the label runs past the right edge unless the
+// label ellipsizes.
 #pragma once
 
 #include <string>
@@ -21,6 +22,10 @@ struct GtkLabel : WidgetCore {
   bool wrap = false;        // break at blanks into lines that fit the width
   bool selectable = false;  // draw the selection highlight
   bool mnemonic = true;     // drop single "&" markers; "&&" shows one "&"
+  // Cut each line that would run past the right edge to end in "..." there (xf::fit_text); when
+  // the lines do not all fit the height, the last one that fits carries the rest of the text, cut
+  // the same way.
+  bool ellipsize = false;
   // Byte offsets into text, end exclusive; no selection unless 0 <= sel_start < sel_end.
   int sel_start = -1;
   int sel_end = -1;

@@ -60,22 +60,7 @@ void GtkTextView::draw() {
   const Layout layout = prepare();
   const SStyle& s = layout.style;
 
-  SStyle base = s;
-  const Srgb fill = enabled ? base_color : disabled_base;
-  base.bg_color = fill;
-  base.bg_pixel = pixel_of(*this, fill);
-  base.valid = true;
-  xf::fill_rounded_rect(display, window, gc, base, x0, y0, x1, y1);
-  if (has_focus) {
-    SStyle ring = s;
-    ring.border_color = focus_color;
-    ring.border_pixel = pixel_of(*this, focus_color);
-    ring.valid = true;
-    ring.line_width = 2;
-    xf::draw_rounded_outline(display, window, gc, ring, x0, y0, x1, y1);
-  } else {
-    xf::draw_rounded_outline(display, window, gc, s, x0, y0, x1, y1);
-  }
+  draw_text_box(*this, s, enabled ? base_color : disabled_base, focus_color);
   draw_selection(layout);
 
   const std::vector<xf::TextRow>& rows = *layout.rows;

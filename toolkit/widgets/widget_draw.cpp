@@ -6,12 +6,13 @@
 
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
+#include "toolkit/drawing.h"
+#include "toolkit/window_look.h"
 
 Srgb theme_colour_or(OvRgb OvTheme::*field, Srgb fallback) {
   const OvTheme* theme = ov_theme_active_ref();
   if (theme == nullptr) return fallback;
-  const OvRgb& c = theme->*field;
-  return Srgb{c.r, c.g, c.b};
+  return xf::srgb(theme->*field);
 }
 
 Srgb visible_selection_colour(Srgb fallback) {
@@ -23,9 +24,38 @@ Srgb visible_selection_colour(Srgb fallback) {
   // Below this sum of channel differences a band of it on the panel can hardly be seen.
   constexpr int kVisible = 30;
   if (std::abs(h.r - p.r) + std::abs(h.g - p.g) + std::abs(h.b - p.b) >= kVisible)
-    return Srgb{h.r, h.g, h.b};
+    return xf::srgb(h);
   const auto mix = [](int from, int to) { return int(std::lround(from * 0.65 + to * 0.35)); };
   return Srgb{mix(h.r, a.r), mix(h.g, a.g), mix(h.b, a.b)};
+}
+
+double contrast_ratio(Srgb a, Srgb b) {
+  const auto linear = [](int channel) {
+    const double c = std::clamp(channel, 0, 255) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const auto luminance = [&](Srgb c) {
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Srgb placeholder_colour(Srgb fallback) {
+  const OvTheme* theme = ov_theme_active_ref();
+  if (theme == nullptr) return fallback;
+  constexpr double kDistinct = 1.5;
+  const Srgb muted = xf::srgb(theme->muted), panel = xf::srgb(theme->panel);
+  const Srgb text = xf::srgb(theme->fg);
+  const auto mix = [](int from, int to, double t) {
+    return int(std::lround(from * (1 - t) + to * t));
+  };
+  Srgb shown = muted;
+  for (int step = 1; step <= 20 && contrast_ratio(shown, text) < kDistinct; ++step) {
+    const double t = step / 20.0;
+    shown = {mix(muted.r, panel.r, t), mix(muted.g, panel.g, t), mix(muted.b, panel.b, t)};
+  }
+  return shown;
 }
 
 void use_text_colour(SStyle& style, const WidgetCore& widget, Srgb colour) {
@@ -48,6 +78,24 @@ int text_padding(const SStyle& style) {
   const xf::Design& d = xf::design_ref();
   const int base = std::min(std::max(d.base_radius, font_height(style)), 40);
   return std::max(2, static_cast<int>(std::lround(base * d.pad_scale)));
+}
+
+void draw_text_box(const WidgetCore& w, const SStyle& style, Srgb fill, Srgb focus_colour) {
+  const auto pixel = [&](Srgb c) {
+    return xf::alloc_color_cached(w.display, w.screen, c.r, c.g, c.b);
+  };
+  SStyle box = style;
+  box.bg_color = fill;
+  box.bg_pixel = pixel(fill);
+  box.valid = true;
+  if (w.has_focus) {
+    box.border_color = focus_colour;
+    box.border_pixel = pixel(focus_colour);
+    xf::fill_focused_rect(w.display, w.window, w.gc, box, w.x0, w.y0, w.x1, w.y1);
+    return;
+  }
+  xf::fill_rounded_rect(w.display, w.window, w.gc, box, w.x0, w.y0, w.x1, w.y1);
+  xf::draw_rounded_outline(w.display, w.window, w.gc, style, w.x0, w.y0, w.x1, w.y1);
 }
 
 void fill_bar(const WidgetCore& w, Srgb colour, int x0, int y0, int x1, int y1) {

@@ -5,6 +5,7 @@
 #include "toolkit/cache.h"
 #include "toolkit/design.h"
 #include "toolkit/drawing.h"
+#include "toolkit/window_look.h"
 #include "tools/picture/picture.h"
 
 namespace {
@@ -15,13 +16,6 @@ struct Look {
   const char* title;
   const OvTheme* theme;  // null: the flat look
 };
-
-// The styles the window registers: "default" from the theme (or the fixed grey set) and "dark".
-void add_styles(SStyle_Manager& styles, const OvTheme* theme) {
-  add_default_style(styles, theme);
-  styles.add_style_ex("dark", {45, 45, 48}, {20, 20, 22}, {200, 200, 200}, {240, 240, 240}, 6, 1,
-                      kPictureFont);
-}
 
 void text(Display* display, Drawable d, GC gc, const SStyle& style, int x, int y,
           const std::string& s) {
@@ -78,11 +72,11 @@ void draw_column(Display* display, Drawable d, GC gc, const Look& look, int left
   styles.display = display;
   styles.window = d;
   styles.gc = gc;
-  add_styles(styles, look.theme);
+  xf::add_window_styles(styles, look.theme);
   const SStyle normal = styles.resolve("default"), dark = styles.resolve("dark");
   if (!normal.font) return;
 
-  const Srgb bg = look.theme ? srgb(look.theme->bg) : Srgb{240, 240, 240};
+  const Srgb bg = look.theme ? xf::srgb(look.theme->bg) : Srgb{240, 240, 240};
   xf::design_ref().backdrop = bg;
   XSetForeground(display, gc, xf::alloc_color_cached(display, 0, bg.r, bg.g, bg.b));
   XFillRectangle(display, d, gc, left, 0, kColumn, kHeight);

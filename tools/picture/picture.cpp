@@ -49,15 +49,6 @@ bool write_drawable_png(Display* display, Drawable d, int width, int height,
 
 }  // namespace
 
-void add_default_style(SStyle_Manager& styles, const OvTheme* theme) {
-  if (theme)
-    styles.add_style_ex("default", srgb(theme->panel), srgb(theme->border), srgb(theme->fg),
-                        srgb(theme->fg), 6, 1, kPictureFont);
-  else
-    styles.add_style_ex("default", {225, 225, 225}, {120, 120, 120}, {60, 60, 60}, {20, 20, 20}, 6,
-                        1, kPictureFont);
-}
-
 // Status 0; 1 on a failure, said on standard error; 2 on bad usage. Never a window on screen.
 int main(int argc, char** argv) {
   if (argc != 3) return usage();

@@ -2,9 +2,6 @@
 // on the headless window system, in the flat look and under themes, side by side.
 #pragma once
 
-#include "themes/themes.h"
-#include "toolkit/srgb.h"
-#include "toolkit/style.h"
 #include "winx11/x11_win32.h"
 
 struct Picture {
@@ -17,11 +14,3 @@ struct Picture {
 extern const Picture kCardsPicture;        // cards.cpp
 extern const Picture kTextWidgetsPicture;  // text_widgets.cpp
 extern const Picture kWidgetsPicture;      // widgets.cpp
-
-// The font every picture writes with: the window's monospaced face.
-constexpr char kPictureFont[] = "-misc-fixed-medium-r-normal--13-*";
-
-inline Srgb srgb(const OvRgb& c) { return {c.r, c.g, c.b}; }
-
-// The window's "default" style for the theme, or its own grey set without one.
-void add_default_style(SStyle_Manager& styles, const OvTheme* theme);

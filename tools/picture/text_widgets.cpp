@@ -7,6 +7,7 @@
 #include "toolkit/design.h"
 #include "toolkit/widgets/entry.h"
 #include "toolkit/widgets/text_view.h"
+#include "toolkit/window_look.h"
 #include "tools/picture/picture.h"
 
 namespace {
@@ -42,12 +43,12 @@ void draw_column(const Surface& s, const OvTheme* theme, int left, const char* t
   ov_apply_design(theme);
   SStyle_Manager styles;
   styles.display = s.display;
-  add_default_style(styles, theme);
+  xf::add_window_styles(styles, theme);
   if (styles.items.empty()) return;
   const Surface here{s.display, s.drawable, s.gc, &styles};
   const SStyle style = styles.resolve("");
 
-  const Srgb bg = theme ? srgb(theme->bg) : Srgb{240, 240, 240};
+  const Srgb bg = theme ? xf::srgb(theme->bg) : Srgb{240, 240, 240};
   xf::design_ref().backdrop = bg;
   XSetForeground(s.display, s.gc, xf::alloc_color_cached(s.display, 0, bg.r, bg.g, bg.b));
   XFillRectangle(s.display, s.drawable, s.gc, left, 0, kColumn, kHeight);

@@ -7,6 +7,7 @@
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_button.h"
 #include "toolkit/widgets/label.h"
+#include "toolkit/window_look.h"
 #include "tools/picture/picture.h"
 
 namespace {
@@ -107,14 +108,14 @@ void draw_panel(Display* display, Pixmap pixmap, GC gc, int top, const OvTheme* 
   ov_theme_active_ref() = theme;
   xf::design_ref() = xf::Design{};
   ov_apply_design(theme);
-  const Srgb bg = theme ? srgb(theme->bg) : Srgb{255, 255, 255};
+  const Srgb bg = theme ? xf::srgb(theme->bg) : Srgb{255, 255, 255};
   XSetForeground(display, gc, xf::alloc_color_cached(display, 0, bg.r, bg.g, bg.b));
   XFillRectangle(display, pixmap, gc, 0, top, kWidth, kPanel);
   SStyle_Manager styles;
   styles.display = display;
   styles.window = pixmap;
   styles.gc = gc;
-  add_default_style(styles, theme);
+  xf::add_window_styles(styles, theme);
   const Canvas c{display, pixmap, gc, &styles, top};
   draw_buttons(c);
   draw_check_buttons(c);

@@ -14,9 +14,11 @@ struct HeadlessWindowInfo {
   std::string title;
   int x = 0, y = 0;           // frame position (the frame has no decorations here)
   int width = 0, height = 0;  // client size
-  unsigned presents = 0;      // present() calls so far
-  WsRect last_present;        // area of the latest present()
-  uint32_t first_pixel = 0;   // pixel (0, 0) as last presented
+  int border_width = 0;       // as created
+  uint32_t border_pixel = 0;
+  unsigned presents = 0;     // present() calls so far
+  WsRect last_present;       // area of the latest present()
+  uint32_t first_pixel = 0;  // pixel (0, 0) as last presented
 };
 
 // False when the window does not exist (never created, or destroyed).

@@ -79,7 +79,8 @@ void screen_size(int& width, int& height) {
   height = kScreenHeight;
 }
 
-WsWindow create_window(int x, int y, int width, int height, const char* title) {
+WsWindow create_window(int x, int y, int width, int height, int border_width, uint32_t border_pixel,
+                       const char* title) {
   std::lock_guard<std::mutex> hold(g_lock);
   WsWindow id = g_next_window++;
   Window& w = g_windows[id];
@@ -87,6 +88,8 @@ WsWindow create_window(int x, int y, int width, int height, const char* title) {
   w.info.y = y;
   w.info.width = width;
   w.info.height = height;
+  w.info.border_width = border_width;
+  w.info.border_pixel = border_pixel;
   w.info.title = title ? title : "";
   return id;
 }

@@ -1,11 +1,11 @@
-// Fonts through fontconfig and FreeType. A request picks the system's monospace or sans face;
-// when the matched face lacks the requested weight or slant, FreeType synthesises it (as the
-// Windows font mapper would). Glyphs are rendered once per font and kept.
+// Glyphs through FreeType. A request picks the system's monospace or sans face; a character that
+// face lacks comes from the first fallback face that has it, at the same pixel size and on the
+// same baseline, while the font's metrics stay the primary face's so that layouts do not move.
+// Glyphs are rendered once per font and kept.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "winx11/platform/font_faces.h"
 #include "winx11/platform/raster_internal.h"
 #include "winx11/platform/text.h"
 
@@ -41,57 +42,6 @@ FT_Library library() {
   return lib;
 }
 
-struct FaceFile {
-  std::string path;
-  int index = 0;
-  bool embolden = false;
-  bool oblique = false;
-};
-
-// The font configuration, loaded once and released at exit so that nothing of it outlives the
-// process's own memory checks.
-FcConfig* font_config() {
-  struct Holder {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    ~Holder() {
-      if (config) FcConfigDestroy(config);
-    }
-  };
-  static Holder holder;
-  return holder.config;
-}
-
-bool find_face(const FontRequest& request, FaceFile& out) {
-  FcConfig* config = font_config();
-  if (!config) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(
-      pattern, FC_FAMILY,
-      reinterpret_cast<const FcChar8*>(request.monospace ? "monospace" : "sans-serif"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return false;
-  FcChar8* file = nullptr;
-  bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
-  if (found) {
-    out.path = reinterpret_cast<const char*>(file);
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out.index = index;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    out.embolden = request.bold && weight < FC_WEIGHT_DEMIBOLD;
-    out.oblique = request.italic && slant == FC_SLANT_ROMAN;
-  }
-  FcPatternDestroy(match);
-  return found;
-}
-
 int pixels(FT_Pos units_26_6) { return int(std::lround(units_26_6 / 64.0)); }
 
 // Decodes UTF-16, taking a lone surrogate as U+FFFD.
@@ -111,76 +61,131 @@ std::u32string code_points(const std::u16string& text) {
   return out;
 }
 
+// An open face at the font's pixel size, with the synthesis the request needs from it.
+struct Face {
+  FT_Face ft = nullptr;
+  bool embolden = false;
+  bool oblique = false;
+};
+
+Face open_face(const detail::FaceFile& file, int pixel_height) {
+  Face face;
+  std::lock_guard<std::mutex> lock(g_library_mu);
+  FT_Library lib = library();
+  if (!lib || FT_New_Face(lib, file.path.c_str(), file.index, &face.ft) != 0) return Face{};
+  if (FT_Set_Pixel_Sizes(face.ft, 0, FT_UInt(pixel_height)) != 0) {
+    FT_Done_Face(face.ft);
+    return Face{};
+  }
+  face.embolden = file.embolden;
+  face.oblique = file.oblique;
+  return face;
+}
+
+void close_face(Face& face) {
+  std::lock_guard<std::mutex> lock(g_library_mu);
+  if (face.ft) FT_Done_Face(face.ft);
+  face.ft = nullptr;
+}
+
+// Control characters keep the primary face's missing-glyph box: a face that maps them to blank
+// glyphs would make them invisible.
+bool is_control(char32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
+Glyph render(const Face& face, FT_UInt index) {
+  Glyph g;
+  if (FT_Load_Glyph(face.ft, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return g;
+  FT_GlyphSlot slot = face.ft->glyph;
+  if (face.embolden) FT_GlyphSlot_Embolden(slot);
+  if (face.oblique) FT_GlyphSlot_Oblique(slot);
+  g.advance = pixels(slot->advance.x);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  const FT_Bitmap& bm = slot->bitmap;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.width = int(bm.width);
+  g.rows = int(bm.rows);
+  g.alpha.resize(std::size_t(g.width) * std::size_t(g.rows));
+  for (int r = 0; r < g.rows; ++r)
+    std::copy_n(bm.buffer + std::ptrdiff_t(r) * bm.pitch, g.width,
+                g.alpha.begin() + std::ptrdiff_t(r) * g.width);
+  return g;
+}
+
+struct Fallback {
+  detail::FallbackFace source;
+  Face face;
+  bool opened = false;  // opening failed when face.ft is still null
+};
+
 }  // namespace
 
 struct TextFont {
-  FT_Face face = nullptr;
-  bool embolden = false;
-  bool oblique = false;
+  FontRequest request;
+  detail::FaceFile file;
+  Face primary;
   FontMetrics metrics;
-  std::mutex mu;  // the face and the glyph cache
+  std::mutex mu;  // the faces and the glyph cache
   std::unordered_map<char32_t, Glyph> glyphs;
+  // Listed when the primary first lacks a character; each face opened when first needed.
+  bool fallbacks_listed = false;
+  std::vector<Fallback> fallbacks;
 
   const Glyph& glyph(char32_t code) {
     auto it = glyphs.find(code);
     if (it != glyphs.end()) return it->second;
-    Glyph g;
-    FT_UInt index = FT_Get_Char_Index(face, code);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
-      FT_GlyphSlot slot = face->glyph;
-      if (embolden) FT_GlyphSlot_Embolden(slot);
-      if (oblique) FT_GlyphSlot_Oblique(slot);
-      g.advance = pixels(slot->advance.x);
-      if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_Bitmap& bm = slot->bitmap;
-        g.left = slot->bitmap_left;
-        g.top = slot->bitmap_top;
-        g.width = int(bm.width);
-        g.rows = int(bm.rows);
-        g.alpha.resize(std::size_t(g.width) * std::size_t(g.rows));
-        for (int r = 0; r < g.rows; ++r)
-          std::copy_n(bm.buffer + std::ptrdiff_t(r) * bm.pitch, g.width,
-                      g.alpha.begin() + std::ptrdiff_t(r) * g.width);
-      }
+    const Face* face = &primary;
+    FT_UInt index = FT_Get_Char_Index(primary.ft, code);
+    if (index == 0 && !is_control(code)) face = fallback_for(code, index);
+    return glyphs.emplace(code, render(*face, index)).first->second;
+  }
+
+  // The first fallback face with a glyph for the code, and that glyph's index; the primary face
+  // and index 0 (its missing-glyph box) when no face has one.
+  const Face* fallback_for(char32_t code, FT_UInt& index) {
+    if (!fallbacks_listed) {
+      for (detail::FallbackFace& source : detail::fallback_faces(request, file))
+        fallbacks.push_back(Fallback{std::move(source), {}, false});
+      fallbacks_listed = true;
     }
-    return glyphs.emplace(code, std::move(g)).first->second;
+    for (Fallback& f : fallbacks) {
+      if (!detail::covers(f.source, code)) continue;
+      if (!f.opened) {
+        f.face = open_face(f.source.file, request.pixel_height);
+        f.opened = true;
+      }
+      if (!f.face.ft) continue;
+      index = FT_Get_Char_Index(f.face.ft, code);
+      if (index != 0) return &f.face;
+    }
+    index = 0;
+    return &primary;
   }
 };
 
 void TextFontDeleter::operator()(TextFont* font) const {
   if (!font) return;
-  {
-    std::lock_guard<std::mutex> lock(g_library_mu);
-    if (font->face) FT_Done_Face(font->face);
-  }
+  close_face(font->primary);
+  for (Fallback& f : font->fallbacks) close_face(f.face);
   delete font;
 }
 
 TextFontPtr open_font(const FontRequest& request) {
-  FaceFile file;
-  if (request.pixel_height < 1 || !find_face(request, file)) return nullptr;
   TextFontPtr font(new TextFont);
-  {
-    std::lock_guard<std::mutex> lock(g_library_mu);
-    FT_Library lib = library();
-    if (!lib || FT_New_Face(lib, file.path.c_str(), file.index, &font->face) != 0) {
-      font->face = nullptr;
-      return nullptr;
-    }
-  }
-  if (FT_Set_Pixel_Sizes(font->face, 0, FT_UInt(request.pixel_height)) != 0) return nullptr;
-  font->embolden = file.embolden;
-  font->oblique = file.oblique;
+  if (request.pixel_height < 1 || !detail::find_face(request, font->file)) return nullptr;
+  font->request = request;
+  font->primary = open_face(font->file, request.pixel_height);
+  if (!font->primary.ft) return nullptr;
 
-  const FT_Size_Metrics& m = font->face->size->metrics;
+  const FT_Size_Metrics& m = font->primary.ft->size->metrics;
   FontMetrics& fm = font->metrics;
   fm.ascent = pixels(m.ascender);
   fm.descent = pixels(-m.descender);
   fm.max_char_width = pixels(m.max_advance);
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(font->face, FT_SFNT_OS2));
-  if (os2 && os2->xAvgCharWidth > 0 && font->face->units_per_EM > 0) {
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(font->primary.ft, FT_SFNT_OS2));
+  if (os2 && os2->xAvgCharWidth > 0 && font->primary.ft->units_per_EM > 0) {
     fm.ave_char_width =
-        int(std::lround(double(os2->xAvgCharWidth) * m.x_ppem / font->face->units_per_EM));
+        int(std::lround(double(os2->xAvgCharWidth) * m.x_ppem / font->primary.ft->units_per_EM));
   } else {
     fm.ave_char_width = font->glyph(U'x').advance;
   }

@@ -102,8 +102,10 @@ struct WindowSystem {
   void (*close)();  // destroys every window
 
   void (*screen_size)(int& width, int& height);
-  // A hidden top-level window whose client area is width × height; (x, y) places its frame.
-  WsWindow (*create_window)(int x, int y, int width, int height, const char* title_utf8);
+  // A hidden top-level window whose client area is width × height, inside a border of
+  // border_width pixels in border_pixel; (x, y) places its frame.
+  WsWindow (*create_window)(int x, int y, int width, int height, int border_width,
+                            uint32_t border_pixel, const char* title_utf8);
   void (*destroy_window)(WsWindow window);
   void (*set_user_data)(WsWindow window, uint32_t value);  // the layer keeps its drawable id here
   uint32_t (*user_data)(WsWindow window);                  // 0 for unknown windows

@@ -17,6 +17,7 @@ namespace platform::x11 {
 struct Shadow {
   uint32_t* pixels = nullptr;  // width × height words: what the server last received
   int width = 0, height = 0;
+  size_t capacity = 0;         // words the storage holds: a resize within them keeps it
   bool valid = false;          // false until the whole area was sent once
   std::vector<uint32_t> heap;  // the storage when there is no shared memory
   xcb_shm_seg_t segment = 0;
@@ -28,7 +29,7 @@ struct Window {
   uint32_t user_data = 0;
   int width = 0, height = 0;       // client size as last reported
   int origin_x = 0, origin_y = 0;  // client area's top left on the screen
-  int frame_x = 0, frame_y = 0;
+  int frame_x = 0, frame_y = 0;    // the border's top left
   Shadow shadow;
   WsRect exposed;  // bounding box of Expose rectangles still to be reported
   bool exposing = false;

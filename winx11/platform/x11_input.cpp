@@ -279,9 +279,13 @@ void on_configure(const xcb_configure_notify_event_t* e) {
     w.configure_pending = false;
   }
   // Coordinates are on the screen when the window sits on the root or the window manager sent them.
+  // The client area starts inside the border (a window manager that frames the window usually
+  // takes the border away).
   if ((e->response_type & 0x80) || !w.reparented) {
-    w.origin_x = w.frame_x = e->x;
-    w.origin_y = w.frame_y = e->y;
+    w.frame_x = e->x;
+    w.frame_y = e->y;
+    w.origin_x = e->x + e->border_width;
+    w.origin_y = e->y + e->border_width;
   }
   if (e->width == w.width && e->height == w.height) return;
   w.width = e->width;

@@ -58,13 +58,19 @@ bool attach_shm(Shadow& shadow, int width, int height) {
   return true;
 }
 
+// A window resized back and forth keeps its largest storage: a new shared segment costs a round
+// trip, and every page of it a fault when it is first written.
 void size_shadow(Shadow& shadow, int width, int height) {
   if (shadow.pixels && shadow.width == width && shadow.height == height) return;
-  release_shadow(shadow);
-  if (g_use_shm && !attach_shm(shadow, width, height)) g_use_shm = false;  // e.g. a remote server
-  if (!shadow.pixels) {
-    shadow.heap.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    shadow.pixels = shadow.heap.data();
+  const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (!shadow.pixels || words > shadow.capacity) {
+    release_shadow(shadow);
+    if (g_use_shm && !attach_shm(shadow, width, height)) g_use_shm = false;  // a remote server
+    if (!shadow.pixels) {
+      shadow.heap.assign(words, 0);
+      shadow.pixels = shadow.heap.data();
+    }
+    shadow.capacity = words;
   }
   shadow.width = width;
   shadow.height = height;

@@ -115,21 +115,24 @@ void set_title(WsWindow window, const char* title) {
                       length, text);
 }
 
-WsWindow create_window(int x, int y, int width, int height, const char* title) {
-  if (!g_conn || width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
+WsWindow create_window(int x, int y, int width, int height, int border_width, uint32_t border_pixel,
+                       const char* title) {
+  if (!g_conn || width <= 0 || height <= 0 || width > 32767 || height > 32767 || border_width < 0 ||
+      border_width > 32767)
+    return 0;
   Window w;
   w.xid = xcb_generate_id(g_conn);
   // No background: the server leaves exposed areas alone until the window repaints them.
-  uint32_t values[] = {XCB_BACK_PIXMAP_NONE,
+  uint32_t values[] = {XCB_BACK_PIXMAP_NONE, border_pixel,
                        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                            XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_PROPERTY_CHANGE};
   xcb_void_cookie_t made = xcb_create_window_checked(
       g_conn, XCB_COPY_FROM_PARENT, w.xid, g_screen->root, static_cast<int16_t>(x),
-      static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
-      XCB_WINDOW_CLASS_INPUT_OUTPUT, g_screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
-      values);
+      static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+      static_cast<uint16_t>(border_width), XCB_WINDOW_CLASS_INPUT_OUTPUT, g_screen->root_visual,
+      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK, values);
   if (xcb_generic_error_t* failed = xcb_request_check(g_conn, made)) {
     std::free(failed);
     return 0;
@@ -144,8 +147,10 @@ WsWindow create_window(int x, int y, int width, int height, const char* title) {
                       sizeof kClass, kClass);
   w.width = width;
   w.height = height;
-  w.origin_x = w.frame_x = x;
-  w.origin_y = w.frame_y = y;
+  w.frame_x = x;
+  w.frame_y = y;
+  w.origin_x = x + border_width;
+  w.origin_y = y + border_width;
   WsWindow handle = g_next_window++;
   g_by_xid[w.xid] = handle;
   g_windows[handle] = w;

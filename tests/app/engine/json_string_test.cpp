@@ -37,6 +37,24 @@ TEST(JsonString, EscapesWhatJsonRequiresAndMarksInvalidBytes) {
   for (const Case& c : cases) EXPECT_EQ(json(c.bytes), c.want) << c.want;
 }
 
+// The window's form is the same JSON, with what would draw nothing escaped as well.
+TEST(JsonString, VisibleFormEscapesHiddenCharactersToo) {
+  struct Case {
+    std::string bytes;
+    std::string want;
+  } cases[] = {
+      {"\x7f", "\"\\u007f\""},
+      {"\xc2\x85|\xe2\x80\x8b|\xef\xbb\xbf", "\"\\u0085|\\u200b|\\ufeff\""},
+      {"\x1b\n\xe9\\", "\"\\u001b\\n\\udce9\\\\\""},
+      {"r\xc3\xa9sum\xc3\xa9 \xe6\x96\x87", "\"r\xc3\xa9sum\xc3\xa9 \xe6\x96\x87\""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    append_visible_json_string(out, c.bytes);
+    EXPECT_EQ(out, c.want) << c.want;
+  }
+}
+
 TEST(JsonString, LongEscapedTextIsNeverCut) {
   std::string bytes(5000, '\x01');
   std::string out = json(bytes);

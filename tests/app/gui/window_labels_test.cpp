@@ -1,7 +1,6 @@
 // The window's status and summary lines show paths and error lines as they are: an "&" in them is
 // text, not a mnemonic marker. Drawn in this process on the headless window system.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <string>
@@ -11,6 +10,7 @@
 #include "app/gui/gui_actions.h"
 #include "app/gui/gui_state.h"
 #include "app/gui/gui_window.h"
+#include "tests/app/gui/window_session.h"
 
 namespace {
 
@@ -40,11 +40,9 @@ Shown show_error(const std::string& line) {
   return {label_pixels(*g_status_label), label_pixels(*g_summary_label)};
 }
 
-TEST(WindowLabels, AmpersandsInStatusAndSummaryAreShown) {
-  setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);
-  g_display = XOpenDisplay(nullptr);
-  ASSERT_NE(g_display, nullptr);
-  ASSERT_TRUE(gui_open());
+using WindowLabels = WindowSession;
+
+TEST_F(WindowLabels, AmpersandsInStatusAndSummaryAreShown) {
   // As mnemonic text "a&b" would show as "ab", and "a&&b" as "a&b".
   const Shown with = show_error("twinsift: cannot read /tmp/a&b");
   const Shown without = show_error("twinsift: cannot read /tmp/ab");

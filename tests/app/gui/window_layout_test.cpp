@@ -35,10 +35,6 @@ const Box kWidgets[] = {
     {"report", 20, 196, 740, 512, false},         {"summary", 20, 520, 740, 542, true},
 };
 
-// The hint line is wider than its label in every monospace face at 13 pixels (8 a character,
-// where the line has room for 7): it runs on to the window's edge, which is not counted here.
-bool hint_overflow(int x, int y) { return x >= 740 && y >= 92 && y < 114; }
-
 // A boxed widget's outline covers its right and bottom edge as well.
 bool inside(const Box& box, int x, int y) {
   const int edge = box.label ? 0 : 1;
@@ -64,7 +60,7 @@ void expect_whole(const RgbImage& picture) {
   std::string first;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      bool in_widget = hint_overflow(x, y);
+      bool in_widget = false;
       for (const Box& box : kWidgets) in_widget = in_widget || inside(box, x, y);
       if (in_widget || picture.at(x, y) == kWhite) continue;
       if (outside++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";

@@ -87,7 +87,7 @@ TEST_F(WindowSampling, ScreenshotHasTheWindowsSize) {
     int width, height;
   };
   // The server is 800 x 600; a full-screen window leaves room for its border.
-  const Case cases[] = {{{"--geometry", "640x480"}, 640, 480}, {{"--fullscreen"}, 798, 598}};
+  const Case cases[] = {{{"--geometry", "780x480"}, 780, 480}, {{"--fullscreen"}, 798, 598}};
   for (const Case& c : cases) {
     const std::string shot = dir / (std::to_string(c.width) + ".png");
     std::vector<std::string> args = c.options;

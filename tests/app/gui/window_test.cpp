@@ -126,6 +126,7 @@ TEST_F(WindowTest, StartsWithTheExampleAndClosesWithZero) {
   open();
   EXPECT_EQ(size(), "760x560");
   EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);  // no theme: a white background
+  EXPECT_NE(tool({"xwininfo", "-id", xid}).out.find("Border width: 1\n"), std::string::npos);
   ProgramRun run = close();
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, mock_echo());
@@ -311,10 +312,17 @@ TEST_F(WindowTest, PressingAnotherWidgetTakesTheFocusFromAButton) {
   EXPECT_TRUE(exists(dir / "tree/a_copy"));
 }
 
+// A size that would cut widgets off is raised to the smallest that cuts nothing, and the
+// window says so; the window manager is told that smallest size too.
 TEST_F(WindowTest, GeometryFullscreenAndTheme) {
-  open({"--geometry", "200x150"});
-  EXPECT_EQ(size(), "200x150");
-  close();
+  open({"--geometry", "200x600"});
+  EXPECT_EQ(size(), "760x600");
+  ProgramRun hints = tool({"xprop", "-id", xid, "WM_NORMAL_HINTS"});
+  EXPECT_NE(hints.out.find("program specified minimum size: 760 by 364"), std::string::npos)
+      << hints.out;
+  EXPECT_EQ(close().err,
+            "twinsift: window size 200x600 raised to 760x600, the smallest at which "
+            "nothing is cut off\n");
   open({"--fullscreen"});
   ProgramRun screen = tool({"xdotool", "getdisplaygeometry"});
   int width = std::stoi(screen.out);

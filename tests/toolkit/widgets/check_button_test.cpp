@@ -237,7 +237,8 @@ TEST_F(CheckButtonTest, MarkAndDashPixels) {
 }
 
 // Under the design the box is a card without shadow that carries its own outline, so no frame
-// is drawn over it, and the shell flag is left clear for the next draw.
+// is drawn over it, and the shell flag is left clear for the next draw. Its corners are round,
+// yet it stays a square: a circle would read as a radio button.
 TEST_F(CheckButtonTest, UnderTheDesignTheBoxIsACardWithoutAFrame) {
   apply_design();
   for (bool white : {false, true}) {
@@ -251,10 +252,12 @@ TEST_F(CheckButtonTest, UnderTheDesignTheBoxIsACardWithoutAFrame) {
     Pixmap expected = reference();
     GC g = make_gc(white ? 0x00FFFFFF : kBox);
     xf::draw_shell(dpy, expected, g, styles.items[0], check.box_color, true, 0.0, 12, 17, 27, 32,
-                   true);
+                   true, 15 / 4);
     ASSERT_TRUE(xf::shell_rounded_flag());
     mark_in(expected, 12, 17, 'v');
     EXPECT_TRUE(same_pixels(target, expected));
+    // One pixel in from the corner is inside a square with round corners, outside a circle.
+    EXPECT_NE(pixel(target, 13, 18), kWhite);
   }
 }
 

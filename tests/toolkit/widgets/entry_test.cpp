@@ -7,9 +7,12 @@
 
 #include <climits>
 #include <random>
+#include <utility>
 
 #include "tests/kit/widget_fixture.h"
 #include "tests/kit/widget_reference.h"
+#include "toolkit/design.h"
+#include "toolkit/drawing.h"
 
 namespace {
 
@@ -486,6 +489,48 @@ TEST_F(EntryTest, ThePlaceholderShowsOnlyWhileEmptyAndUnscrolled) {
   e.text = "x";
   e.draw();
   EXPECT_NE(picture(target), picture(bare.window));
+}
+
+// A placeholder must not pass for typed text: under every theme it differs from the text colour
+// by a contrast ratio of at least 1.5, and stays readable on the entry's base.
+TEST_F(EntryTest, ThePlaceholderIsToldFromTypedTextUnderEveryTheme) {
+  for (const OvTheme& theme : kOvThemes) {
+    SCOPED_TRACE(theme.name);
+    ov_theme_active_ref() = &theme;
+    const GtkEntry e;
+    const Srgb text{theme.fg.r, theme.fg.g, theme.fg.b};
+    EXPECT_GE(contrast_ratio(e.placeholder_color, text), 1.5);
+    EXPECT_GE(contrast_ratio(e.placeholder_color, e.base_color), 2.0);
+  }
+}
+
+// The focus ring stays inside the entry's box in both looks and, under the rounded design, keeps
+// to the card's round corners: no pixel of it lies outside the card's shape.
+TEST_F(EntryTest, TheFocusRingStaysInsideTheBoxAndFollowsItsCorners) {
+  XFontStruct* font = use_font();
+  constexpr std::uint32_t kRing = 0x00FF00FF;
+  for (bool rounded : {false, true}) {
+    SCOPED_TRACE(rounded ? "rounded" : "flat");
+    if (rounded) apply_design();
+    target = canvas(kWidth, kHeight);
+    GtkEntry e = make();
+    place(e, 10, 10, 150, 42);
+    e.focus_color = Srgb{255, 0, 255};
+    e.draw();
+    const int radius =
+        rounded ? xf::radius_for(140, 32, font->ascent + font->descent) : styles.items[0].radius;
+    int ring = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        if (pixel(target, x, y) != kRing) continue;
+        ++ring;
+        EXPECT_TRUE(xf::rounded_contains(x, y, 10, 10, 150, 42, radius)) << x << ", " << y;
+      }
+    EXPECT_GT(ring, 2 * 140);
+    // The middle of each edge carries it.
+    for (const auto& [x, y] : {std::pair{10, 26}, std::pair{80, 10}, std::pair{80, 41}})
+      EXPECT_EQ(pixel(target, x, y), kRing) << x << ", " << y;
+  }
 }
 
 // Random texts (with UTF-8 and stray high bytes, which the font measures as characters) and

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "tests/kit/widget_fixture.h"
 #include "toolkit/design.h"
+#include "toolkit/drawing.h"
 
 namespace {
 
@@ -222,6 +225,42 @@ TEST_F(LabelTest, WithoutWrappingALongLineRunsPastTheRightEdge) {
   Pixmap expected = reference();
   text_at(expected, font, 12, 10 + font->ascent, "Delete copies");
   EXPECT_TRUE(same_pixels(target, expected));
+}
+
+// An ellipsizing label ends each line inside its box; lines beyond its height are not lost
+// but carried by the last line shown.
+TEST_F(LabelTest, AnEllipsizingLabelEndsItsLinesInsideItsBox) {
+  XFontStruct* font = use_font();
+  const int a = font->ascent + font->descent + 2;
+  const SStyle& style = styles.items[0];
+  struct Case {
+    const char* name;
+    bool wrap;
+    int height;                      // in lines
+    std::vector<std::string> lines;  // as the label should show them, before fitting
+  };
+  const Case cases[] = {
+      {"one line", false, 1, {"one two three four"}},
+      {"wrapped into the height", true, 3, {"one two", "three", "four"}},
+      {"more lines than fit", true, 2, {"one two", "three four"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    target = canvas(kWidth, kHeight);
+    GtkLabel label;
+    place(label, 10, 4, 70, 4 + c.height * a);  // 56 pixels usable: seven characters
+    label.text = "one two three four";
+    label.wrap = c.wrap;
+    label.ellipsize = true;
+    label.valign = 0;
+    label.draw();
+    Pixmap expected = reference();
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      text_at(expected, font, 12, 4 + int(i) * a + font->ascent,
+              xf::fit_text(style, c.lines[i], 58).c_str());
+    EXPECT_TRUE(same_pixels(target, expected));
+    EXPECT_LE(box_of(target, kText).x1, 70);
+  }
 }
 
 TEST_F(LabelTest, UnderTheDesignThePaddingFollowsTheFont) {

@@ -13,10 +13,9 @@
 #include "tests/kit/widget_reference.h"
 #include "toolkit/cache.h"
 #include "toolkit/widgets/text_measure.h"
+#include "toolkit/window_look.h"
 
 namespace {
-
-constexpr const char* kUiFont = "-misc-fixed-medium-r-normal--13-*";
 
 // Random text from pieces that matter to wrapping: words short and long, single and double
 // blanks, newlines, tabs, lines starting with the heads of kHeads, and (with high set) UTF-8,
@@ -65,7 +64,7 @@ class TextRowsTest : public ToolkitTest {
   };
   std::vector<Font> fonts() {
     return {{"no font", nullptr},
-            {"the window's font", xf::load_font_cached(dpy, kUiFont)},
+            {"the window's font", xf::load_font_cached(dpy, xf::kInterfaceFont)},
             {"the proportional fallback", xf::load_font_cached(dpy, "helvetica")},
             {"a font the layer does not know", &unknown}};
   }

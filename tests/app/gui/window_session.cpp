@@ -1,0 +1,91 @@
+#include "tests/app/gui/window_session.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/gui/gui_events.h"
+#include "app/gui/gui_window.h"
+#include "app/gui/window_focus.h"
+#include "app/gui/window_layout.h"
+#include "tests/kit/headless_input.h"
+
+namespace {
+
+void open_once() {
+  static bool opened = false;
+  if (opened) return;
+  setenv("ORVANE_WINDOW_SYSTEM", "headless", 1);
+  g_display = XOpenDisplay(nullptr);
+  ASSERT_NE(g_display, nullptr);
+  ASSERT_TRUE(gui_open());
+  opened = true;
+}
+
+// The texts, the check box and the focus as the window starts with them.
+void reset_widgets() {
+  for (const WidgetRow& row : kWindowWidgets) {
+    if (GtkEntry** const* entry = std::get_if<GtkEntry**>(&row.widget))
+      (**entry)->set_text(row.text);
+  }
+  g_json_check->set_active(false);
+  focus_widget(g_dir_entry);
+}
+
+}  // namespace
+
+void WindowSession::SetUp() {
+  open_once();
+  ASSERT_FALSE(HasFatalFailure());
+  resize(kDefaultWindowSize.width, kDefaultWindowSize.height);
+  reset_widgets();
+  draw_all();
+}
+
+void WindowSession::pump() {
+  const Atom wm_delete = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
+  while (XPending(g_display) > 0) {
+    XEvent event;
+    XNextEvent(g_display, &event);
+    if (route_event(event, wm_delete) == EventOutcome::redraw) draw_all();
+  }
+}
+
+void WindowSession::key(int vk, const std::string& text, bool shift) {
+  headless_key(g_window, vk, text, shift);
+  pump();
+}
+
+void WindowSession::click(int x, int y, int button) {
+  headless_click(g_window, x, y, button);
+  pump();
+}
+
+void WindowSession::resize(int width, int height) {
+  XResizeWindow(g_display, g_window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  pump();
+}
+
+const WidgetRow* WindowSession::focused_row() {
+  for (const WidgetRow& row : kWindowWidgets)
+    if (widget_of(row) == focused_widget()) return &row;
+  return nullptr;
+}
+
+std::vector<std::uint32_t> WindowSession::window_pixels(int& width, int& height) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(g_display, g_window, &attributes);
+  width = attributes.width;
+  height = attributes.height;
+  std::vector<std::uint32_t> pixels;
+  XImage* image = XGetImage(g_display, g_window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  // A ZPixmap of depth 24 holds one 32-bit word a pixel.
+  pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&pixels[std::size_t(y) * width],
+                image->data + std::size_t(y) * image->bytes_per_line, std::size_t(width) * 4);
+  for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+  XDestroyImage(image);
+  return pixels;
+}
