@@ -282,13 +282,14 @@ SPIN_TREES = {
 }
 
 
-def spinning(args, scratch):
+def spinning(args, scratch, names):
     """Cold runs on a simulated spinning disk (see bench/spinning_disk.py): every twinsift binary
-    and jdupes in turns, each after the page cache is dropped, with the read requests each sent."""
+    and jdupes in turns, each after the page cache is dropped, with the read requests each sent.
+    Returns the digest cache's targets met on the way."""
     why = spinning_disk.missing()
     if why:
         print("spinning mode makes a throttled loop device, but %s: skipped" % why)
-        return
+        return []
     print("spinning disk: ext4 on a loop device (direct I/O, reports itself rotational), reads capped at "
           "%d requests and %d MB a second" % (args.spin_iops, args.spin_mbps))
     with spinning_disk.throttled_disk(4 << 30, args.spin_iops, args.spin_mbps * 1000000) as disk:
@@ -301,8 +302,7 @@ def spinning(args, scratch):
               % (in_turn * 1e3, in_turn * 1e3 / 8, at_once * 1e3))
         trees = {"small": os.path.join(disk.mount, "small"), "large": os.path.join(disk.mount, "large"),
                  "both": disk.mount}
-        for name in args.trees.split(","):
-            spinning_tree(name, trees[name], args, scratch, disk)
+        return [target for name in names for target in spinning_tree(name, trees[name], args, scratch, disk)]
 
 
 def spinning_tree(name, tree, args, scratch, disk):
@@ -342,10 +342,13 @@ def spinning_tree(name, tree, args, scratch, disk):
     for n, binary in enumerate(args.against, 1):
         same = reports["twinsift (%d)" % n] == reports["twinsift"]
         print("twinsift (%d): %s; the same report: %s" % (n, binary, "yes" if same else "NO"))
-    if args.digest_cache:
-        rescan = statistics.median(s[0] for s in samples["twinsift, re-scan"])
-        print("re-scan with the digest cache / first scan: %.3f (target <= 0.15); the same report: %s"
-              % (rescan / base, "yes" if reports["twinsift, re-scan"] == reports["twinsift"] else "NO"))
+    if not args.digest_cache:
+        return []
+    rescan = statistics.median(s[0] for s in samples["twinsift, re-scan"])
+    print("re-scan with the digest cache / first scan: %.3f (target <= 0.15); the same report: %s"
+          % (rescan / base, "yes" if reports["twinsift, re-scan"] == reports["twinsift"] else "NO"))
+    return [("%s tree, spinning disk: re-scan / first scan" % name, "%.3f / %.3f s" % (rescan, base),
+             rescan / base, 0.15)]
 
 
 def cache_env(args, path):
@@ -427,7 +430,7 @@ def rewrite_one_percent(tree):
 def digest_cache_tree(name, args, scratch, twinsift):
     """The same binary without the cache, with an empty one and with a full one, beside the peers
     and a bare walk: hot, cold (as root), after 1 % of the files were rewritten, and the cache
-    file's own figures."""
+    file's own figures. Returns the targets: (what, figures, ratio, most)."""
     tree, manifest = ensure_tree(args.cache, name)
     files = manifest["files"]
     print("\n## %s tree with the digest cache: %d files, %.2f GB, %d sharing a size (%s)" % (
@@ -456,6 +459,8 @@ def digest_cache_tree(name, args, scratch, twinsift):
     print("re-scan / no cache %.2f (target <= 0.7); empty cache / no cache %.2f (target <= 1.1)" % (
         medians["twinsift, re-scan"] / medians["twinsift, no cache"],
         medians["twinsift, empty cache"] / medians["twinsift, no cache"]))
+    targets = [("hot: re-scan / no cache", medians, "twinsift, re-scan", "twinsift, no cache", 0.7),
+               ("hot: empty cache / no cache", medians, "twinsift, empty cache", "twinsift, no cache", 1.1)]
 
     if os.geteuid() == 0:
         cold = {label: commands[label] for label in ("twinsift, no cache", "twinsift, re-scan", "find -printf %s")}
@@ -467,6 +472,8 @@ def digest_cache_tree(name, args, scratch, twinsift):
         print("re-scan / first scan %.2f (target <= 0.35); re-scan / find %.2f (target <= 1.3)" % (
             medians["twinsift, re-scan"] / medians["twinsift, no cache"],
             medians["twinsift, re-scan"] / medians["find -printf %s"]))
+        targets += [("cold: re-scan / first scan", medians, "twinsift, re-scan", "twinsift, no cache", 0.35),
+                    ("cold: re-scan / find -printf %s", medians, "twinsift, re-scan", "find -printf %s", 1.3)]
     else:
         print("cold runs drop the page cache, which needs root: skipped")
 
@@ -487,10 +494,32 @@ def digest_cache_tree(name, args, scratch, twinsift):
     entries = max(1, (cache_bytes - 64) // 64)  # past the header, 64 bytes an entry and 8 a device
     print("cache file: %d bytes, %.1f bytes a file of the tree (target <= 64), %d entries" % (
         cache_bytes, cache_bytes / files, entries))
+    found = [(what, "%.3f / %.3f s" % (medians[a], medians[b]), medians[a] / medians[b], most)
+             for what, medians, a, b, most in targets]
+    found += [("1 % rewritten: the tree's bytes read / their sizes",
+               "%.1f / %.1f MB" % ((rchar - cache_bytes) / 1e6, rewritten / 1e6), (rchar - cache_bytes) / rewritten, 1.2),
+              ("1 % rewritten: all bytes read (the cache file too) / their sizes",
+               "%.1f / %.1f MB" % (rchar / 1e6, rewritten / 1e6), rchar / rewritten, 1.2),
+              ("cache file: bytes a file of the tree", "%d bytes" % cache_bytes, cache_bytes / files, 64)]
+    found = [("%s tree, %s" % (name, what), figures, ratio, most) for what, figures, ratio, most in found]
     bench = os.path.join(BUILD, "bench", "digest_cache", "digest_cache_bench")
     if os.path.exists(bench):
         out = subprocess.run([bench], capture_output=True, text=True, check=False).stdout
         print("".join("  " + line + "\n" for line in out.splitlines()), end="")
+        if m := re.search(r"load, median of 7 +([\d.]+) ms \(([\d.]+) ms a million entries", out):
+            found.append(("cache load of 1,000,000 made-up entries: ms a million", m.group(1) + " ms",
+                          float(m.group(2)), 50))
+    else:
+        print("%s is not built (-DTWINSIFT_BUILD_BENCH=ON): no load figure" % bench)
+    return found
+
+
+def print_targets(targets):
+    """One line a target of the digest cache: what was measured, the figures and whether it holds."""
+    print("\n## the digest cache's targets")
+    print("%-76s %-18s %9s %7s" % ("target", "figures", "measured", "most"))
+    for what, figures, ratio, most in targets:
+        print("%-76s %-18s %9.2f %7g %s" % (what, figures, ratio, most, "met" if ratio <= most else "NOT MET"))
 
 
 def bench_tree(name, args, scratch, twinsift, cores):
@@ -580,7 +609,8 @@ def main(argv):
                    help="another twinsift binary for the thread table and the cold runs, run in turns with the first")
     p.add_argument("--digest-cache", action="store_true",
                    help="the same binary with and without TWINSIFT_CACHE: hot, cold (root), 1 %% rewritten, "
-                        "the cache file; with --spinning, a re-scan beside the first scan")
+                        "the cache file and its load, a re-scan on the spinning disk (root), and a table of "
+                        "the targets; with --spinning, only the spinning disk's re-scan")
     p.add_argument("--cache", default="/tmp/twinsift-bench-trees", help="where generated trees are kept")
     p.add_argument("--twinsift", default=os.path.join(BUILD, "app", "twinsift"))
     args = p.parse_args(argv)
@@ -590,20 +620,25 @@ def main(argv):
     cores = args.cpus or len(os.sched_getaffinity(0))
     print("machine: %d cores in use, %s" % (cores, platform_line()))
     os.makedirs(args.cache, exist_ok=True)
+    # Ended by a signal, the run still unmounts and removes a spinning disk on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if args.spinning:
-        # Ended by a signal, the run still unmounts and removes its disk on the way out.
-        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         with tempfile.TemporaryDirectory(prefix="twinsift-bench-") as scratch:
-            spinning(args, scratch)
+            spinning(args, scratch, args.trees.split(","))
+        return
+    if args.digest_cache:
+        # Every target in one run: the small tree hot, cold, rewritten and on the spinning disk.
+        with tempfile.TemporaryDirectory(prefix="twinsift-bench-") as scratch:
+            targets = [t for name in args.trees.split(",") for t in digest_cache_tree(name, args, scratch, args.twinsift)]
+            targets += spinning(args, scratch, ["small"])
+            print_targets(targets)
         return
     if args.cold and os.geteuid() != 0:
         print("cold mode drops the page cache before every run, which needs root: skipped")
         return
     with tempfile.TemporaryDirectory(prefix="twinsift-bench-") as scratch:
         for name in args.trees.split(","):
-            if args.digest_cache:
-                digest_cache_tree(name, args, scratch, args.twinsift)
-            elif args.cold:
+            if args.cold:
                 cold_tree(name, args, scratch, args.twinsift)
             else:
                 bench_tree(name, args, scratch, args.twinsift, cores)
