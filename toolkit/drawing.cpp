@@ -16,15 +16,6 @@ constexpr int kQuarter = 90 * 64;  // Xlib angles are in 64ths of a degree
 
 int shade(double v) { return int(std::lround(v)); }
 
-Srgb lighten(const Srgb& c) {
-  const double f = design_ref().lighten;
-  return {shade(c.r + (255 - c.r) * f), shade(c.g + (255 - c.g) * f), shade(c.b + (255 - c.b) * f)};
-}
-
-Srgb darken(const Srgb& c, double f) {
-  return {shade(c.r - c.r * f), shade(c.g - c.g * f), shade(c.b - c.b * f)};
-}
-
 int font_height(const SStyle& style) {
   return style.font ? style.font->ascent + style.font->descent : 0;
 }
@@ -123,6 +114,15 @@ void fill_plain(Display* display, Drawable d, GC gc, int x0, int y0, int x1, int
 }
 
 }  // namespace
+
+Srgb lighten(const Srgb& c) {
+  const double f = design_ref().lighten;
+  return {shade(c.r + (255 - c.r) * f), shade(c.g + (255 - c.g) * f), shade(c.b + (255 - c.b) * f)};
+}
+
+Srgb darken(const Srgb& c, double f) {
+  return {shade(c.r - c.r * f), shade(c.g - c.g * f), shade(c.b - c.b * f)};
+}
 
 RoundedFill& rounded_fill_rect() {
   static RoundedFill fill;

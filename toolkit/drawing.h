@@ -18,6 +18,11 @@
 
 namespace xf {
 
+// The ends of a card's gradient drawn for a background colour: the top toward white by the
+// design's lighten, the bottom toward black by f.
+Srgb lighten(const Srgb& c);
+Srgb darken(const Srgb& c, double f);
+
 // The last fill_rounded_rect call: whether it drew a card, and the rectangle it was given.
 struct RoundedFill {
   bool valid = false;

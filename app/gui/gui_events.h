@@ -10,5 +10,5 @@ enum class EventOutcome { ignored, redraw, close };
 EventOutcome route_event(const XEvent& event, Atom wm_delete_window);
 
 // Drops the key, button and motion events that queued while an action blocked the window, and
-// ends any mouse selection: a click aimed at the old frame must not land on the new one.
+// ends any drag as its release would: a click aimed at the old frame must not land on the new one.
 void discard_stale_input();

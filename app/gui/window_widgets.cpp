@@ -34,8 +34,13 @@ void configure(GtkButton& button, const WidgetRow& row) {
   button.on_click = [command = row.command] { g_run(command); };
 }
 
-// Read-only: keys only move its cursor and scroll it.
-void configure(GtkTextView& view, const WidgetRow&) { view.editable = false; }
+// Read-only: keys only move its cursor, select and scroll. A wrapped path continues under its
+// own start, past the report's tags.
+void configure(GtkTextView& view, const WidgetRow&) {
+  view.editable = false;
+  view.hanging_heads = {"KEEP (newest): ",   "KEEP (oldest): ", "KEEP (largest): ",
+                        "KEEP (smallest): ", "DROP ",           "dup : "};
+}
 
 template <typename Widget>
 void make(Widget*& slot, const WidgetSurface& surface, const WidgetRow& row) {

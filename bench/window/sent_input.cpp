@@ -32,7 +32,8 @@ xcb_keycode_t SentInput::keycode(std::uint32_t keysym) const {
   return 0;
 }
 
-void SentInput::send(std::uint8_t type, std::uint8_t detail, int x, int y, std::uint32_t mask) {
+void SentInput::send(std::uint8_t type, std::uint8_t detail, int x, int y, std::uint32_t mask,
+                     int root_x, int root_y) {
   // Key and button events share one layout.
   xcb_key_press_event_t event;
   std::memset(&event, 0, sizeof event);
@@ -44,6 +45,8 @@ void SentInput::send(std::uint8_t type, std::uint8_t detail, int x, int y, std::
   event.child = XCB_NONE;
   event.event_x = static_cast<std::int16_t>(x);
   event.event_y = static_cast<std::int16_t>(y);
+  event.root_x = static_cast<std::int16_t>(root_x);
+  event.root_y = static_cast<std::int16_t>(root_y);
   event.same_screen = 1;
   xcb_send_event(conn_, 0, window_, mask, reinterpret_cast<const char*>(&event));
   xcb_flush(conn_);
@@ -56,4 +59,17 @@ void SentInput::key(xcb_keycode_t keycode) {
 void SentInput::click(int x, int y) {
   send(XCB_BUTTON_PRESS, 1, x, y, XCB_EVENT_MASK_BUTTON_PRESS);
   send(XCB_BUTTON_RELEASE, 1, x, y, XCB_EVENT_MASK_BUTTON_RELEASE);
+}
+
+void SentInput::wheel(int x, int y, std::uint8_t button) {
+  xcb_translate_coordinates_reply_t* on_root = xcb_translate_coordinates_reply(
+      conn_,
+      xcb_translate_coordinates(conn_, window_, root_, static_cast<std::int16_t>(x),
+                                static_cast<std::int16_t>(y)),
+      nullptr);
+  if (!on_root) return;
+  const int root_x = on_root->dst_x, root_y = on_root->dst_y;
+  std::free(on_root);
+  send(XCB_BUTTON_PRESS, button, x, y, XCB_EVENT_MASK_BUTTON_PRESS, root_x, root_y);
+  send(XCB_BUTTON_RELEASE, button, x, y, XCB_EVENT_MASK_BUTTON_RELEASE, root_x, root_y);
 }

@@ -1,8 +1,8 @@
 // The application window on a private Xvfb, against its targets: the real binary's first
 // complete frame on the server, seen from outside; then, in this process, the window's own
-// start-up, draw_all with warm caches, a resize until its redraw has been flushed, and keys sent
-// through the server until the redraw's flush has returned, with a scan's 100,000-line report in
-// the view.
+// start-up, draw_all with warm caches, a resize until its redraw has been flushed, and keys and
+// wheel notches sent through the server until the redraw's flush has returned, with a scan's
+// 100,000-line report in the view.
 //
 //   window_bench [common options]   (for example --theme github-dark; they go to both)
 #include <fcntl.h>
@@ -134,27 +134,29 @@ void resizes() {
   print("resize 760x560 to 1600x1000, again", spread(warm), 16);
 }
 
-struct KeyTimes {
+struct InputTimes {
   std::vector<double> from_arrival, from_send;
 };
 
-// What a key series changes (the view's first row, its cursor, the entry's length): a key
-// counts only when it changed it, so a key that went elsewhere gives no figure.
-using KeyEffect = int (*)();
+// What an input series changes (the view's first row, its cursor, the entry's length): an input
+// counts only when it changed it, so one that went elsewhere gives no figure.
+using InputEffect = int (*)();
 
-// Sends one key and runs the loop's step on what arrives until the key has been handled and
-// its redraw flushed (XFlush returns once the server has the frame).
-void time_key(SentInput& input, xcb_keycode_t keycode, KeyEffect effect, KeyTimes& times) {
+// Sends one input and runs the loop's step on what arrives until the input's event (of
+// event_type) has been handled and its redraw flushed (XFlush returns once the server has the
+// frame).
+template <typename Send>
+void time_input(Send send, int event_type, InputEffect effect, InputTimes& times) {
   int before = effect();
   Clock::time_point sent = Clock::now();
-  input.key(keycode);
+  send();
   for (;;) {
     XEvent event;
     XNextEvent(g_display, &event);
     Clock::time_point arrived = Clock::now();
     bool redraw = route_event(event, 0) == EventOutcome::redraw;
     if (redraw) draw_all();
-    if (event.type != KeyPress) continue;
+    if (event.type != event_type) continue;
     Clock::time_point flushed = Clock::now();
     if (!redraw || effect() == before) return;
     times.from_arrival.push_back(ms_between(arrived, flushed));
@@ -163,9 +165,9 @@ void time_key(SentInput& input, xcb_keycode_t keycode, KeyEffect effect, KeyTime
   }
 }
 
-void print_keys(const char* name, const KeyTimes& times) {
+void print_inputs(const char* name, const InputTimes& times) {
   if (times.from_arrival.size() < static_cast<std::size_t>(kKeys)) {
-    std::fprintf(g_out, "%-44s only %zu of %d keys did their work\n", name,
+    std::fprintf(g_out, "%-44s only %zu of %d inputs did their work\n", name,
                  times.from_arrival.size(), kKeys);
     return;
   }
@@ -176,10 +178,21 @@ void print_keys(const char* name, const KeyTimes& times) {
 }
 
 // Keys alternate between two keysyms (there and back), kKeys in all.
-KeyTimes keys(SentInput& input, std::uint32_t there, std::uint32_t back, KeyEffect effect) {
-  KeyTimes times;
+InputTimes keys(SentInput& input, std::uint32_t there, std::uint32_t back, InputEffect effect) {
+  InputTimes times;
   xcb_keycode_t codes[2] = {input.keycode(there), input.keycode(back)};
-  for (int i = 0; i < kKeys; ++i) time_key(input, codes[i % 2], effect, times);
+  for (int i = 0; i < kKeys; ++i)
+    time_input([&] { input.key(codes[i % 2]); }, KeyPress, effect, times);
+  return times;
+}
+
+// Wheel notches over the view, toward the user and back (buttons 5 and 4), kKeys in all.
+InputTimes wheel_notches(SentInput& input, int x, int y) {
+  InputTimes times;
+  const std::uint8_t buttons[2] = {5, 4};
+  for (int i = 0; i < kKeys; ++i)
+    time_input([&] { input.wheel(x, y, buttons[i % 2]); }, ButtonPress,
+               [] { return g_view->top_row; }, times);
   return times;
 }
 
@@ -243,14 +256,15 @@ int in_process(const std::string& display) {
   SentInput input(display, server_window);
   if (!input.ok()) return 1;
   click(input, 380, 350);  // the view takes the focus
-  print_keys("key to flushed frame: Page Down, Page Up",
-             keys(input, XK_Next, XK_Prior, [] { return g_view->top_row; }));
-  print_keys("key to flushed frame: Down, Up",
-             keys(input, XK_Down, XK_Up, [] { return g_view->cursor; }));
+  print_inputs("wheel notch to flushed frame: down, up", wheel_notches(input, 380, 350));
+  print_inputs("key to flushed frame: Page Down, Page Up",
+               keys(input, XK_Next, XK_Prior, [] { return g_view->top_row; }));
+  print_inputs("key to flushed frame: Down, Up",
+               keys(input, XK_Down, XK_Up, [] { return g_view->cursor; }));
   click(input, 730, 28);  // the directory entry, after its text
-  print_keys("key to flushed frame: typing a, BackSpace", keys(input, 'a', XK_BackSpace, [] {
-               return static_cast<int>(g_dir_entry->text.size());
-             }));
+  print_inputs("key to flushed frame: typing a, BackSpace", keys(input, 'a', XK_BackSpace, [] {
+                 return static_cast<int>(g_dir_entry->text.size());
+               }));
   return 0;
 }
 

@@ -29,32 +29,67 @@ void send(Window window, WsMessage message) {
   platform::headless_inject(message);
 }
 
+// The modifiers are down while the message is queued: it keeps the keys as they were then.
+void hold(unsigned modifiers, bool down) {
+  if (modifiers & kHoldShift) platform::headless_set_key(platform::kVkShift, down);
+  if (modifiers & kHoldControl) platform::headless_set_key(platform::kVkControl, down);
+}
+
+WsMessage button_message(WsMessageKind kind, int x, int y, int button, unsigned held) {
+  WsMessage m;
+  m.kind = kind;
+  m.x = x;
+  m.y = y;
+  m.button = button;
+  m.held = held;
+  return m;
+}
+
 }  // namespace
 
-void headless_key(Window window, int vk, const std::string& text, bool shift) {
-  if (shift) platform::headless_set_key(platform::kVkShift, true);
+void headless_key(Window window, int vk, const std::string& text, unsigned modifiers) {
+  hold(modifiers, true);
   WsMessage down;
   down.kind = WsMessageKind::key_down;
   down.vk = vk;
   std::strncpy(down.text, text.c_str(), sizeof down.text - 1);
   send(window, down);
+  hold(modifiers, false);
   WsMessage up = down;
   up.kind = WsMessageKind::key_up;
   up.text[0] = '\0';
   send(window, up);
-  if (shift) platform::headless_set_key(platform::kVkShift, false);
 }
 
-void headless_click(Window window, int x, int y, int button) {
-  WsMessage press;
-  press.kind = WsMessageKind::button_down;
-  press.x = x;
-  press.y = y;
-  press.button = button;
-  press.held = held_bit(button);
-  send(window, press);
-  WsMessage release = press;
-  release.kind = WsMessageKind::button_up;
-  release.held = 0;
-  send(window, release);
+void headless_character(Window window, unsigned long keysym, const std::string& text) {
+  WsMessage down;
+  down.kind = WsMessageKind::key_down;
+  down.vk = platform::kVkPacket;
+  down.keysym = static_cast<uint32_t>(keysym);
+  std::strncpy(down.text, text.c_str(), sizeof down.text - 1);
+  send(window, down);
+}
+
+void headless_click(Window window, int x, int y, int button, unsigned modifiers) {
+  hold(modifiers, true);
+  send(window, button_message(WsMessageKind::button_down, x, y, button, held_bit(button)));
+  send(window, button_message(WsMessageKind::button_up, x, y, button, 0));
+  hold(modifiers, false);
+}
+
+void headless_drag(Window window, int x0, int y0, int x1, int y1) {
+  send(window, button_message(WsMessageKind::button_down, x0, y0, 1, platform::kHeldLeft));
+  WsMessage move = button_message(WsMessageKind::motion, x1, y1, 0, platform::kHeldLeft);
+  send(window, move);
+  send(window, button_message(WsMessageKind::button_up, x1, y1, 1, 0));
+}
+
+void headless_wheel(Window window, int x, int y, int notches) {
+  WsMessage wheel;
+  wheel.kind = WsMessageKind::wheel;
+  wheel.x = x;
+  wheel.y = y;
+  platform::ws().client_to_screen(native(window), wheel.x, wheel.y);  // wheels report the screen
+  wheel.wheel_delta = 120 * notches;
+  send(window, wheel);
 }

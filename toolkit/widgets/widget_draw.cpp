@@ -19,12 +19,20 @@ Srgb visible_selection_colour(Srgb fallback) {
   const OvTheme* theme = ov_theme_active_ref();
   if (theme == nullptr) return fallback;
   const OvRgb& h = theme->highlight;
-  const OvRgb& p = theme->panel;
   const OvRgb& a = theme->accent;
-  // Below this sum of channel differences a band of it on the panel can hardly be seen.
+  const Srgb panel = xf::srgb(theme->panel), highlight = xf::srgb(h);
+  // Below this sum of channel differences a band of it on the panel can hardly be seen. Under
+  // the rounded design the panel is a card whose gradient runs from a lighter to a darker panel,
+  // so the band has to stand out from all three.
   constexpr int kVisible = 30;
-  if (std::abs(h.r - p.r) + std::abs(h.g - p.g) + std::abs(h.b - p.b) >= kVisible)
-    return xf::srgb(h);
+  const auto stands_out = [&](Srgb ground) {
+    return std::abs(highlight.r - ground.r) + std::abs(highlight.g - ground.g) +
+               std::abs(highlight.b - ground.b) >=
+           kVisible;
+  };
+  if (stands_out(panel) && stands_out(xf::lighten(panel)) &&
+      stands_out(xf::darken(panel, xf::design_ref().darken)))
+    return highlight;
   const auto mix = [](int from, int to) { return int(std::lround(from * 0.65 + to * 0.35)); };
   return Srgb{mix(h.r, a.r), mix(h.g, a.g), mix(h.b, a.b)};
 }

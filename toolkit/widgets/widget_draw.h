@@ -14,8 +14,9 @@
 Srgb theme_colour_or(OvRgb OvTheme::*field, Srgb fallback);
 
 // The active theme's selection colour (its highlight) as the text widgets draw it on their
-// base (the theme's panel): some themes give both nearly the same colour, which would hide the
-// selection, so such a highlight is mixed toward the theme's accent. fallback without a theme.
+// base (the theme's panel, or the card's gradient from a lighter to a darker panel): some themes
+// give a highlight close to one of them, which would hide the selection, so such a highlight is
+// mixed toward the theme's accent. fallback without a theme.
 Srgb visible_selection_colour(Srgb fallback);
 
 // The WCAG contrast ratio of two colours, from 1 (equal luminance) to 21 (black on white).

@@ -43,7 +43,7 @@ TEST_F(WindowKeys, TabWalksTheWindowOrderAroundAndShiftTabWalksBack) {
     EXPECT_EQ(focused_name(), expected);
   }
   for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
-    key(kTab, "", true);
+    key(kTab, "", kHoldShift);
     EXPECT_EQ(focused_name(), *it);
   }
   // Exactly one widget shows the focus.

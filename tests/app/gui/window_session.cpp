@@ -7,7 +7,6 @@
 #include "app/gui/gui_window.h"
 #include "app/gui/window_focus.h"
 #include "app/gui/window_layout.h"
-#include "tests/kit/headless_input.h"
 
 namespace {
 
@@ -50,13 +49,28 @@ void WindowSession::pump() {
   }
 }
 
-void WindowSession::key(int vk, const std::string& text, bool shift) {
-  headless_key(g_window, vk, text, shift);
+void WindowSession::key(int vk, const std::string& text, unsigned modifiers) {
+  headless_key(g_window, vk, text, modifiers);
   pump();
 }
 
-void WindowSession::click(int x, int y, int button) {
-  headless_click(g_window, x, y, button);
+void WindowSession::character(unsigned long keysym, const std::string& text) {
+  headless_character(g_window, keysym, text);
+  pump();
+}
+
+void WindowSession::click(int x, int y, int button, unsigned modifiers) {
+  headless_click(g_window, x, y, button, modifiers);
+  pump();
+}
+
+void WindowSession::drag(int x0, int y0, int x1, int y1) {
+  headless_drag(g_window, x0, y0, x1, y1);
+  pump();
+}
+
+void WindowSession::wheel(int x, int y, int notches) {
+  headless_wheel(g_window, x, y, notches);
   pump();
 }
 

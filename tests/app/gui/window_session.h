@@ -9,6 +9,7 @@
 
 #include "app/gui/gui_state.h"
 #include "app/gui/window_table.h"
+#include "tests/kit/headless_input.h"
 
 class WindowSession : public ::testing::Test {
  protected:
@@ -16,8 +17,12 @@ class WindowSession : public ::testing::Test {
 
   // Handles every queued event as the event loop does: routed, and drawn when a widget took it.
   void pump();
-  void key(int vk, const std::string& text = "", bool shift = false);
-  void click(int x, int y, int button = 1);
+  // Input as tests/kit/headless_input.h makes it, each handled before it returns.
+  void key(int vk, const std::string& text = "", unsigned modifiers = kNoModifiers);
+  void character(unsigned long keysym, const std::string& text);
+  void click(int x, int y, int button = 1, unsigned modifiers = kNoModifiers);
+  void drag(int x0, int y0, int x1, int y1);
+  void wheel(int x, int y, int notches);
   // Resizes the window as a window manager does, and lets it follow.
   void resize(int width, int height);
 

@@ -609,6 +609,28 @@ TEST_F(TextViewTest, TheSelectionIsDrawnBehindTheTextWithItsNewlines) {
   EXPECT_EQ(box_of(target, kSelection), (Box{6, 6, 38, 38}));
 }
 
+// Under every theme's rounded look the selection stands out from the view's card on its first
+// row, where the card's gradient is lighter than the panel colour the theme gives.
+TEST_F(TextViewTest, TheSelectionStandsOutFromTheCardUnderEveryTheme) {
+  apply_design();
+  for (const OvTheme& theme : kOvThemes) {
+    SCOPED_TRACE(theme.name);
+    ov_theme_active_ref() = &theme;
+    target = canvas(kWidth, kHeight);
+    GtkTextView v = make("a          b");
+    v.anchor = 1;  // the blanks
+    v.cursor = 11;
+    v.draw();
+    const int y = v.pad_px() + 2;
+    const std::uint32_t band = pixel(target, v.pad_px() + 8 * 5, y);
+    const std::uint32_t card = pixel(target, v.pad_px() + 8 * 14, y);
+    int difference = 0;
+    for (int shift : {0, 8, 16})
+      difference += std::abs(int((band >> shift) & 0xFF) - int((card >> shift) & 0xFF));
+    EXPECT_GE(difference, 30) << std::hex << band << " on " << card;
+  }
+}
+
 // "é" is two bytes, "文" three.
 TEST_F(TextViewTest, TheCursorStepsByCharacterAndKeepsItsColumnInCharacters) {
   const std::string text =
