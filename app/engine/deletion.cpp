@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "app/base/fmt.h"
+#include "app/base/run_stop.h"
+#include "app/base/scan_counters.h"
 #include "app/engine/ctime_proof.h"
 #include "app/engine/put_back.h"
 #include "app/engine/tree_files.h"
@@ -349,8 +351,13 @@ bool remove_copies(const Plan& plan, const PlanGroup& group, const RemovalReport
     kept.problem = kept_miss(miss).problem;
   else if (!is_recorded(kept.file.st, keep))
     kept.problem = "was replaced by another file";
-  for (uint32_t i = 1; i < group.count; ++i) {
-    Removal removal = remove_copy(kept, plan.files[group.first + i], report);
+  for (uint32_t i = 1; i < group.count && !stop_requested(); ++i) {
+    Removal removal;
+    {
+      StopHeldOff whole;  // a copy's checks and removal, once begun, end with its line
+      removal = remove_copy(kept, plan.files[group.first + i], report);
+    }
+    if (removal == Removal::removed) count_file_removed();
     if (removal == Removal::stopped) return false;
     if (removal == Removal::put_back) break;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/fmt.h"
+#include "app/base/run_stop.h"
 #include "app/base/runs.h"
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
@@ -123,6 +124,8 @@ void scan(FileTable& table, const std::string& dir, int64_t min_size,
   file_table_clear(table);
   scan_counters_reset();
   walk(table, dir, errors);
+  // A stopped scan shows nothing, so none of its stages is worth finishing.
+  if (stop_requested()) return;
   sort_by_size(table);
   merge_aliases(table);
   std::vector<SizeRun> runs = colliding_runs(table, min_size);
@@ -135,6 +138,8 @@ void scan(FileTable& table, const std::string& dir, int64_t min_size,
     FileReader reader(dir);
     hash_records(table, reader, to_hash);
   }
+  // A stopped scan's digests may be of files it did not finish: none of them is kept.
+  if (stop_requested()) return;
   if (cache) keep_new_digests(*cache, table, to_keep);
   // Runs are sorted apart from each other, so on the reading threads' cores.
   parallel_for(runs.size(), thread_count(), [&](size_t r) { sort_run_by_digest(table, runs[r]); });

@@ -10,6 +10,7 @@
 
 #include "app/base/fmt.h"
 #include "app/base/out_of_memory.h"
+#include "app/base/run_stop.h"
 #include "app/base/stream_write.h"
 #include "app/base/visible_text.h"
 #include "app/cache/cache_settings.h"
@@ -164,6 +165,8 @@ void report_groups(const RunSettings& settings, const Plan& plan, LiveOutput liv
                                   unwritten.c_str(), reason.c_str()));
       return;
     }
+    // A deletion stopped on request ends where it stopped, without the summary of a whole run.
+    if (stop_requested()) return;
   }
   both([&](std::string& out, NameFormat) {
     if (settings.json)
@@ -195,6 +198,7 @@ Plan scan_and_plan(const RunSettings& settings, FileTable& table, Result& result
   }
   if (cache) cache->save(result.errors);
   cache.reset();
+  if (stop_requested()) return Plan{};
   stop_if_memory_ran_short();
   // The walk's and the hashing's working sets are freed by now, the groups' and the plan's
   // soon: hand their pages back after each, so that the peak is the table and the report
