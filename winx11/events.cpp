@@ -83,14 +83,9 @@ using namespace winx11;
 int XFlush(Display*) {
   std::lock_guard<std::recursive_mutex> hold(g_mu);
   if (g_display) ++g_display->request;
-  const platform::WindowSystem& ws = platform::ws();
-  for (const auto& record : g_drawables) {
-    if (!record->is_window || !record->mapped || !record->hwnd || !record->bits) continue;
-    ws.present(static_cast<platform::WsWindow>(record->hwnd),
-               {record->bits, record->width, record->height}, {0, 0, record->width, record->height},
-               platform::WsPresentMode::changed);
-  }
-  ws.flush();
+  for (const auto& record : g_drawables)
+    if (record->is_window) present_window(*record, platform::WsPresentMode::changed);
+  platform::ws().flush();
   return 0;
 }
 

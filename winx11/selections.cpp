@@ -1,5 +1,6 @@
 // Selection ownership and conversion requests, answered through the window system so that
-// other clients take part.
+// other clients take part; and the events a client sends, among them a thread's message to the
+// layer's own window.
 #include <mutex>
 
 #include "winx11/window_internal.h"
@@ -32,8 +33,20 @@ int XConvertSelection(Display*, Atom selection, Atom target, Atom property, Wind
 }
 
 Status XSendEvent(Display*, Window w, Bool, long, XEvent* event) {
-  if (!event || event->type != SelectionNotify) return 0;
+  if (!event) return 0;
   std::lock_guard<std::recursive_mutex> hold(g_mu);
+  if (event->type == ClientMessage) {
+    // A message to one of the layer's own windows stays in the process: it is queued as sent,
+    // and the event wait of the window's thread ends for it.
+    DrawableImpl* record = find_drawable(w);
+    if (!g_display || !record || !record->is_window) return 0;
+    XEvent message = *event;
+    message.xclient.window = w;
+    enqueue(message, true);
+    platform::ws().wake();
+    return 1;
+  }
+  if (event->type != SelectionNotify) return 0;
   const XSelectionEvent& answer = event->xselection;
   platform::WsWindow native = platform_window(w);
   platform::WsAtom name = platform_atom(answer.selection), as = platform_atom(answer.target);

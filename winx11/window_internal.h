@@ -23,6 +23,11 @@ void pump_messages();
 void note_window_thread();
 // The modifier and button bits of `state` fields, as of the message being handled.
 unsigned state_mask();
+// Presents the whole pixel store of a mapped window: what changed since its last presentation,
+// or all of it for a repaint the window system asked for. Inside a frame nothing is presented; a
+// repaint waits for the frame's end.
+void present_window(DrawableImpl& record, platform::WsPresentMode mode);
+
 // Turns one window-system message into X events.
 void wnd_proc(const platform::WsMessage& message);
 // The key messages' part of wnd_proc: queues the key event and records its text and keysym.

@@ -31,7 +31,9 @@ void on_size(Window id, DrawableImpl* record, const WsMessage& m) {
 
 void on_paint(Window id, DrawableImpl* record, const WsMessage& m) {
   if (!record) return;
-  if (record->bits)
+  if (record->frame_depth > 0)
+    record->repaint_waiting = true;  // the frame's end shows it whole, not half drawn now
+  else if (record->bits)
     platform::ws().present(m.window, {record->bits, record->width, record->height}, m.rect,
                            platform::WsPresentMode::repaint);
   if (!(record->event_mask & ExposureMask)) return;

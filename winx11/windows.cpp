@@ -68,11 +68,8 @@ int XMapWindow(Display*, Window w) {
   DrawableImpl* record = live_window(w);
   if (!record) return 0;
   record->mapped = true;
-  const platform::WindowSystem& ws = platform::ws();
-  ws.show(native(*record));
-  if (record->is_window && record->bits)
-    ws.present(native(*record), {record->bits, record->width, record->height},
-               {0, 0, record->width, record->height}, platform::WsPresentMode::repaint);
+  platform::ws().show(native(*record));
+  present_window(*record, platform::WsPresentMode::repaint);
   return 1;
 }
 

@@ -58,6 +58,8 @@ struct DrawableImpl {
   int border_width = 0;  // windows: the window system's border around the pixel store
   Atom wm_protocol = 0;
   bool mapped = false;
+  int frame_depth = 0;           // frames open on the window: it presents nothing meanwhile
+  bool repaint_waiting = false;  // the window system asked for a repaint during the frame
 };
 
 // A loaded font: the platform face and the structure handed to callers, both owned.

@@ -627,8 +627,17 @@ int XMoveResizeWindow(Display* display, Window w, int x, int y, unsigned int wid
 int XRaiseWindow(Display* display, Window w);
 int XSetWindowBackground(Display* display, Window w, std::uint32_t background_pixel);
 
-// Shows every mapped window's pixel store. Returns 0.
+// Shows every mapped window's pixel store, except windows inside a frame. Returns 0.
 int XFlush(Display* display);
+// A frame of window w: from ov_win32_begin_frame to its ov_win32_end_frame the calling thread
+// holds the display lock (as XLockDisplay) and nothing of w reaches the screen: XFlush, XSync and
+// XMapWindow present nothing of it, and a repaint the window system asks for waits. The end
+// presents the picture once, whole (what changed, or all of it when a repaint waited), so no
+// capture, on the screen or through XGetImage from another thread, sees it half drawn. Frames
+// nest (the outermost end presents); each begin needs its end on the same thread, also for a
+// window that does not exist.
+void ov_win32_begin_frame(Display* display, Window w);
+void ov_win32_end_frame(Display* display, Window w);
 // Reads the window system's messages, drops the queue when discard is true, then flushes.
 int XSync(Display* display, Bool discard);
 int XPending(Display* display);
@@ -838,8 +847,11 @@ int XGetWindowProperty(Display* display, Window w, Atom property, long long_offs
                        unsigned char** prop_return);
 // Returns 1 (0 for an unknown window or atom); a property that does not exist is no error.
 int XDeleteProperty(Display* display, Window w, Atom property);
-// Sends a SelectionNotify (the only event this layer sends) to w, marked send_event; other
-// types, propagate and event_mask are not used. Nonzero on success, 0 otherwise.
+// Sends a SelectionNotify to w through the window system, or a ClientMessage to one of the
+// layer's own windows: queued in this process, marked send_event, and ending the event wait, so
+// that another thread can wake the one in XNextEvent. Other types, other clients' windows for a
+// ClientMessage, propagate and event_mask are not used. Nonzero on success, 0 otherwise; safe
+// from any thread.
 Status XSendEvent(Display* display, Window w, Bool propagate, long event_mask, XEvent* event_send);
 // The largest request the window system takes without extensions, in 4-byte units: what a
 // property change may carry before a selection owner sends in pieces (INCR).

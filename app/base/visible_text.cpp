@@ -1,19 +1,14 @@
 #include "app/base/visible_text.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "app/base/utf8.h"
 
-namespace {
-
-void append_hex(std::string& out, const char* format, unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  out += buffer;
+void append_hex_escape(std::string& out, std::string_view prefix, unsigned value, int digits) {
+  out += prefix;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    out += "0123456789abcdef"[(value >> shift) & 0xf];
 }
-
-}  // namespace
 
 bool hidden_char(char32_t c) {
   if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
@@ -33,7 +28,7 @@ void append_visible(std::string& out, std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     size_t length = utf8_sequence(bytes.substr(i));
     if (length == 0) {
-      append_hex(out, "\\x%02x", static_cast<uint8_t>(bytes[i]));
+      append_hex_escape(out, "\\x", static_cast<uint8_t>(bytes[i]), 2);
       ++i;
       continue;
     }
@@ -49,9 +44,9 @@ void append_visible(std::string& out, std::string_view bytes) {
     else if (c == '\r')
       out += "\\r";
     else if (c < 0x80 && hidden_char(c))
-      append_hex(out, "\\x%02x", static_cast<unsigned>(c));
+      append_hex_escape(out, "\\x", static_cast<unsigned>(c), 2);
     else if (hidden_char(c))
-      append_hex(out, "\\u%04x", static_cast<unsigned>(c));
+      append_hex_escape(out, "\\u", static_cast<unsigned>(c), 4);
     else
       out.append(bytes.substr(i, length));
     i += length;

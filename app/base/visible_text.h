@@ -13,6 +13,10 @@
 // marks and embeddings, word joiners, the byte order mark).
 bool hidden_char(char32_t c);
 
+// Appends `prefix` and then `value` as `digits` lower-case hexadecimal digits ("\\u" and 0xad
+// with 4 give "\\u00ad"), the form both the window's names and JSON strings escape with.
+void append_hex_escape(std::string& out, std::string_view prefix, unsigned value, int digits);
+
 // Appends `bytes` with escapes: "\e" for ESC, "\n", "\t" and "\r", "\\" for a backslash, "\xNN"
 // for any other C0 control, for DEL and for every byte that is not part of valid UTF-8, and
 // "\uXXXX" for a hidden character beyond ASCII. The rest, valid UTF-8, stays as it is. Different

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/base/index_sets.h"
+#include "app/base/run_stop.h"
 #include "app/base/runs.h"
 #include "app/base/scan_counters.h"
 #include "app/engine/class_leaders.h"
@@ -48,6 +49,7 @@ CandidateSets candidate_sets(FileTable& table, const FileReader& reader, ReadSch
   auto file = [&](size_t i) { return recorded_file(table, table.files[indices[i]]); };
   ReadCalls calls;
   calls.task = [&](size_t i, ReadMode mode) {
+    if (stop_requested()) return true;
     ReadError error;
     if (reader.ends_key(file(i), mode, keys[i], error)) return true;
     if (error.kind == ReadError::Kind::would_block) return false;
@@ -55,7 +57,9 @@ CandidateSets candidate_sets(FileTable& table, const FileReader& reader, ReadSch
     read_ok[i] = 0;
     return true;
   };
-  calls.fetch = [&](size_t i, int64_t) { return reader.fetch_ends(file(i)); };
+  calls.fetch = [&](size_t i, int64_t) {
+    return stop_requested() ? int64_t{0} : reader.fetch_ends(file(i));
+  };
   calls.probe = [&](size_t i) { return reader.read_past_cache(file(i)); };
   schedule.run(items, calls);
 
@@ -195,6 +199,11 @@ bool follow(HashingRun& run, ReadTask& task, ReadMode mode) {
 }
 
 bool run_task(HashingRun& run, ReadTask& task, ReadMode mode) {
+  // After a stop nothing more is read; a leader still ends, so that no class waits for its state.
+  if (stop_requested()) {
+    if (task.role == Role::leads) run.leaders.end(*task.leader);
+    return true;
+  }
   // A follower that would have had to wait for a spinning disk is hashed on its own by the
   // disk's reader, which then reads one file instead of two.
   if (task.deferred && task.role == Role::follows) task.role = Role::alone;
@@ -239,7 +248,9 @@ void run_tasks(HashingRun& run, std::vector<ReadTask>& tasks) {
                 read_cost(run.table, tasks[i])};
   ReadCalls calls;
   calls.task = [&](size_t i, ReadMode mode) { return run_task(run, tasks[i], mode); };
-  calls.fetch = [&](size_t i, int64_t piece) { return fetch_task(run, tasks[i], piece); };
+  calls.fetch = [&](size_t i, int64_t piece) {
+    return stop_requested() ? int64_t{0} : fetch_task(run, tasks[i], piece);
+  };
   calls.probe = [&](size_t i) {
     return run.reader.read_past_cache(recorded_file(run.table, run.table.files[tasks[i].record]));
   };

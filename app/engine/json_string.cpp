@@ -1,18 +1,11 @@
 #include "app/engine/json_string.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "app/base/utf8.h"
 #include "app/base/visible_text.h"
 
 namespace {
-
-void append_escape(std::string& out, const char* format, unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  out += buffer;
-}
 
 // With `visible`, a character that would draw nothing of itself is escaped too, which JSON allows
 // for every character.
@@ -23,13 +16,13 @@ void append_json(std::string& out, std::string_view bytes, bool visible) {
     unsigned value = static_cast<uint8_t>(c);
     size_t length = utf8_sequence(bytes.substr(i));
     if (length == 0) {
-      append_escape(out, "\\udc%02x", value);
+      append_hex_escape(out, "\\udc", value, 2);
       ++i;
       continue;
     }
     char32_t code = utf8_code_point(bytes.substr(i), length);
     if (visible && code >= 0x20 && hidden_char(code)) {
-      append_escape(out, "\\u%04x", static_cast<unsigned>(code));
+      append_hex_escape(out, "\\u", static_cast<unsigned>(code), 4);
     } else if (length > 1) {
       out.append(bytes.substr(i, length));
     } else if (c == '"' || c == '\\') {
@@ -46,7 +39,7 @@ void append_json(std::string& out, std::string_view bytes, bool visible) {
     } else if (c == '\f') {
       out += "\\f";
     } else if (value < 0x20) {
-      append_escape(out, "\\u%04x", value);
+      append_hex_escape(out, "\\u", value, 4);
     } else {
       out += c;
     }

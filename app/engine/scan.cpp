@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/base/fmt.h"
+#include "app/base/run_stop.h"
 #include "app/base/runs.h"
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
+#include "app/engine/cached_digests.h"
 #include "app/engine/hashing.h"
 #include "app/engine/walk.h"
 #include "app/reads/file_reads.h"
@@ -118,20 +120,27 @@ void sort_run_by_digest(FileTable& table, SizeRun run) {
 }  // namespace
 
 void scan(FileTable& table, const std::string& dir, int64_t min_size,
-          std::vector<std::string>& errors) {
+          std::vector<std::string>& errors, DigestCache* cache) {
   file_table_clear(table);
   scan_counters_reset();
   walk(table, dir, errors);
+  // A stopped scan shows nothing, so none of its stages is worth finishing.
+  if (stop_requested()) return;
   sort_by_size(table);
   merge_aliases(table);
   std::vector<SizeRun> runs = colliding_runs(table, min_size);
   std::vector<uint32_t> to_hash;
   for (SizeRun run : runs)
     for (uint32_t i = run.begin; i < run.end; ++i) to_hash.push_back(i);
-  {
+  DigestsToKeep to_keep;
+  if (cache) to_keep = take_cached_digests(*cache, table, to_hash);
+  if (!to_hash.empty()) {
     FileReader reader(dir);
     hash_records(table, reader, to_hash);
   }
+  // A stopped scan's digests may be of files it did not finish: none of them is kept.
+  if (stop_requested()) return;
+  if (cache) keep_new_digests(*cache, table, to_keep);
   // Runs are sorted apart from each other, so on the reading threads' cores.
   parallel_for(runs.size(), thread_count(), [&](size_t r) { sort_run_by_digest(table, runs[r]); });
   report_failures(table, runs, errors);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/base/bytes_key.h"
+#include "app/base/run_stop.h"
 #include "app/base/scan_counters.h"
 #include "app/base/sha256.h"
 #include "app/reads/file_reads.h"
@@ -86,7 +87,7 @@ bool hash_small_run(FileTable& table, const FileReader& reader, const uint32_t* 
   if (t_kept.empty()) t_kept.resize(kKeptBytes);
   t_index.reset(count);
   size_t kept = 0;  // bytes of the store in use
-  for (size_t m = 0; m < count; ++m) {
+  for (size_t m = 0; m < count && !stop_requested(); ++m) {
     FileEntry& entry = table.files[members[m]];
     const size_t size = static_cast<size_t>(entry.size);
     // The read asks for one byte more than the size, so the room must hold that too.

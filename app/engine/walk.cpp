@@ -15,6 +15,7 @@
 
 #include "app/base/descriptors.h"
 #include "app/base/fmt.h"
+#include "app/base/run_stop.h"
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
 #include "app/engine/ctime_proof.h"
@@ -54,6 +55,7 @@ void list_dir(WalkState& state, const PendingDir& dir) {
   std::string path;
   std::vector<PendingDir> subdirs;
   const int error = state.ahead.take(dir.job, dir.path, [&](ListedEntry&& entry) {
+    if (stop_requested()) return false;
     path.assign(dir.path).append("/").append(entry.name);
     if (entry.error != 0) {
       state.errors.push_back(not_scanned(path, entry.error));
@@ -109,7 +111,7 @@ void walk_from(FileTable& table, int root_fd, const struct stat& st,
                              false,
                              nullptr});
   // An explicit work list instead of recursion: a deep tree costs neither stack nor open handles.
-  while (!state.real_dirs.empty() || !state.linked_dirs.empty()) {
+  while ((!state.real_dirs.empty() || !state.linked_dirs.empty()) && !stop_requested()) {
     PendingDir next;
     if (!state.real_dirs.empty()) {
       next = std::move(state.real_dirs.back());

@@ -14,5 +14,5 @@
 // Paths may be of any length. Each directory below `dir` that cannot be listed and each entry
 // whose status cannot be read adds one line "PATH: not scanned: REASON" to `errors`, in walk
 // order; `dir` itself, when it cannot be listed, just gives no files (and a line only when the
-// process ran short of descriptors or memory).
+// process ran short of descriptors or memory). A stop request ends it before the next entry.
 void walk(FileTable& table, const std::string& dir, std::vector<std::string>& errors);

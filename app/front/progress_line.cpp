@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/base/fmt.h"
-#include "app/base/scan_counters.h"
 #include "app/base/threads.h"
 #include "fileio/write_all.h"
 
@@ -21,6 +20,12 @@ void write_text(const std::string& text) { ov_write_all(STDERR_FILENO, text.data
 std::string gigabytes(uint64_t bytes) { return fmt("%.2f GB", static_cast<double>(bytes) / 1e9); }
 
 }  // namespace
+
+std::string progress_counts(const ScanProgress& progress) {
+  return fmt("%llu files found, %s of %s read",
+             static_cast<unsigned long long>(progress.files_found),
+             gigabytes(progress.bytes_read).c_str(), gigabytes(progress.bytes_expected).c_str());
+}
 
 ProgressLine::ProgressLine() {
   // Without a thread of its own there is just no progress line.
@@ -55,9 +60,7 @@ void ProgressLine::run() {
                          ? 0
                          : std::chrono::duration<double>(clock::now() - start).count();
     double rate = seconds > 0 ? static_cast<double>(now.bytes_read - at_start) / 1e6 / seconds : 0;
-    write_text(fmt("\rtwinsift: %llu files found, %s of %s read, %.0f MB/s\033[K",
-                   static_cast<unsigned long long>(now.files_found),
-                   gigabytes(now.bytes_read).c_str(), gigabytes(now.bytes_expected).c_str(), rate));
+    write_text(fmt("\rtwinsift: %s, %.0f MB/s\033[K", progress_counts(now).c_str(), rate));
     drawn_ = true;
   } while (!wake_.wait_for(lock, kRedraw, [this] { return stop_; }));
 }

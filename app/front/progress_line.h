@@ -5,7 +5,14 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include "app/base/scan_counters.h"
+
+// The counts as the progress line says them, "N files found, X GB of Y GB read", for the
+// window's status line too.
+std::string progress_counts(const ScanProgress& progress);
 
 // While it lives, redraws the line a few times a second once the scan has taken longer than a
 // moment; the destructor clears the line, so the report that follows starts on a clean line.

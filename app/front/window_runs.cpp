@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/base/run_stop.h"
+#include "app/base/scan_counters.h"
 #include "app/base/visible_text.h"
 #include "app/engine/file_table.h"
 #include "app/engine/plan.h"
@@ -33,6 +35,11 @@ WindowResult window_run(const std::vector<std::string>& args, ShownPlan& plan) {
   auto state = std::make_unique<ShownPlan::State>();
   state->settings = settings;
   state->plan = scan_and_plan(settings, state->table, out.console);
+  if (stop_requested()) {
+    out.console = Result{};
+    out.stopped = true;
+    return out;
+  }
   report_and_act(settings, state->plan, LiveOutput::off, out.console, &out.shown);
   plan = ShownPlan(std::move(state));
   return out;
@@ -44,6 +51,8 @@ WindowResult delete_shown_plan(ShownPlan plan) {
   RunSettings settings = state.settings;
   settings.remove = true;
   settings.yes = true;
+  scan_counters_reset();
   report_and_act(settings, state.plan, LiveOutput::off, out.console, &out.shown);
+  out.stopped = stop_requested();
   return out;
 }

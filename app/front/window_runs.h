@@ -35,14 +35,17 @@ class ShownPlan {
 struct WindowResult {
   Result console;     // exactly what logic_run gives for the same arguments
   std::string shown;  // console.text with every name in visible form; the error lines are apart
+  // A stop request (run_stop.h) ended the run early: a scan has nothing to show then (both texts
+  // are empty), a deletion what it did up to there.
+  bool stopped = false;
 };
 
 // Runs `args` as logic_run does. `plan` becomes the plan of the scan, or empty when the run ended
-// before one (an answer, the self-test, an unknown option).
+// before one (an answer, the self-test, an unknown option, a stop).
 WindowResult window_run(const std::vector<std::string>& args, ShownPlan& plan);
 
 // Removes the copies of `plan`, which is not empty, as a run with its arguments and --delete --yes
 // removes those of its scan, with the same checks before every removal: a file that is no longer
 // what the scan recorded stays, and its line says why. The result is what such a run prints after
-// its scan's own error lines.
+// its scan's own error lines. The removed copies count in count_file_removed, from 0.
 WindowResult delete_shown_plan(ShownPlan plan);

@@ -13,6 +13,7 @@
 #include "app/base/bytes_key.h"
 #include "app/base/descriptors.h"
 #include "app/base/open_below.h"
+#include "app/base/run_stop.h"
 #include "app/base/scan_counters.h"
 
 namespace {
@@ -50,11 +51,16 @@ bool range_cached(int fd, off_t offset, size_t size) {
 // One read at `offset` (-1: the file position); a cache-only one only from the page cache. A
 // non-waiting read also gives up when a cached page is merely locked, for instance by another
 // thread reading the same file; then the pages are asked for, and only when they are not in
-// memory does the read count as having to wait for the disk.
+// memory does the read count as having to wait for the disk. After a stop request it reads
+// nothing and fails with ECANCELED, so that no long file holds a stopped scan up.
 ssize_t read_some(int fd, void* buffer, size_t size, off_t offset, ReadMode mode,
                   ReadError& error) {
   iovec io{buffer, size};
   for (;;) {
+    if (stop_requested()) {
+      error = ReadError::system(ECANCELED);
+      return -1;
+    }
     ssize_t got = preadv2(fd, &io, 1, offset, mode == ReadMode::cache_only ? RWF_NOWAIT : 0);
     if (got >= 0) return got;
     if (errno == EINTR) continue;

@@ -1,5 +1,6 @@
 // The reads of the hashing stage: a file's digest, the key over its ends, and a byte-for-byte
-// compare of two files, each checking that the file is still the one the walk recorded.
+// compare of two files, each checking that the file is still the one the walk recorded. Once a
+// stop is requested (run_stop.h), each of them fails at its next chunk with ECANCELED.
 #pragma once
 
 #include <cstdint>

@@ -235,7 +235,7 @@ TEST_F(Selections, ConversionIsAskedOfTheOwnerAndAnsweredBySendEvent) {
   EXPECT_EQ(events[0].xselection.send_event, True);
   EXPECT_EQ(events[0].xselection.time, 1234u);
 
-  answer.type = ClientMessage;
+  answer.type = KeyPress;
   EXPECT_EQ(XSendEvent(display, b, False, NoEventMask, &answer), 0);
   EXPECT_EQ(XConvertSelection(display, clipboard, utf8, into, 77, CurrentTime), 0);
   EXPECT_TRUE(drain().empty());

@@ -2,6 +2,7 @@
 // messages go in, X events (types, fields, serials, order) come out.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -195,6 +196,95 @@ TEST_F(HeadlessWindows, DrawingReachesTheScreenOnlyAtPresentationPoints) {
   EXPECT_FALSE(info(shown).visible);
   XSync(display, False);
   EXPECT_EQ(info(shown).presents, presents + 1);
+}
+
+// A frame's own flushes and a repaint asked for meanwhile present nothing; its end presents the
+// finished picture once, and only the outermost end of nested frames does.
+TEST_F(HeadlessWindows, AFrameIsPresentedOnceWhenComplete) {
+  Window w = make_window();
+  XMapWindow(display, w);
+  drain();
+  const unsigned presents = info(w).presents;
+  uint32_t* bits = winx11::find_drawable(w)->bits;
+
+  ov_win32_begin_frame(display, w);
+  bits[0] = 0x00000001;
+  XFlush(display);
+  ov_win32_begin_frame(display, w);
+  bits[0] = 0x00000002;
+  XSync(display, False);
+  ov_win32_end_frame(display, w);
+  inject(w, message(WsMessageKind::paint));
+  std::vector<XEvent> during = drain();
+  EXPECT_EQ(info(w).presents, presents) << "nothing of the frame is shown before its end";
+  bits[0] = 0x00000003;
+  ov_win32_end_frame(display, w);
+
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].type, Expose) << "the application still hears of the exposure";
+  EXPECT_EQ(info(w).presents, presents + 1);
+  EXPECT_EQ(info(w).first_pixel, 0x00000003u);
+  EXPECT_EQ(info(w).last_present.width, 40) << "the waiting repaint shows the whole window";
+  bits[0] = 0x00000004;
+  XFlush(display);
+  EXPECT_EQ(info(w).presents, presents + 2) << "after the frame a flush presents again";
+}
+
+// Another thread's read-back waits for the frame, so it never sees half of one.
+TEST_F(HeadlessWindows, AReadBackFromAnotherThreadSeesWholeFramesOnly) {
+  Window w = make_window();
+  XMapWindow(display, w);
+  uint32_t* bits = winx11::find_drawable(w)->bits;
+  uint32_t seen = 0;
+  ov_win32_begin_frame(display, w);
+  bits[0] = 0x00000001;  // half of the frame
+  std::thread reader([&] {
+    XImage* image = XGetImage(display, w, 0, 0, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    seen = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+  });
+  // Time for the reader to reach the lock; it must then wait, however long this takes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  bits[0] = 0x00000002;
+  ov_win32_end_frame(display, w);
+  reader.join();
+  EXPECT_EQ(seen, 0x00000002u);
+}
+
+// Another thread wakes the one waiting in XNextEvent with a message to the window; the message
+// comes out as sent, after what was queued before it. Only the layer's own windows take one.
+TEST_F(HeadlessWindows, AClientMessageFromAnotherThreadEndsTheEventWait) {
+  Window w = make_window(0);
+  Pixmap pixmap = XCreatePixmap(display, w, 2, 2, 32);
+  Atom work = XInternAtom(display, "WORK_DONE", False);
+  XEvent note{};
+  note.xclient.type = ClientMessage;
+  note.xclient.message_type = work;
+  note.xclient.format = 32;
+  note.xclient.data.l[0] = 42;
+  EXPECT_EQ(XSendEvent(display, 999, False, NoEventMask, &note), 0);
+  EXPECT_EQ(XSendEvent(display, pixmap, False, NoEventMask, &note), 0);
+
+  Status sent = 0;
+  std::thread worker([&] { sent = XSendEvent(display, w, False, NoEventMask, &note); });
+  XEvent event;
+  XNextEvent(display, &event);
+  worker.join();
+  EXPECT_NE(sent, 0);
+  EXPECT_EQ(event.type, ClientMessage);
+  EXPECT_EQ(event.xclient.window, w);
+  EXPECT_EQ(event.xclient.message_type, work);
+  EXPECT_EQ(event.xclient.data.l[0], 42);
+  EXPECT_EQ(event.xclient.send_event, True);
+
+  inject(w, message(WsMessageKind::close));
+  XPending(display);
+  XSendEvent(display, w, False, NoEventMask, &note);
+  std::vector<XEvent> events = drain();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].xclient.send_event, False) << "the close request came first";
+  EXPECT_EQ(events[1].xclient.message_type, work);
 }
 
 TEST_F(HeadlessWindows, SizeMessagesResizeTheStoreAndReportChanges) {

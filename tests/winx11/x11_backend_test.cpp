@@ -45,6 +45,26 @@ class X11Backend : public XvfbSession, public ::testing::WithParamInterface<bool
     std::free(image);
     return differing;
   }
+
+  // Another client's window over the whole of ours, on the server once this returns.
+  xcb_window_t map_cover() {
+    xcb_window_t cover = xcb_generate_id(probe);
+    uint32_t white = 0xFFFFFF;
+    xcb_create_window(probe, XCB_COPY_FROM_PARENT, cover,
+                      xcb_setup_roots_iterator(xcb_get_setup(probe)).data->root, 0, 0, 400, 400, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
+                      &white);
+    xcb_map_window(probe, cover);
+    round_trip();
+    return cover;
+  }
+  void unmap_cover(xcb_window_t cover) {
+    xcb_unmap_window(probe, cover);
+    round_trip();
+  }
+  void round_trip() {
+    std::free(xcb_get_input_focus_reply(probe, xcb_get_input_focus(probe), nullptr));
+  }
 };
 
 void fill(Window w, int x0, int y0, int width, int height, uint32_t pixel) {
@@ -79,19 +99,53 @@ TEST_P(X11Backend, ServerShowsThePixelStoreThroughFlushResizeAndExposure) {
   EXPECT_EQ(differing_pixels(w, xid), 0);
 
   // Another client covers the window and goes away again: the exposure repaints the store.
-  xcb_window_t cover = xcb_generate_id(probe);
-  uint32_t white = 0xFFFFFF;
-  xcb_create_window(probe, XCB_COPY_FROM_PARENT, cover,
-                    xcb_setup_roots_iterator(xcb_get_setup(probe)).data->root, 0, 0, 400, 400, 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &white);
-  xcb_map_window(probe, cover);
-  std::free(xcb_get_input_focus_reply(probe, xcb_get_input_focus(probe), nullptr));
+  xcb_window_t cover = map_cover();
   EXPECT_GT(differing_pixels(w, xid), 0);
-  xcb_unmap_window(probe, cover);
-  std::free(xcb_get_input_focus_reply(probe, xcb_get_input_focus(probe), nullptr));
+  unmap_cover(cover);
   ASSERT_TRUE(wait_for(Expose, event));
   settle();
   EXPECT_EQ(differing_pixels(w, xid), 0);
+}
+
+// Inside a frame the server keeps the last whole picture, through the frame's own flushes and
+// an exposure (another client covering the window and going away); the end shows the new one.
+TEST_P(X11Backend, TheServerShowsFramesWholeOnly) {
+  Window w = open_window("winx11 frames");
+  XEvent event;
+  ASSERT_TRUE(wait_for(Expose, event));
+  xcb_window_t xid = server_window("winx11 frames");
+  ASSERT_NE(xid, 0u);
+  settle();
+  XFlush(display);
+  ASSERT_EQ(differing_pixels(w, xid), 0);
+
+  ov_win32_begin_frame(display, w);
+  fill(w, 0, 0, 120, 40, 0x00CC0000);  // the frame's first half
+  XFlush(display);
+  EXPECT_EQ(differing_pixels(w, xid), 120 * 40);
+  unmap_cover(map_cover());
+  ASSERT_TRUE(wait_for(Expose, event));
+  EXPECT_GT(differing_pixels(w, xid), 120 * 40) << "the half frame must not be repainted";
+  fill(w, 0, 40, 120, 40, 0x0000CC00);
+  ov_win32_end_frame(display, w);
+  EXPECT_EQ(differing_pixels(w, xid), 0);
+}
+
+// A worker thread's message wakes the event wait of the window's thread.
+TEST_P(X11Backend, AClientMessageFromAnotherThreadEndsTheEventWait) {
+  Window w = open_window("winx11 wake");
+  settle();
+  XEvent note{};
+  note.xclient.type = ClientMessage;
+  note.xclient.message_type = XInternAtom(display, "WORK_DONE", False);
+  note.xclient.format = 32;
+  std::thread worker([&] { XSendEvent(display, w, False, NoEventMask, &note); });
+  XEvent event;
+  XNextEvent(display, &event);
+  worker.join();
+  EXPECT_EQ(event.type, ClientMessage);
+  EXPECT_EQ(event.xclient.message_type, note.xclient.message_type);
+  EXPECT_EQ(event.xclient.send_event, True);
 }
 
 TEST_P(X11Backend, PointerAndKeyboardArriveAsXEvents) {

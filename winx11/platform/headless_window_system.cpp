@@ -49,6 +49,7 @@ int g_pointer_x = 0, g_pointer_y = 0;
 bool g_tick_fixed = false;
 uint32_t g_tick = 0;
 WsWindow g_capture = 0;
+bool g_woken = false;  // wake() came since the last wait() ended
 
 Window* find(WsWindow window) {
   auto it = g_windows.find(window);
@@ -252,7 +253,15 @@ int pump() {
 
 void wait() {
   std::unique_lock<std::mutex> hold(g_lock);
-  g_arrived.wait_for(hold, std::chrono::milliseconds(100), [] { return !g_queue.empty(); });
+  g_arrived.wait_for(hold, std::chrono::milliseconds(100),
+                     [] { return !g_queue.empty() || g_woken; });
+  g_woken = false;
+}
+
+void wake() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_woken = true;
+  g_arrived.notify_all();
 }
 
 }  // namespace

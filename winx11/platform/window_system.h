@@ -133,6 +133,9 @@ struct WindowSystem {
   int (*pump)();  // delivers every pending message to the handler; returns how many
   void (
       *wait)();  // blocks until a message may be pending; may return early; called without the lock
+  // Ends the wait() under way at once, or else the next one: another thread has queued an event
+  // for the layer. From any thread, with or without the lock.
+  void (*wake)();
 
   WsAtom (*intern)(const char* name);                 // 0 when the name cannot be interned
   bool (*atom_name)(WsAtom atom, std::string& name);  // false for an unknown atom

@@ -89,5 +89,6 @@ bool key_down(int vk);
 bool key_toggled(int vk);
 int pump();
 void wait();
+void wake();
 
 }  // namespace platform::x11

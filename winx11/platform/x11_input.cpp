@@ -3,6 +3,8 @@
 // xkbcommon gives the typed text, after its compose tables have seen the key. Key and button state
 // are taken from each event as it is delivered, so queries made while handling it see that moment.
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 // xcb/xkb.h names a structure field after a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -51,6 +53,10 @@ bool g_lost_reported = false;  // the quit message for a broken connection was d
 std::mutex g_stash_lock;
 std::deque<xcb_generic_event_t*> g_stash;
 
+// wake() makes it readable and wait() watches it beside the connection; -1 when none could be
+// made, and then a wait just ends after its short sleep.
+int g_wake_fd = -1;
+
 bool load_keymap() {
   xkb_keymap* keymap =
       xkb_x11_keymap_new_from_device(g_xkb, g_conn, g_keyboard_device, XKB_KEYMAP_COMPILE_NO_FLAGS);
@@ -83,6 +89,7 @@ bool open_input(std::string& error) {
     return false;
   }
   open_compose(g_xkb);
+  g_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Changes of the keymap (another layout, a tool giving a spare key a symbol) reach a client
   // of the XKB extension as its own events only.
   xcb_xkb_select_events_details_t details{};
@@ -428,10 +435,20 @@ void wait() {
     if (!g_stash.empty()) return;
   }
   if (stash_one()) return;
-  pollfd fd{xcb_get_file_descriptor(g_conn), POLLIN, 0};
-  if (xcb_connection_has_error(g_conn)) fd.fd = -1;  // nothing will come: just sleep
-  poll(&fd, 1, 100);
+  pollfd fds[2] = {{xcb_get_file_descriptor(g_conn), POLLIN, 0}, {g_wake_fd, POLLIN, 0}};
+  if (xcb_connection_has_error(g_conn)) fds[0].fd = -1;  // nothing will come: just sleep
+  poll(fds, 2, 100);
+  if (fds[1].revents & POLLIN) {
+    uint64_t count;
+    [[maybe_unused]] ssize_t taken = read(g_wake_fd, &count, sizeof count);
+  }
   stash_one();
+}
+
+void wake() {
+  if (g_wake_fd < 0) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t given = write(g_wake_fd, &one, sizeof one);
 }
 
 void pointer_position(int& x, int& y) {
@@ -443,6 +460,8 @@ bool key_down(int vk) { return vk >= 0 && vk < 256 && g_down[vk]; }
 bool key_toggled(int vk) { return vk >= 0 && vk < 256 && g_toggled[vk]; }
 
 void close_input() {
+  if (g_wake_fd >= 0) close(g_wake_fd);
+  g_wake_fd = -1;
   {
     std::lock_guard<std::mutex> hold(g_stash_lock);
     for (xcb_generic_event_t* event : g_stash) std::free(event);

@@ -306,6 +306,7 @@ WITHIN_DEADLINE(convert_selection)
 WITHIN_DEADLINE(send_selection_notify)
 #undef WITHIN_DEADLINE
 using x11::wait;
+using x11::wake;
 }  // namespace within_deadline
 
 }  // namespace platform::x11
