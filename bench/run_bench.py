@@ -10,12 +10,14 @@ find, cat of every file, one core's SHA-256 rate) and the SHA-256 bound of the t
 
 Usage: run_bench.py [--trees small,large] [--runs N] [--cpus N] [--threads N] [--interleave]
                     [--thread-table [only]] [--against BIN]... [--cold] [--cache DIR] [--twinsift BIN]
-                    [--spinning [--spin-iops N] [--spin-mbps N]]
+                    [--spinning [--spin-iops N] [--spin-mbps N]] [--digest-cache]
 """
 import argparse
+import contextlib
 import hashlib
 import json
 import os
+import random
 import re
 import shutil
 import signal
@@ -280,13 +282,14 @@ SPIN_TREES = {
 }
 
 
-def spinning(args, scratch):
+def spinning(args, scratch, names):
     """Cold runs on a simulated spinning disk (see bench/spinning_disk.py): every twinsift binary
-    and jdupes in turns, each after the page cache is dropped, with the read requests each sent."""
+    and jdupes in turns, each after the page cache is dropped, with the read requests each sent.
+    Returns the digest cache's targets met on the way."""
     why = spinning_disk.missing()
     if why:
         print("spinning mode makes a throttled loop device, but %s: skipped" % why)
-        return
+        return []
     print("spinning disk: ext4 on a loop device (direct I/O, reports itself rotational), reads capped at "
           "%d requests and %d MB a second" % (args.spin_iops, args.spin_mbps))
     with spinning_disk.throttled_disk(4 << 30, args.spin_iops, args.spin_mbps * 1000000) as disk:
@@ -299,20 +302,28 @@ def spinning(args, scratch):
               % (in_turn * 1e3, in_turn * 1e3 / 8, at_once * 1e3))
         trees = {"small": os.path.join(disk.mount, "small"), "large": os.path.join(disk.mount, "large"),
                  "both": disk.mount}
-        for name in args.trees.split(","):
-            spinning_tree(name, trees[name], args, scratch, disk)
+        return [target for name in names for target in spinning_tree(name, trees[name], args, scratch, disk)]
 
 
 def spinning_tree(name, tree, args, scratch, disk):
     commands = cold_commands(tree, args, args.twinsift)
     env = twinsift_env(args)
+    envs = {}
+    if args.digest_cache:
+        # The cache lies on the host's disk, as a home directory on another disk would; its first
+        # scan, once the generated files' status times have settled, fills it.
+        time.sleep(1.1)
+        envs["twinsift, re-scan"] = cache_env(args, os.path.join(scratch, "spin-digests-" + name))
+        commands["twinsift, re-scan"] = [args.twinsift, tree]
+        timed(commands["twinsift, re-scan"], scratch, args.cpus, envs["twinsift, re-scan"], keep_output=False)
     samples = {label: [] for label in commands}
     reports = {}
     for run in range(args.runs):
         for label, argv in commands.items():
             drop_caches()
             before = disk.reads()
-            wall, cpu, peak, out = timed(argv, scratch, args.cpus, env if label.startswith("twinsift") else None,
+            run_env = envs.get(label, env if label.startswith("twinsift") else None)
+            wall, cpu, peak, out = timed(argv, scratch, args.cpus, run_env,
                                          keep_output=run == 0, preexec=disk.join)
             after = disk.reads()
             samples[label].append((wall, cpu, peak, after[0] - before[0], after[1] - before[1]))
@@ -331,6 +342,184 @@ def spinning_tree(name, tree, args, scratch, disk):
     for n, binary in enumerate(args.against, 1):
         same = reports["twinsift (%d)" % n] == reports["twinsift"]
         print("twinsift (%d): %s; the same report: %s" % (n, binary, "yes" if same else "NO"))
+    if not args.digest_cache:
+        return []
+    rescan = statistics.median(s[0] for s in samples["twinsift, re-scan"])
+    print("re-scan with the digest cache / first scan: %.3f (target <= 0.15); the same report: %s"
+          % (rescan / base, "yes" if reports["twinsift, re-scan"] == reports["twinsift"] else "NO"))
+    return [("%s tree, spinning disk: re-scan / first scan" % name, "%.3f / %.3f s" % (rescan, base),
+             rescan / base, 0.15)]
+
+
+def cache_env(args, path):
+    """twinsift's environment with the digest cache at `path`."""
+    env = twinsift_env(args)
+    env["TWINSIFT_CACHE"] = path
+    return env
+
+
+def remove_cache(path):
+    for name in (path, path + ".lock", path + ".tmp"):
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(name)
+
+
+def counting_reads(argv, scratch, env):
+    """Runs argv; returns (wall s, rchar, read_bytes) from /proc/PID/io, read before the process
+    is reaped, and its standard output."""
+    out_path = os.path.join(scratch, "stdout.txt")
+    with open(out_path, "wb") as out:
+        start = time.perf_counter()
+        child = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL, cwd=scratch, env=env)
+        os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)
+        wall = time.perf_counter() - start
+        with open("/proc/%d/io" % child.pid) as handle:
+            io = dict(line.split(": ") for line in handle.read().splitlines())
+        child.wait()
+    with open(out_path, errors="surrogateescape") as handle:
+        return wall, int(io["rchar"]), int(io["read_bytes"]), handle.read()
+
+
+def side_by_side(commands, args, scratch, cold):
+    """Runs every command in turns, run by run, after one warm-up (cold: after the page cache is
+    dropped, without a warm-up); returns {label: [(wall, cpu, peak)]} and each one's first output."""
+    samples = {label: [] for label in commands}
+    outputs = {}
+    for run in range(args.runs + (0 if cold else 1)):
+        for label, (argv, env, before) in commands.items():
+            if before:
+                before()
+            if cold:
+                drop_caches()
+            wall, cpu, peak, out = timed(argv, scratch, args.cpus, env, keep_output=label not in outputs)
+            outputs.setdefault(label, out)
+            if cold or run > 0:
+                samples[label].append((wall, cpu, peak))
+    return samples, outputs
+
+
+def print_side_by_side(samples, base_label):
+    base = statistics.median(s[0] for s in samples[base_label])
+    print("%-24s %9s %9s %9s %9s %10s %9s" % ("command", "wall s", "min s", "max s", "cpu s", "peak MiB", "ratio"))
+    medians = {}
+    for label, runs in samples.items():
+        walls = [s[0] for s in runs]
+        medians[label] = statistics.median(walls)
+        print("%-24s %9.3f %9.3f %9.3f %9.3f %10.1f %8.2fx" % (
+            label, medians[label], min(walls), max(walls), statistics.median(s[1] for s in runs),
+            max(s[2] for s in runs) / 1024, medians[label] / base))
+    return medians
+
+
+def rewrite_one_percent(tree):
+    """Rewrites 1 % of the files (a fixed choice) with their own bytes and puts their times back:
+    only their status-change times move, so the tree's content, and every report, stay the same.
+    Returns their paths."""
+    paths = sorted(os.path.join(top, name) for top, _, names in os.walk(tree) for name in names)
+    chosen = random.Random(36).sample(paths, max(1, len(paths) // 100))
+    for path in chosen:
+        st = os.stat(path)
+        with open(path, "r+b") as handle:
+            data = handle.read()
+            handle.seek(0)
+            handle.write(data)
+        os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
+    return chosen
+
+
+def digest_cache_tree(name, args, scratch, twinsift):
+    """The same binary without the cache, with an empty one and with a full one, beside the peers
+    and a bare walk: hot, cold (as root), after 1 % of the files were rewritten, and the cache
+    file's own figures. Returns the targets: (what, figures, ratio, most)."""
+    tree, manifest = ensure_tree(args.cache, name)
+    files = manifest["files"]
+    print("\n## %s tree with the digest cache: %d files, %.2f GB, %d sharing a size (%s)" % (
+        name, files, manifest["bytes"] / 1e9, manifest["sharing_a_size"], tree))
+    timed(["find", tree, "-type", "f", "-exec", "cat", "{}", "+"], scratch, args.cpus, keep_output=False)
+    full, empty = os.path.join(scratch, "digests"), os.path.join(scratch, "empty-digests")
+    remove_cache(full)
+    # The generated tree settled long ago, so its first scan keeps every digest it reads.
+    timed([twinsift, tree], scratch, args.cpus, cache_env(args, full), keep_output=False)
+    plain = twinsift_env(args)
+    commands = {
+        "twinsift, no cache": ([twinsift, tree], plain, None),
+        "twinsift, empty cache": ([twinsift, tree], cache_env(args, empty), lambda: remove_cache(empty)),
+        "twinsift, re-scan": ([twinsift, tree], cache_env(args, full), None),
+    }
+    for tool, (argv, _) in tools(twinsift, scratch).items():
+        if tool != "twinsift":
+            commands[tool] = (argv(tree), None, None)
+    commands["find -printf %s"] = (["find", tree, "-type", "f", "-printf", "%s\n"], None, None)
+
+    print("hot page cache, medians of %d in turns (ratios to the scan without the cache)" % args.runs)
+    samples, outputs = side_by_side(commands, args, scratch, cold=False)
+    medians = print_side_by_side(samples, "twinsift, no cache")
+    same = outputs["twinsift, re-scan"] == outputs["twinsift, no cache"] == outputs["twinsift, empty cache"]
+    print("the same report with and without the cache: %s" % ("yes" if same else "NO"))
+    print("re-scan / no cache %.2f (target <= 0.7); empty cache / no cache %.2f (target <= 1.1)" % (
+        medians["twinsift, re-scan"] / medians["twinsift, no cache"],
+        medians["twinsift, empty cache"] / medians["twinsift, no cache"]))
+    targets = [("hot: re-scan / no cache", medians, "twinsift, re-scan", "twinsift, no cache", 0.7),
+               ("hot: empty cache / no cache", medians, "twinsift, empty cache", "twinsift, no cache", 1.1)]
+
+    if os.geteuid() == 0:
+        cold = {label: commands[label] for label in ("twinsift, no cache", "twinsift, re-scan", "find -printf %s")}
+        if "jdupes" in commands:
+            cold["jdupes"] = commands["jdupes"]
+        print("\npage cache dropped before every run, medians of %d in turns" % args.runs)
+        samples, outputs = side_by_side(cold, args, scratch, cold=True)
+        medians = print_side_by_side(samples, "twinsift, no cache")
+        print("re-scan / first scan %.2f (target <= 0.35); re-scan / find %.2f (target <= 1.3)" % (
+            medians["twinsift, re-scan"] / medians["twinsift, no cache"],
+            medians["twinsift, re-scan"] / medians["find -printf %s"]))
+        targets += [("cold: re-scan / first scan", medians, "twinsift, re-scan", "twinsift, no cache", 0.35),
+                    ("cold: re-scan / find -printf %s", medians, "twinsift, re-scan", "find -printf %s", 1.3)]
+    else:
+        print("cold runs drop the page cache, which needs root: skipped")
+
+    chosen = rewrite_one_percent(tree)
+    sizes = {path: os.lstat(path).st_size for path in chosen}
+    sharing = set(files_sharing_a_size(tree))
+    cache_bytes = os.path.getsize(full)
+    wall, rchar, read_bytes, out = counting_reads([twinsift, tree], scratch, cache_env(args, full))
+    _, plain_rchar, _, plain_out = counting_reads([twinsift, tree], scratch, plain)
+    rewritten = sum(sizes.values())
+    print("\nafter %d files (1 %%, %.1f MB; %.1f MB of them share a size) were rewritten, the re-scan "
+          "took %.3f s and read (rchar) %.1f MB: %.1f MB of the tree and the cache's %.1f MB; the tree's "
+          "%.2fx the rewritten files' sizes (target <= 1.2; with the cache file %.2fx); without the "
+          "cache %.1f MB; the same report: %s" % (
+              len(chosen), rewritten / 1e6, sum(b for p, b in sizes.items() if p in sharing) / 1e6, wall,
+              rchar / 1e6, (rchar - cache_bytes) / 1e6, cache_bytes / 1e6, (rchar - cache_bytes) / rewritten,
+              rchar / rewritten, plain_rchar / 1e6, "yes" if out == plain_out else "NO"))
+    entries = max(1, (cache_bytes - 64) // 64)  # past the header, 64 bytes an entry and 8 a device
+    print("cache file: %d bytes, %.1f bytes a file of the tree (target <= 64), %d entries" % (
+        cache_bytes, cache_bytes / files, entries))
+    found = [(what, "%.3f / %.3f s" % (medians[a], medians[b]), medians[a] / medians[b], most)
+             for what, medians, a, b, most in targets]
+    found += [("1 % rewritten: the tree's bytes read / their sizes",
+               "%.1f / %.1f MB" % ((rchar - cache_bytes) / 1e6, rewritten / 1e6), (rchar - cache_bytes) / rewritten, 1.2),
+              ("1 % rewritten: all bytes read (the cache file too) / their sizes",
+               "%.1f / %.1f MB" % (rchar / 1e6, rewritten / 1e6), rchar / rewritten, 1.2),
+              ("cache file: bytes a file of the tree", "%d bytes" % cache_bytes, cache_bytes / files, 64)]
+    found = [("%s tree, %s" % (name, what), figures, ratio, most) for what, figures, ratio, most in found]
+    bench = os.path.join(BUILD, "bench", "digest_cache", "digest_cache_bench")
+    if os.path.exists(bench):
+        out = subprocess.run([bench], capture_output=True, text=True, check=False).stdout
+        print("".join("  " + line + "\n" for line in out.splitlines()), end="")
+        if m := re.search(r"load, median of 7 +([\d.]+) ms \(([\d.]+) ms a million entries", out):
+            found.append(("cache load of 1,000,000 made-up entries: ms a million", m.group(1) + " ms",
+                          float(m.group(2)), 50))
+    else:
+        print("%s is not built (-DTWINSIFT_BUILD_BENCH=ON): no load figure" % bench)
+    return found
+
+
+def print_targets(targets):
+    """One line a target of the digest cache: what was measured, the figures and whether it holds."""
+    print("\n## the digest cache's targets")
+    print("%-76s %-18s %9s %7s" % ("target", "figures", "measured", "most"))
+    for what, figures, ratio, most in targets:
+        print("%-76s %-18s %9.2f %7g %s" % (what, figures, ratio, most, "met" if ratio <= most else "NOT MET"))
 
 
 def bench_tree(name, args, scratch, twinsift, cores):
@@ -418,6 +607,10 @@ def main(argv):
                    help="also print twinsift's figures on 1, 2, 4, 8 and all threads ('only': just that)")
     p.add_argument("--against", action="append", default=[], metavar="BIN",
                    help="another twinsift binary for the thread table and the cold runs, run in turns with the first")
+    p.add_argument("--digest-cache", action="store_true",
+                   help="the same binary with and without TWINSIFT_CACHE: hot, cold (root), 1 %% rewritten, "
+                        "the cache file and its load, a re-scan on the spinning disk (root), and a table of "
+                        "the targets; with --spinning, only the spinning disk's re-scan")
     p.add_argument("--cache", default="/tmp/twinsift-bench-trees", help="where generated trees are kept")
     p.add_argument("--twinsift", default=os.path.join(BUILD, "app", "twinsift"))
     args = p.parse_args(argv)
@@ -427,11 +620,18 @@ def main(argv):
     cores = args.cpus or len(os.sched_getaffinity(0))
     print("machine: %d cores in use, %s" % (cores, platform_line()))
     os.makedirs(args.cache, exist_ok=True)
+    # Ended by a signal, the run still unmounts and removes a spinning disk on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if args.spinning:
-        # Ended by a signal, the run still unmounts and removes its disk on the way out.
-        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         with tempfile.TemporaryDirectory(prefix="twinsift-bench-") as scratch:
-            spinning(args, scratch)
+            spinning(args, scratch, args.trees.split(","))
+        return
+    if args.digest_cache:
+        # Every target in one run: the small tree hot, cold, rewritten and on the spinning disk.
+        with tempfile.TemporaryDirectory(prefix="twinsift-bench-") as scratch:
+            targets = [t for name in args.trees.split(",") for t in digest_cache_tree(name, args, scratch, args.twinsift)]
+            targets += spinning(args, scratch, ["small"])
+            print_targets(targets)
         return
     if args.cold and os.geteuid() != 0:
         print("cold mode drops the page cache before every run, which needs root: skipped")

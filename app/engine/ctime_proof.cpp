@@ -21,10 +21,6 @@ constexpr uint32_t kNoProof[] = {
     kGfs2Magic,        kLustreMagic,      kOrangeFsMagic,
 };
 
-bool before(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
-}
-
 }  // namespace
 
 struct timespec ctime_proof_limit(const struct timespec& walk_start) {
@@ -37,6 +33,10 @@ struct timespec ctime_proof_limit(const struct timespec& walk_start) {
   return {second, 0};
 }
 
+bool settled_before(const struct timespec& ctime, const struct timespec& limit) {
+  return ctime.tv_sec != limit.tv_sec ? ctime.tv_sec < limit.tv_sec : ctime.tv_nsec < limit.tv_nsec;
+}
+
 bool ctime_kept_by_system(long fs_type) {
   return std::find(std::begin(kNoProof), std::end(kNoProof), static_cast<uint32_t>(fs_type)) ==
          std::end(kNoProof);
@@ -44,7 +44,7 @@ bool ctime_kept_by_system(long fs_type) {
 
 bool ctime_proves_unchanged(const struct stat& st, long fs_type, const struct timespec& limit,
                             const FileEntry& recorded) {
-  return ctime_kept_by_system(fs_type) && before(st.st_ctim, limit) &&
+  return ctime_kept_by_system(fs_type) && settled_before(st.st_ctim, limit) &&
          st.st_size == recorded.size && st.st_mtim.tv_sec == recorded.mtime &&
          st.st_mtim.tv_nsec == recorded.mtime_nsec;
 }

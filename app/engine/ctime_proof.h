@@ -15,6 +15,9 @@ constexpr clockid_t kWalkClock = CLOCK_REALTIME_COARSE;
 // The time before which a status change surely came before a walk that began at `walk_start`.
 struct timespec ctime_proof_limit(const struct timespec& walk_start);
 
+// True when the status-change time `ctime` is before `limit`.
+bool settled_before(const struct timespec& ctime, const struct timespec& limit);
+
 // False for the file systems (a statfs type) whose status-change time proves nothing: those that
 // derive it from the modification time, which anyone may set (FAT, exFAT, NTFS, FUSE), and those
 // where another machine's clock stamps it (network and cluster file systems).

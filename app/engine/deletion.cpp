@@ -126,16 +126,27 @@ std::string copy_miss(const char* path, const TreeMiss& miss) {
   }
 }
 
-// Whether the copy may go as far as its bytes are concerned.
-enum class Bytes { same, copy_changed, kept_changed, unreadable };
+// Whether the copy may go as far as its bytes are concerned. A digest cache that was wrong about
+// the copy or the survivor is told apart from a change since the scan.
+enum class Bytes {
+  same,
+  copy_changed,
+  kept_changed,
+  copy_misdigested,
+  kept_misdigested,
+  unreadable
+};
 
-// Same bytes unless the times prove both files unchanged since before the walk; on a difference
-// the survivor's digest tells which of the two changed.
+// Same bytes unless the times prove both files unchanged since before the walk and both digests
+// were read by the scan; on a difference the survivor's digest tells which of the two is not
+// what the scan took it for.
 Bytes confirm_bytes(const PlanGroup& group, const PlanFile& copy_record,
                     const PlanFile& keep_record, const HeldFile& copy, const HeldFile& kept,
                     const struct timespec& limit, std::string& reason) {
-  bool kept_proven = proves_unchanged(kept, keep_record, limit);
-  if (kept_proven && proves_unchanged(copy, copy_record, limit)) return Bytes::same;
+  const bool kept_unchanged = proves_unchanged(kept, keep_record, limit);
+  const bool copy_unchanged = proves_unchanged(copy, copy_record, limit);
+  const bool kept_proven = kept_unchanged && !keep_record.entry->from_cache;
+  if (kept_proven && copy_unchanged && !copy_record.entry->from_cache) return Bytes::same;
   Comparison answer{Comparison::Outcome::differ, 0, {}};
   if (copy.st.st_size == kept.st.st_size)
     answer = compare_descriptors(copy.fd.get(), kept.fd.get(), kept.st.st_size);
@@ -145,12 +156,16 @@ Bytes confirm_bytes(const PlanGroup& group, const PlanFile& copy_record,
     reason = std::strerror(answer.error.errno_value);
     return Bytes::unreadable;
   }
-  if (kept_proven) return Bytes::copy_changed;
   Digest digest;
   ReadError error;
   bool kept_as_scanned =
-      digest_descriptor(kept.fd.get(), kept.st.st_size, digest, error) && digest == group.digest;
-  return kept_as_scanned ? Bytes::copy_changed : Bytes::kept_changed;
+      kept_proven ||
+      (digest_descriptor(kept.fd.get(), kept.st.st_size, digest, error) && digest == group.digest);
+  if (kept_as_scanned)
+    return copy_unchanged && copy_record.entry->from_cache ? Bytes::copy_misdigested
+                                                           : Bytes::copy_changed;
+  return kept_unchanged && keep_record.entry->from_cache ? Bytes::kept_misdigested
+                                                         : Bytes::kept_changed;
 }
 
 // Holds back the signals that end a run while one removal and its report happen.
@@ -287,14 +302,24 @@ Removal remove_copy(KeptSide& kept, const PlanFile& copy, const RemovalReport& r
   if (!is_recorded(held.st, copy))
     return skip(fmt("%s: not deleted: it was replaced by another file", path));
   std::string reason;
-  switch (confirm_bytes(kept.group, copy, kept.keep, held, kept.file, kept.limit, reason)) {
+  const Bytes outcome =
+      confirm_bytes(kept.group, copy, kept.keep, held, kept.file, kept.limit, reason);
+  switch (outcome) {
     case Bytes::same: break;
     case Bytes::kept_changed:
-      kept.problem = "has other content now";
+    case Bytes::kept_misdigested:
+      kept.problem = outcome == Bytes::kept_changed
+                         ? "has other content now"
+                         : "does not hold the digest the digest cache gave it";
       return skip(
           fmt("%s: not deleted: the kept file %s %s", path, keep_path, kept.problem.c_str()));
     case Bytes::copy_changed:
       return skip(fmt("%s: not deleted: its content changed since the scan", path));
+    case Bytes::copy_misdigested:
+      return skip(
+          fmt("%s: not deleted: its bytes differ from the kept file %s; the digest cache "
+              "gave it a wrong digest",
+              path, keep_path));
     case Bytes::unreadable:
       return skip(fmt("%s: not deleted: comparing it with the kept file %s failed: %s", path,
                       keep_path, reason.c_str()));

@@ -26,12 +26,13 @@ using RemovalReport = std::function<bool(bool removed, const std::string& line)>
 // Removes every name of each copy of `group` that lies in the scanned tree on a path without
 // links, while the copy and the survivor are still the files the scan recorded and hold the same
 // bytes. Those bytes are compared unless the file times prove that neither file has changed
-// since before the walk. Survivor and copy are held open, and after each unlink both are checked
-// again: when the survivor went with the copy (one file seen under two identities) or either of
-// them changed meanwhile, the copy is put back from its descriptor and the group's other copies
-// stay. A stop request (run_stop.h) ends it between two copies: a copy once begun is checked
-// and removed whole, with its lines. Each copy removed counts in count_file_removed. False when a
-// report could not be recorded.
+// since before the walk and the scan read both (neither digest came from the digest cache).
+// Survivor and copy are held open, and after each unlink both are checked again: when the survivor
+// went with the copy (one file seen under two identities) or either of them changed meanwhile, the
+// copy is put back from its descriptor and the group's other copies stay. A stop request
+// (run_stop.h) ends it between two copies: a copy once begun is checked and removed whole, with
+// its lines. Each copy removed counts in count_file_removed. False when a report could not be
+// recorded.
 bool remove_copies(const Plan& plan, const PlanGroup& group, const RemovalReport& report);
 
 // For tests: when set, called with each name right before it is unlinked, after all the checks.

@@ -54,6 +54,7 @@ void file_table_add(FileTable& table, std::string_view path, const struct stat& 
   entry.inode = st.st_ino;
   entry.device = device_index(table.devices, st.st_dev);
   entry.state = HashState::not_hashed;
+  entry.ctime = st.st_ctim;
   entry.via_link = via_link;
   table.files.push_back(entry);
 }

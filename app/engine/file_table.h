@@ -16,19 +16,21 @@
 enum class HashState : uint8_t { not_hashed, hashed, failed };
 
 // 72 bytes: the flags, the nanoseconds and the state share one word, and the errno of a failed
-// hash takes the place of the digest it does not have.
+// hash or the status-change time of one not yet hashed take the place of the digest.
 struct FileEntry {
   const char* path;  // in the table's path arena; valid until the next scan
   int64_t size;
   int64_t mtime;  // seconds since the epoch
   uint64_t inode;
-  uint32_t device : 31;      // index into FileTable::devices, which keeps the record small
+  uint32_t device : 30;      // index into FileTable::devices, which keeps the record small
   uint32_t via_link : 1;     // reached through a link: the name itself or a directory on the way
+  uint32_t from_cache : 1;   // the digest came from the digest cache: no byte of it was read
   uint32_t mtime_nsec : 30;  // the nanoseconds of mtime
   HashState state : 2;
   union {
-    Digest digest;        // with state hashed
-    uint16_t hash_errno;  // with state failed: the errno value, or 0 when the file had changed
+    Digest digest;          // with state hashed
+    uint16_t hash_errno;    // with state failed: the errno value, or 0 when the file had changed
+    struct timespec ctime;  // with state not_hashed: the status-change time the walk saw
   };
 };
 static_assert(sizeof(FileEntry) == 72, "a larger record costs the scan's peak memory");

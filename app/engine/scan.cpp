@@ -7,6 +7,7 @@
 #include "app/base/runs.h"
 #include "app/base/scan_counters.h"
 #include "app/base/threads.h"
+#include "app/engine/cached_digests.h"
 #include "app/engine/hashing.h"
 #include "app/engine/walk.h"
 #include "app/reads/file_reads.h"
@@ -119,7 +120,7 @@ void sort_run_by_digest(FileTable& table, SizeRun run) {
 }  // namespace
 
 void scan(FileTable& table, const std::string& dir, int64_t min_size,
-          std::vector<std::string>& errors) {
+          std::vector<std::string>& errors, DigestCache* cache) {
   file_table_clear(table);
   scan_counters_reset();
   walk(table, dir, errors);
@@ -131,11 +132,15 @@ void scan(FileTable& table, const std::string& dir, int64_t min_size,
   std::vector<uint32_t> to_hash;
   for (SizeRun run : runs)
     for (uint32_t i = run.begin; i < run.end; ++i) to_hash.push_back(i);
-  {
+  DigestsToKeep to_keep;
+  if (cache) to_keep = take_cached_digests(*cache, table, to_hash);
+  if (!to_hash.empty()) {
     FileReader reader(dir);
     hash_records(table, reader, to_hash);
   }
+  // A stopped scan's digests may be of files it did not finish: none of them is kept.
   if (stop_requested()) return;
+  if (cache) keep_new_digests(*cache, table, to_keep);
   // Runs are sorted apart from each other, so on the reading threads' cores.
   parallel_for(runs.size(), thread_count(), [&](size_t r) { sort_run_by_digest(table, runs[r]); });
   report_failures(table, runs, errors);

@@ -20,6 +20,7 @@ struct RunSettings {
   bool yes = false;
   bool json = false;
   bool selftest = false;
+  DigestCaching caching = DigestCaching::as_environment_says;
 };
 
 // What `args` ask for before a scan: true when the run ends there with `result` (an answer of

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "app/base/fmt.h"
@@ -12,6 +13,7 @@
 #include "app/base/run_stop.h"
 #include "app/base/stream_write.h"
 #include "app/base/visible_text.h"
+#include "app/cache/cache_settings.h"
 #include "app/engine/deletion.h"
 #include "app/engine/file_table.h"
 #include "app/engine/groups.h"
@@ -187,10 +189,15 @@ bool answer_before_scan(const std::vector<std::string>& args, RunSettings& setti
 }
 
 Plan scan_and_plan(const RunSettings& settings, FileTable& table, Result& result) {
+  std::unique_ptr<DigestCache> cache;
+  if (settings.caching == DigestCaching::as_environment_says)
+    cache = digest_cache_from_environment(result.errors);
   {
     ProgressLine progress;
-    scan(table, settings.dir, settings.min_size, result.errors);
+    scan(table, settings.dir, settings.min_size, result.errors, cache.get());
   }
+  if (cache) cache->save(result.errors);
+  cache.reset();
   if (stop_requested()) return Plan{};
   stop_if_memory_ran_short();
   // The walk's and the hashing's working sets are freed by now, the groups' and the plan's
@@ -214,10 +221,11 @@ void report_and_act(const RunSettings& settings, const Plan& plan, LiveOutput li
   }
 }
 
-Result logic_run(const std::vector<std::string>& args, LiveOutput live) {
+Result logic_run(const std::vector<std::string>& args, LiveOutput live, DigestCaching caching) {
   Result result;
   RunSettings settings;
   if (answer_before_scan(args, settings, result)) return result;
+  settings.caching = caching;
   Plan plan = scan_and_plan(settings, g_files, result);
   report_and_act(settings, plan, live, result, nullptr);
   return result;

@@ -71,7 +71,7 @@ Result mock_result() {
     result.rc = 1;
     return result;
   }
-  Result inner = logic_run({dir.path(), "--plan"});
+  Result inner = logic_run({dir.path(), "--plan"}, LiveOutput::off, DigestCaching::off);
   result.text = inner.text;
   replace_all(result.text, dir.path(), "example");
   result.text += "example duplicate pair, plan only, nothing deleted\n";

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +107,27 @@ std::string read_file(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+void wait_until_settled(const std::string& dir) {
+  time_t newest = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    struct stat st;
+    if (lstat(it->path().c_str(), &st) == 0) newest = std::max(newest, st.st_ctim.tv_sec);
+  }
+  // The scan wants the change before the second it starts in, less a tick of the coarse clock
+  // that stamps the times; 20 ms is a few ticks past that second's start.
+  constexpr long kMargin = 20000000;
+  for (;;) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    long long wait_ns =
+        static_cast<long long>(newest + 1 - now.tv_sec) * 1000000000LL + kMargin - now.tv_nsec;
+    if (wait_ns <= 0) return;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(wait_ns));
+  }
 }
 
 void set_mtime(const std::string& path, long long seconds) {

@@ -24,6 +24,11 @@ class TempDir {
 // Sets the modification (and access) time of `path` to `seconds` since the epoch.
 void set_mtime(const std::string& path, long long seconds);
 
+// Returns once every status change of the files under `dir` lies in a second before the
+// current one (within about a second): only then does a scan take their status as proof of their
+// bytes, to keep their digests or to skip a confirmation.
+void wait_until_settled(const std::string& dir);
+
 // Writes `content` to the file at `path`, creating it or replacing what it held; returns the path.
 std::string write_file(const std::string& path, const std::string& content);
 

@@ -1,7 +1,8 @@
 // The entry of every test binary: its tests, and every program they start, draw with the
-// project's fonts.
+// project's fonts, and use a digest cache only where a test names one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/kit/test_fonts.h"
@@ -20,6 +21,9 @@ class ProjectFonts : public testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A cache the machine's user set up would turn the tests' scans into hits and add its lines.
+  unsetenv("TWINSIFT_CACHE");
+  unsetenv("TWINSIFT_CACHE_MAX");
   testing::InitGoogleTest(&argc, argv);
   testing::AddGlobalTestEnvironment(new ProjectFonts);  // owned by the test framework
   return RUN_ALL_TESTS();

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,9 +43,13 @@ inline void write_tree(const TempDir& dir, const std::string& root) {
 
 class WindowTest : public WindowServer {
  protected:
-  // Starts the window and waits until it is on the server and has echoed the example report.
-  void open(const std::vector<std::string>& args = {}) {
-    app = std::make_unique<RunningProgram>(twinsift_argv(args), on_server());
+  // Starts the window (with `env` added to its environment) and waits until it is on the server
+  // and has echoed the example report.
+  void open(const std::vector<std::string>& args = {},
+            const std::map<std::string, std::optional<std::string>>& env = {}) {
+    ProgramOptions options = on_server();
+    options.env.insert(env.begin(), env.end());
+    app = std::make_unique<RunningProgram>(twinsift_argv(args), options);
     ASSERT_TRUE(app->started());
     xid = find_window();
     ASSERT_FALSE(xid.empty()) << app->err();

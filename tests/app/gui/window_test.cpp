@@ -378,4 +378,23 @@ TEST(WindowDisplay, WindowThatCannotBeCreatedEndsWithOne) {
   EXPECT_EQ(run.out, "");
 }
 
+// The window's scans use the digest cache the environment names, as the console's do; the
+// example it starts with does not.
+TEST_F(WindowTest, ScansUseTheDigestCache) {
+  write_tree(dir, "tree");
+  wait_until_settled(dir / "tree");
+  const std::string cache = dir / "digests";
+  std::string expected = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest"}).out;
+  open({}, {{"TWINSIFT_CACHE", cache}});
+  click(300, 28);
+  type(dir / "tree");
+  key("Return");
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
+  ProgramRun run = close();
+  EXPECT_EQ(run.err,
+            "twinsift: ignoring the digest cache " + cache + ": No such file or directory\n");
+  // The header, one device and the four files of the two groups, 64 bytes each.
+  EXPECT_EQ(read_file(cache).size(), 64u + 8u + 4u * 64u);
+}
+
 }  // namespace
