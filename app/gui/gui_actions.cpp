@@ -91,8 +91,8 @@ void show_stopped(const WorkOutcome& outcome) {
   if (g_running.step == Step::removal) {
     const uint64_t removed = scan_progress().files_removed;
     show_result(outcome.result,
-                fmt("delete: stopped; %llu files removed, %llu left",
-                    static_cast<unsigned long long>(removed),
+                fmt("delete: stopped; %llu %s removed, %llu left",
+                    static_cast<unsigned long long>(removed), removed == 1 ? "file" : "files",
                     static_cast<unsigned long long>(g_running.copies - removed)));
     return;
   }

@@ -114,6 +114,13 @@ int on_release(const char*, fuse_file_info* fi) {
 
 int on_unlink(const char* path) { return unlink(source_of(path).c_str()) == 0 ? 0 : -errno; }
 
+// A file removed while open (as a deletion holds its copies) is first hidden under another name,
+// so that it keeps a status until it is closed.
+int on_rename(const char* from, const char* to, unsigned int flags) {
+  if (flags != 0) return -EINVAL;
+  return rename(source_of(from).c_str(), source_of(to).c_str()) == 0 ? 0 : -errno;
+}
+
 int on_statfs(const char*, struct statvfs* st) {
   return statvfs(g_source.c_str(), st) == 0 ? 0 : -errno;
 }
@@ -135,6 +142,7 @@ int main(int argc, char** argv) {
   ops.read = on_read;
   ops.release = on_release;
   ops.unlink = on_unlink;
+  ops.rename = on_rename;
   ops.statfs = on_statfs;
 
   char name[] = "gated_fs";
