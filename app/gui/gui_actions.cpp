@@ -1,5 +1,6 @@
 #include "app/gui/gui_actions.h"
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,10 @@ struct Running {
 };
 
 Running g_running;
+
+// A notice that an action runs stays this long before the progress takes the status line back.
+constexpr auto kNoticeTime = std::chrono::milliseconds(1500);
+std::chrono::steady_clock::time_point g_notice_until;
 
 // The plan the last first press of "Delete copies" showed; empty when none is pending.
 ShownPlan g_pending;
@@ -123,6 +128,7 @@ void show_end(WorkOutcome& outcome) {
 bool stoppable() { return g_running.step != Step::selftest; }
 
 void say_running() {
+  g_notice_until = std::chrono::steady_clock::now() + kNoticeTime;
   g_status_label->set_text(stoppable()
                                ? fmt("%s running; press Escape to stop", g_running.label.c_str())
                                : fmt("%s running; it ends by itself", g_running.label.c_str()));
@@ -203,7 +209,9 @@ bool action_running() { return work_running(); }
 void show_action_progress() {
   const ScanProgress progress = scan_progress();
   std::string status = g_status_label->text;
-  if (stop_requested()) {
+  if (std::chrono::steady_clock::now() < g_notice_until) {
+    // the notice stays
+  } else if (stop_requested()) {
     status = g_running.label + ": stopping...";
   } else if (g_running.step == Step::removal) {
     status = fmt("delete: %llu of %llu files removed",
@@ -228,6 +236,7 @@ bool stop_action() {
     return true;
   }
   request_stop();
+  g_notice_until = {};
   g_status_label->set_text(g_running.label + ": stopping...");
   return true;
 }

@@ -1,10 +1,7 @@
 // Scans a generated tree and prints files per second, bytes per file record and peak memory.
 // usage: bench_engine [FILES]   (default 200000; paths of about 60 bytes)
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,29 +13,7 @@
 #include "app/engine/groups.h"
 #include "app/engine/plan.h"
 #include "app/engine/scan.h"
-
-namespace {
-
-// Sparse files: most sizes are unique (one status call, never opened); every tenth file shares
-// its size and its (zero) content with another, so it is hashed and grouped.
-bool make_tree(const std::string& root, size_t count) {
-  for (size_t dir = 0; dir * 1000 < count; ++dir)
-    if (mkdir((root + "/dir" + std::to_string(dir)).c_str(), 0700) != 0) return false;
-  for (size_t i = 0; i < count; ++i) {
-    char name[128];
-    std::snprintf(name, sizeof name, "%s/dir%zu/generated-file-%08zu.dat", root.c_str(), i / 1000,
-                  i);
-    off_t size = i % 10 == 0 ? static_cast<off_t>(1 + i / 20) : static_cast<off_t>(100000 + i);
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ftruncate(fd, size) == 0;
-    close(fd);
-    if (!ok) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "tests/kit/sparse_tree.h"
 
 int main(int argc, char** argv) {
   size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200000;
@@ -48,7 +23,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string root = pattern;
-  bool made = make_tree(root, count);
+  bool made = make_sparse_tree(root, count);
   if (made) {
     std::vector<std::string> errors;
     auto start = std::chrono::steady_clock::now();

@@ -1,9 +1,5 @@
 #include "first_frame.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +10,8 @@
 #include <functional>
 #include <string_view>
 
+#include "child_process.h"
 #include "top_window.h"
-
-extern char** environ;
 
 namespace {
 
@@ -28,55 +23,6 @@ constexpr const char* kEchoEnd = "nothing deleted\n";
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::vector<std::string> child_environment(const std::string& display) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string_view text(*entry);
-    if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("ORVANE_WINDOW_SYSTEM=", 0) == 0 ||
-        text.rfind("ORVANE_THEME=", 0) == 0 || text.rfind("ORVANE_RENDER_MODE=", 0) == 0)
-      continue;
-    env.emplace_back(text);
-  }
-  env.push_back("DISPLAY=" + display);
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-// Starts the program with its standard output on a pipe (read end returned in out_fd).
-pid_t spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::string& display, int& out_fd) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = child_environment(display);
-  std::vector<char*> argp = pointers(argv), envp = pointers(env);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envp.data()) != 0)
-    pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  out_fd = out[0];
-  fcntl(out_fd, F_SETFL, O_NONBLOCK);
-  return pid;
-}
-
-void end_child(pid_t pid) {
-  kill(pid, SIGKILL);
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
 }
 
 struct ReadBack {
@@ -97,7 +43,7 @@ FirstFrame first_frame(const std::string& program, const std::vector<std::string
   xcb_connection_t* conn = watch.connection();
   int out_fd = -1;
   Clock::time_point start = Clock::now();
-  pid_t pid = spawn(program, args, display, out_fd);
+  pid_t pid = spawn_child(program, args, display, out_fd);
   if (pid < 0) {
     out.error = "cannot start " + program;
     return out;

@@ -24,6 +24,7 @@
 #include "first_frame.h"
 #include "framework/options.h"
 #include "report_tree.h"
+#include "running_scan.h"
 #include "sent_input.h"
 #include "tests/kit/xvfb.h"
 #include "top_window.h"
@@ -225,6 +226,24 @@ bool fill_view(const ReportTree& tree) {
   return lines >= 100000;
 }
 
+// While the window scans a million files: repaints, progress, Escape and the close request.
+int running_scan(const std::string& display, xcb_window_t server_window) {
+  RunningScanTimes times = running_scan_times(display, server_window);
+  if (!times.error.empty()) {
+    std::fprintf(stderr, "window_bench: %s\n", times.error.c_str());
+    return 1;
+  }
+  std::fprintf(g_out, "%-44s %.1f s to make; one scan %.2f s\n", "a tree of 1,000,000 sparse files",
+               times.tree_seconds, times.scan_seconds);
+  print("expose to repainted window, scan running", spread(times.expose_ms), 50);
+  const bool in_range = times.updates_per_second >= 4 && times.updates_per_second <= 30;
+  std::fprintf(g_out, "%-44s %.1f a second   target 4 to 30%s\n", "progress updates, scan running",
+               times.updates_per_second, in_range ? "" : "  MISSED");
+  print("Escape to \"scan: stopped\" shown", spread(times.escape_ms), 200);
+  print("close request to exit, scan running", spread(times.close_ms), 500);
+  return 0;
+}
+
 // The window in this process, on the same server and with the same options (parsed into g_opts).
 int in_process(const std::string& display) {
   setenv("DISPLAY", display.c_str(), 1);
@@ -274,7 +293,7 @@ int in_process(const std::string& display) {
   print_inputs("key to flushed frame: typing a, BackSpace", keys(input, 'a', XK_BackSpace, [] {
                  return static_cast<int>(g_dir_entry->text.size());
                }));
-  return 0;
+  return running_scan(display, server_window);
 }
 
 }  // namespace

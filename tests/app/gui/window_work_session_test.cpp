@@ -80,6 +80,11 @@ TEST_F(WindowWorkSession, TheStatusCountsOthersWaitAndEscapeStops) {
   headless_click(g_window, 300, 28);  // Return in an entry scans: not while one runs
   type_key(kReturn, "\r");
   EXPECT_EQ(g_status_label->text, "scan running; press Escape to stop");
+  // The notice outlasts a few progress updates, long enough to be read.
+  const auto shown = std::chrono::steady_clock::now();
+  pump_until(
+      [&] { return std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(400); });
+  EXPECT_EQ(g_status_label->text, "scan running; press Escape to stop");
 
   type_key(kEscape, "\x1b");
   EXPECT_EQ(g_status_label->text, "scan: stopping...");
