@@ -1,5 +1,7 @@
 // The window's process-wide state: the display and window, the style manager and every widget.
-// Made once by the start-up and never destroyed; the process ends right after the loop.
+// Made once by the start-up and never destroyed; the process ends right after the loop. All of it
+// belongs to the event thread: the worker that runs an action touches none of it
+// (action_worker.h).
 #pragma once
 
 #include "toolkit/style.h"

@@ -195,8 +195,9 @@ TEST_F(WindowTest, ClickBetweenEntriesKeepsTheFocus) {
   close();
 }
 
-// A click made while a scan blocks the window lands on the old frame: it must not run afterwards.
-TEST_F(WindowTest, ClicksMadeWhileAnActionRunsAreDropped) {
+// A click on another button while a scan runs only says that one runs: it never runs, then or
+// afterwards.
+TEST_F(WindowTest, ClicksOnOtherButtonsWhileAScanRunsRunNothing) {
   write_tree(dir, "tree");
   GatedDir gated(dir / "tree");
   if (!gated.unavailable().empty()) GTEST_SKIP() << gated.unavailable();
