@@ -33,14 +33,13 @@ bool check_directory(const std::string& dir, std::string& absolute, std::string&
   struct stat st;
   if (dir.empty() || stat(dir.c_str(), &st) != 0) {
     int error = dir.empty() ? ENOENT : errno;
-    error_line =
-        error == ENOENT || error == ENOTDIR
-            ? fmt("twinsift: no such directory: %s", dir.c_str())
-            : fmt("twinsift: cannot open directory %s: %s", dir.c_str(), std::strerror(error));
+    error_line = error == ENOENT || error == ENOTDIR ? kNoSuchDirectoryLine + dir
+                                                     : fmt("twinsift: cannot open directory %s: %s",
+                                                           dir.c_str(), std::strerror(error));
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
-    error_line = fmt("twinsift: no such directory: %s", dir.c_str());
+    error_line = kNoSuchDirectoryLine + dir;
     return false;
   }
   absolute = absolute_path(dir);

@@ -11,6 +11,9 @@ bool keep_word_known(const std::string& word);
 constexpr const char* kUnknownKeepLine =
     "twinsift: keep must be newest, oldest, largest or smallest";
 
+// What the error line of a directory that is not there starts with; the directory follows.
+constexpr const char* kNoSuchDirectoryLine = "twinsift: no such directory: ";
+
 // True when `dir` names a directory (a link to one included); `absolute` is then its absolute
 // path, with links, "." and ".." resolved wherever the system resolves the whole path. Otherwise
 // false with the error line: "twinsift: no such directory: DIR" when nothing is there or it is not

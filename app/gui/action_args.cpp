@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/base/fmt.h"
+#include "app/front/window_checks.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool digits_exceed(const std::string& digits, const std::string& cap) {
 }
 
 // The status line reads "LABEL: WHAT".
-bool refuse(GuiAction action, const char* error_line, const char* what, ActionArgs& out) {
+bool refuse(GuiAction action, const std::string& error_line, const char* what, ActionArgs& out) {
   out.args.clear();
   out.error_line = error_line;
   out.status = fmt("%s: %s", action_label(action), what);
@@ -58,8 +59,17 @@ bool build_action_args(GuiAction action, const ActionEntries& entries, ActionArg
   if (all_digits(entries.min_size) && digits_exceed(entries.min_size, kMinSizeCap))
     return refuse(action, "twinsift: GUI min-size is capped at 1000000000", "min-size too large",
                   out);
+  std::string directory, error_line;
+  if (!check_directory(entries.dir, directory, error_line))
+    return refuse(action, error_line,
+                  error_line.starts_with(kNoSuchDirectoryLine) ? "no such directory"
+                                                               : "cannot open directory",
+                  out);
+  if (!entries.keep.empty() && !keep_word_known(entries.keep))
+    return refuse(action, kUnknownKeepLine, "unknown keep word", out);
 
   out = ActionArgs{};
+  out.directory = directory;
   out.args.push_back(entries.dir);
   if (!entries.min_size.empty()) {
     out.args.push_back("--min-size");
@@ -69,11 +79,7 @@ bool build_action_args(GuiAction action, const ActionEntries& entries, ActionArg
     out.args.push_back("--keep");
     out.args.push_back(entries.keep);
   }
-  if (action == GuiAction::plan) out.args.push_back("--plan");
-  if (action == GuiAction::remove) {
-    out.args.push_back("--delete");
-    out.args.push_back("--yes");
-  }
+  if (action != GuiAction::scan) out.args.push_back("--plan");
   if (entries.json) out.args.push_back("--json");
   return true;
 }

@@ -17,6 +17,7 @@ struct ActionEntries {
 // Either the arguments for the engine or the one refusal to show instead.
 struct ActionArgs {
   std::vector<std::string> args;
+  std::string directory;   // the typed directory as an absolute path, for the status line
   std::string error_line;  // set when the entries were refused; then nothing runs
   std::string status;      // the status line of a refusal
 };
@@ -25,6 +26,7 @@ struct ActionArgs {
 const char* action_label(GuiAction action);
 
 // Checks the entries in a fixed order (empty directory, leading dash, entry lengths, minimum size
-// cap) and builds the argument list. Returns false with error_line and status set on the first
-// refusal.
+// cap, a directory that is there, a keep word of a policy) and builds the argument list; a
+// deletion's first step shows its plan, so `remove` builds the arguments of a plan. Returns false
+// with error_line and status set on the first refusal.
 bool build_action_args(GuiAction action, const ActionEntries& entries, ActionArgs& out);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/gui_actions.h"
 #include "app/gui/gui_state.h"
 #include "app/gui/window_focus.h"
 #include "app/gui/window_table.h"
@@ -77,6 +78,8 @@ EventOutcome on_key_press(const XEvent& event) {
   XKeyEvent key_event = event.xkey;
   KeySym keysym = 0;
   const std::string text = typed_text(key_event, keysym);
+  // Escape takes back the first press of "Delete copies".
+  if (keysym == XK_Escape && drop_pending_delete()) return EventOutcome::redraw;
   // Tab and Shift+Tab move the focus whichever widget has it.
   if (is_tab(keysym, key_event.state)) {
     const bool back = keysym == XK_ISO_Left_Tab || (key_event.state & ShiftMask);

@@ -54,11 +54,17 @@ void tell_minimum_size() {
   XSetWMNormalHints(g_display, g_window, &hints);
 }
 
-// Every action ends with a fresh frame, and input aimed at the frame before it is dropped.
+// Every action ends with a fresh frame, and input aimed at the frame before it is dropped. The
+// focus goes back to the directory entry, so that a key meant for the next run cannot press the
+// same button again.
 void after_action() {
   discard_stale_input();
+  focus_widget(g_dir_entry);
   draw_all();
 }
+
+// What the entries hold is no longer what the pending deletion's plan was made from.
+void entries_edited() { drop_pending_delete(); }
 
 void run_command(Command command) {
   switch (command) {
@@ -124,7 +130,7 @@ bool gui_open() {
   g_styles->gc = g_gc;
   xf::add_window_styles(*g_styles, ov_theme_active_ref());
 
-  create_widgets({g_display, screen, g_window, g_gc, g_styles}, run_command);
+  create_widgets({g_display, screen, g_window, g_gc, g_styles}, run_command, entries_edited);
   place_widgets({geometry.width, geometry.height});
   // Typing goes into the directory entry from the start.
   focus_widget(g_dir_entry);

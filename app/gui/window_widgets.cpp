@@ -6,6 +6,7 @@
 namespace {
 
 void (*g_run)(Command) = nullptr;
+void (*g_edited)() = nullptr;
 WindowSize g_placed;
 
 // Each kind takes from its row what applies to it.
@@ -22,11 +23,13 @@ void configure(GtkEntry& entry, const WidgetRow& row) {
   entry.placeholder = row.hint;
   entry.set_text(row.text);
   entry.on_activate = [command = row.command] { g_run(command); };
+  entry.on_change = [] { g_edited(); };
 }
 
 void configure(GtkCheckButton& check, const WidgetRow& row) {
   check.text = row.text;
   check.set_active(false);  // a check button is made checked
+  check.on_toggled = [](bool) { g_edited(); };
 }
 
 void configure(GtkButton& button, const WidgetRow& row) {
@@ -71,8 +74,9 @@ int label_line_height(const GtkLabel& label) {
 
 }  // namespace
 
-void create_widgets(const WidgetSurface& surface, void (*run)(Command)) {
+void create_widgets(const WidgetSurface& surface, void (*run)(Command), void (*edited)()) {
   g_run = run;
+  g_edited = edited;
   for (const WidgetRow& row : kWindowWidgets)
     std::visit([&](auto slot) { make(*slot, surface, row); }, row.widget);
   g_placed = kDefaultWindowSize;

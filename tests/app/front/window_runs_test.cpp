@@ -14,6 +14,7 @@
 #include "app/front/logic.h"
 #include "app/front/selftest.h"
 #include "tests/kit/temp_dir.h"
+#include "tests/kit/tricky_names.h"
 
 namespace {
 
@@ -30,21 +31,9 @@ void expect_same(const Result& got, const Result& want) {
   EXPECT_EQ(got.rc, want.rc);
 }
 
-// Names that look alike or break lines when drawn as bytes, all with the same content.
-const char* const kTrickyNames[] = {
-    "esc\x1b[31mred.txt",
-    "escred.txt",
-    "line\nfeed.txt",
-    "tab\there.txt",
-    "bad\xff"
-    "byte.txt",
-    "r\xc3\xa9sum\xc3\xa9.txt",
-    "\xe6\x96\x87\xe4\xbb\xb6.txt",
-};
-
 TEST(WindowRun, EchoesTheConsoleAndShowsEveryNameOnItsOwnLine) {
   TempDir dir;
-  for (const char* name : kTrickyNames) dir.write(name, "the same bytes");
+  for (const TrickyName& name : kTrickyNames) dir.write(name.bytes, "the same bytes");
   for (bool json : {false, true}) {
     std::vector<std::string> args = {dir.path(), "--plan"};
     if (json) args.push_back("--json");
@@ -63,10 +52,8 @@ TEST(WindowRun, EchoesTheConsoleAndShowsEveryNameOnItsOwnLine) {
     ASSERT_EQ(lines.size(), std::size(kTrickyNames) + 3) << run.shown;
     std::set<std::string> members(lines.begin() + 1, lines.end() - 2);
     EXPECT_EQ(members.size(), std::size(kTrickyNames));
-    for (const char* shown :
-         {"esc\\e[31mred.txt", "escred.txt", "line\\nfeed.txt", "tab\\there.txt",
-          "bad\\xffbyte.txt", "r\xc3\xa9sum\xc3\xa9.txt", "\xe6\x96\x87\xe4\xbb\xb6.txt"})
-      EXPECT_NE(run.shown.find(dir / shown + "\n"), std::string::npos) << shown;
+    for (const TrickyName& name : kTrickyNames)
+      EXPECT_NE(run.shown.find(dir / name.shown + "\n"), std::string::npos) << name.shown;
   }
 }
 

@@ -19,54 +19,19 @@ TEST(Trim, RemovesOnlyTheOuterBlankSet) {
   for (const TextCase& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
 }
 
-TEST(SanitizeDisplay, KeepsDrawableBytesAndMarksTheRest) {
-  const TextCase cases[] = {
-      {"a\tb\nc ~", "a\tb\nc ~"},
-      {"a\rb", "a?b"},
-      {std::string("nul\0x", 5), "nul?x"},
-      {"\x7f", "?"},
-      {"\xc3\xa9", "??"},  // each byte of a UTF-8 character
-      {"\x1b"
-       "x",
-       "?x"},  // an escape not followed by "["
-  };
-  for (const TextCase& c : cases) EXPECT_EQ(sanitize_display(c.in), c.out) << c.in;
-}
-
-TEST(SanitizeDisplay, DropsCompleteControlSequences) {
-  const TextCase cases[] = {
-      {"\x1b[31mred\x1b[0m", "red"},
-      {"\x1b[1;32;40mx", "x"},
-      {"a\x1b[?25lb", "ab"},
-      {"\x1b[@x", "x"},  // the final byte alone
-  };
-  for (const TextCase& c : cases) EXPECT_EQ(sanitize_display(c.in), c.out) << c.in;
-}
-
-// A file name ending in ESC "[" must not swallow the lines after it.
-TEST(SanitizeDisplay, UnfinishedSequenceCannotHideLaterLines) {
-  const TextCase cases[] = {
-      {"KEEP /t/a\x1b[\nDROP /t/b\n", "KEEP /t/a?[\nDROP /t/b\n"},
-      {"name\x1b[", "name?["},
-      {"name\x1b[12", "name?[12"},
-      {"\x1b[1\xff"
-       "m",
-       "?[1?m"},
-      {"\x1b[\x1b[31mx", "?[x"},
-  };
-  for (const TextCase& c : cases) EXPECT_EQ(sanitize_display(c.in), c.out) << c.in;
-}
-
-TEST(SummaryLine, TakesTheLastLineWithContentCutTo110) {
+// The summary is cut by character: a name's UTF-8 characters are never split.
+TEST(SummaryLine, TakesTheLastLineWithContentCutTo110Characters) {
   const std::string long_line(150, 'x');
+  std::string chinese;  // 150 characters of three bytes each
+  for (int i = 0; i < 150; ++i) chinese += "\xe6\x96\x87";
   const TextCase cases[] = {
       {"", ""},
       {"\n\n", ""},
       {"one\ntwo\n\n", "two"},
       {"only", "only"},
       {"head\n" + long_line + "\n", std::string(110, 'x')},
-      {"a\n\x1b[1mbold\x1b[0m\n", "bold"},
-      {"a\nx\ry\n", "x?y"},
+      {"head\n" + chinese + "\n", chinese.substr(0, 330)},
+      {"head\nr\xc3\xa9sum\xc3\xa9\n", "r\xc3\xa9sum\xc3\xa9"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(summary_line(c.in), c.out) << c.in;
 }

@@ -85,8 +85,7 @@ class WindowTest : public WindowServer {
   // Selects the whole entry under (x, y) and types over it.
   void replace_entry(int x, int y, const std::string& text) {
     click(x, y);
-    key("End");
-    for (int i = 0; i < 30; ++i) key("BackSpace");
+    key("ctrl+a");
     type(text);
   }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/result.h"
+#include "app/front/window_runs.h"
 #include "app/gui/gui_actions.h"
 #include "app/gui/gui_state.h"
 #include "app/gui/gui_window.h"
@@ -32,9 +32,9 @@ struct Shown {
 };
 
 Shown show_error(const std::string& line) {
-  Result result;
-  result.errors.push_back(line);
-  result.rc = 2;
+  WindowResult result;
+  result.console.errors.push_back(line);
+  result.console.rc = 2;
   show_result(result, line);
   draw_all();
   return {label_pixels(*g_status_label), label_pixels(*g_summary_label)};

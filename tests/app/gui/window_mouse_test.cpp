@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/base/result.h"
+#include "app/front/window_runs.h"
 #include "app/gui/gui_actions.h"
 #include "app/gui/gui_state.h"
 #include "app/gui/window_focus.h"
@@ -19,8 +19,9 @@ class WindowMouse : public WindowSession {
  protected:
   // Puts text into the report as an action's result does.
   static void show(const std::string& text) {
-    Result result;
-    result.text = text;
+    WindowResult result;
+    result.console.text = text;
+    result.shown = text;
     show_result(result, "shown");
   }
   // The middle of the directory entry's box, and a point in the report.

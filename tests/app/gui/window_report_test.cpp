@@ -1,7 +1,12 @@
-// The report in the window, in this process on the headless window system: a real scan's or
-// plan's lines, when they wrap, continue under the path and not under their tag.
+// The report in the window, in this process on the headless window system: every name on a line
+// of its own as it is, and a real scan's or plan's lines, when they wrap, continue under the path
+// and not under their tag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,11 +15,37 @@
 #include "app/gui/gui_state.h"
 #include "tests/app/gui/window_session.h"
 #include "tests/kit/temp_dir.h"
+#include "tests/kit/tricky_names.h"
 #include "toolkit/widgets/text_rows.h"
 
 namespace {
 
 class WindowReport : public WindowSession {};
+
+// Names that would look alike, break lines or lose characters as bytes: each member's line ends
+// in its own visible name, and the summary stays the report's last line.
+TEST_F(WindowReport, EveryNameIsShownOnALineOfItsOwnAsItIs) {
+  TempDir dir;
+  for (const TrickyName& name : kTrickyNames) dir.write("t/" + std::string(name.bytes), "alike");
+  g_dir_entry->set_text(dir / "t");
+  click(210, 141);  // Plan
+  std::vector<std::string> lines;
+  std::istringstream in(g_view->text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // The group's header, its members, the empty line and the summary.
+  ASSERT_EQ(lines.size(), std::size(kTrickyNames) + 3) << g_view->text;
+  const std::set<std::string> members(lines.begin() + 1, lines.end() - 2);
+  EXPECT_EQ(members.size(), std::size(kTrickyNames));
+  for (const TrickyName& name : kTrickyNames) {
+    const std::string path = dir / "t/" + name.shown;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.ends_with(" " + path); }),
+              1)
+        << name.shown;
+  }
+  EXPECT_EQ(g_summary_label->text, lines.back());
+  EXPECT_EQ(lines.back(), "1 duplicate groups, 7 duplicate files, 30 bytes wasted (0.00 MiB)");
+}
 
 TEST_F(WindowReport, WrappedPathsContinueUnderTheirStartAfterEveryTag) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/gui/gui_actions.h"
 #include "app/gui/gui_events.h"
 #include "app/gui/gui_window.h"
 #include "app/gui/window_focus.h"
@@ -20,8 +21,10 @@ void open_once() {
   opened = true;
 }
 
-// The texts, the check box and the focus as the window starts with them.
+// The texts, the check box and the focus as the window starts with them, and no deletion
+// pending.
 void reset_widgets() {
+  drop_pending_delete();
   for (const WidgetRow& row : kWindowWidgets) {
     if (GtkEntry** const* entry = std::get_if<GtkEntry**>(&row.widget))
       (**entry)->set_text(row.text);
@@ -32,15 +35,17 @@ void reset_widgets() {
 
 }  // namespace
 
-void WindowSession::SetUp() {
+void start_window_here() {
   open_once();
-  ASSERT_FALSE(HasFatalFailure());
-  resize(kDefaultWindowSize.width, kDefaultWindowSize.height);
+  if (::testing::Test::HasFatalFailure()) return;
+  XResizeWindow(g_display, g_window, static_cast<unsigned>(kDefaultWindowSize.width),
+                static_cast<unsigned>(kDefaultWindowSize.height));
+  pump_window_here();
   reset_widgets();
   draw_all();
 }
 
-void WindowSession::pump() {
+void pump_window_here() {
   const Atom wm_delete = XInternAtom(g_display, "WM_DELETE_WINDOW", False);
   while (XPending(g_display) > 0) {
     XEvent event;
@@ -48,6 +53,10 @@ void WindowSession::pump() {
     if (route_event(event, wm_delete) == EventOutcome::redraw) draw_all();
   }
 }
+
+void WindowSession::SetUp() { start_window_here(); }
+
+void WindowSession::pump() { pump_window_here(); }
 
 void WindowSession::key(int vk, const std::string& text, unsigned modifiers) {
   headless_key(g_window, vk, text, modifiers);
@@ -85,7 +94,7 @@ const WidgetRow* WindowSession::focused_row() {
   return nullptr;
 }
 
-std::vector<std::uint32_t> WindowSession::window_pixels(int& width, int& height) {
+std::vector<std::uint32_t> window_pixels(int& width, int& height) {
   XWindowAttributes attributes;
   XGetWindowAttributes(g_display, g_window, &attributes);
   width = attributes.width;

@@ -5,11 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/gui/gui_state.h"
 #include "app/gui/window_table.h"
 #include "tests/kit/headless_input.h"
+
+// The window of this process, opened on first use, with its size, texts, check box and focus as
+// at start: the fixture's set-up, also for a test that compares it with another process's window.
+void start_window_here();
+// Handles every queued event as the event loop does: routed, and drawn when a widget took it.
+void pump_window_here();
+// The window's pixels, row by row.
+std::vector<std::uint32_t> window_pixels(int& width, int& height);
 
 class WindowSession : public ::testing::Test {
  protected:
@@ -28,6 +38,4 @@ class WindowSession : public ::testing::Test {
 
   // The row of the widget that has the focus; null when none has.
   static const WidgetRow* focused_row();
-  // The window's pixels, row by row.
-  static std::vector<std::uint32_t> window_pixels(int& width, int& height);
 };

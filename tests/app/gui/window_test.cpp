@@ -76,18 +76,27 @@ TEST_F(WindowTest, JsonPlanAndCheckBoxReleasedOutside) {
   EXPECT_EQ(run.out, mock_echo() + plan + json);
 }
 
+// The first press shows the console's plan and removes nothing; the second, the confirmation,
+// removes what the console's deletion removes and echoes what it prints.
 TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
   write_tree(dir, "gui");
   write_tree(dir, "console");
+  const std::vector<std::string> args = {dir / "console", "--min-size", "1", "--keep", "newest"};
+  ProgramRun plan = run_twinsift({args[0], args[1], args[2], args[3], args[4], "--plan"});
   ProgramRun console =
-      run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"});
+      run_twinsift({args[0], args[1], args[2], args[3], args[4], "--delete", "--yes"});
   open();
   click(300, 28);
   type(dir / "gui");
-  click(360, 141);  // Delete copies: no prompt, the button is the confirmation
-  const std::string expected = with_root(console.out, dir / "console", dir / "gui");
-  ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
+  click(360, 141);  // Delete copies
+  const std::string planned = mock_echo() + with_root(plan.out, dir / "console", dir / "gui");
+  ASSERT_TRUE(app->wait_for_output(planned, kActionMs)) << app->out();
+  EXPECT_TRUE(exists(dir / "gui/a_copy"));
+  click(364, 141);  // and again
+  const std::string expected = planned + with_root(console.out, dir / "console", dir / "gui");
+  ASSERT_TRUE(app->wait_for_output(expected, kActionMs)) << app->out();
   ProgramRun run = close();
+  EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.status, 0);
   for (const char* name : {"a_keep", "a_copy", "sub/b_keep", "sub/b_copy", "unique"})
     EXPECT_EQ(exists(dir / (std::string("gui/") + name)),
@@ -101,22 +110,26 @@ TEST_F(WindowTest, DeleteCopiesRemovesWhatTheConsoleRemoves) {
 // their bytes decide.
 TEST_F(WindowTest, DeleteCopiesRemovesFreshCopies) {
   write_tree(dir, "console");
-  std::string expected =
+  const std::string plan = with_root(
+      run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--plan"}).out,
+      dir / "console", dir / "fresh");
+  const std::string expected = with_root(
       run_twinsift({dir / "console", "--min-size", "1", "--keep", "newest", "--delete", "--yes"})
-          .out;
-  for (size_t at = expected.find(dir / "console"); at != std::string::npos;
-       at = expected.find(dir / "console", at))
-    expected.replace(at, (dir / "console").size(), dir / "fresh");
+          .out,
+      dir / "console", dir / "fresh");
   open();
   click(300, 28);
   type(dir / "fresh");
   std::string echo = mock_echo();
   for (int run = 0; run < 10; ++run) {
     write_tree(dir, "fresh");
-    click(356 + 8 * (run % 2), 141);  // Delete copies; the pointer moves, or the move never ends
-    echo += expected;
-    ASSERT_TRUE(app->wait_for_output(echo, kActionMs)) << "run " << run << "\n"
-                                                       << app->out() << app->err();
+    // Delete copies twice; the pointer moves, or the move never ends.
+    for (const std::string& step : {plan, expected}) {
+      click(356 + 8 * (step == expected), 141);
+      echo += step;
+      ASSERT_TRUE(app->wait_for_output(echo, kActionMs)) << "run " << run << "\n"
+                                                         << app->out() << app->err();
+    }
   }
   ProgramRun run = close();
   EXPECT_EQ(run.err.find("not deleted"), std::string::npos) << run.err;
@@ -139,6 +152,21 @@ TEST_F(WindowTest, RefusedEntriesRunNothing) {
   replace_entry(200, 68, "1000000001");
   click(360, 141);
   ASSERT_TRUE(app->wait_for_output("twinsift: GUI min-size is capped at 1000000000\n", kActionMs));
+  replace_entry(200, 68, "1");
+  // Neither a directory that is not there, nor a file, nor a keep word of no policy runs.
+  const std::string missing = "twinsift: no such directory: " + dir / "missing";
+  const std::string file = "twinsift: no such directory: " + dir / "tree/unique";
+  const std::string keep = "twinsift: keep must be newest, oldest, largest or smallest";
+  replace_entry(300, 28, dir / "missing");
+  click(356, 141);
+  ASSERT_TRUE(app->wait_for_output(missing + "\n", kActionMs)) << app->err();
+  replace_entry(300, 28, dir / "tree/unique");
+  click(364, 141);
+  ASSERT_TRUE(app->wait_for_output(file + "\n", kActionMs)) << app->err();
+  replace_entry(300, 28, dir / "tree");
+  replace_entry(500, 68, "oldset");
+  click(356, 141);
+  ASSERT_TRUE(app->wait_for_output(keep + "\n", kActionMs)) << app->err();
   ProgramRun run = close();
   EXPECT_EQ(run.out, mock_echo());
   EXPECT_TRUE(exists(dir / "tree/a_copy"));
@@ -192,24 +220,61 @@ TEST_F(WindowTest, ClicksMadeWhileAnActionRunsAreDropped) {
   EXPECT_TRUE(exists(dir / "tree/sub/b_copy"));
 }
 
-// One focus owner: pressing another widget takes the focus from a button, so Return typed
-// later cannot click "Delete copies" again.
-TEST_F(WindowTest, PressingAnotherWidgetTakesTheFocusFromAButton) {
+// After an action the keys go to the directory entry, not to the button pressed: Return scans
+// and Space is typed, so neither confirms a deletion; each makes the next press a first one.
+TEST_F(WindowTest, KeysAfterDeleteCopiesConfirmNothing) {
   write_tree(dir, "tree");
+  const std::string plan =
+      run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest", "--plan"}).out;
+  const std::string scan = run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest"}).out;
   open();
   click(300, 28);
   type(dir / "tree");
-  click(360, 141);  // Delete copies: removes the copies and keeps the focus
-  ASSERT_TRUE(app->wait_for_output("deleted ", kActionMs)) << app->out();
-  std::string after_delete = app->out();
-  write_tree(dir, "tree");
-  click(380, 400);  // the text view takes the press
+  std::string echo = mock_echo();
+  click(356, 141);  // Delete copies
   key("Return");
-  click(520, 141);  // Run selftest: once it has echoed, the Return has been handled
-  ASSERT_TRUE(app->wait_for_output(selftest_echo(), kActionMs)) << app->out();
+  echo += plan + scan;
+  ASSERT_TRUE(app->wait_for_output(echo, kActionMs)) << app->out();
+  click(364, 141);  // a first press again
+  key("space");
+  key("BackSpace");
+  click(356, 141);  // and again, after an edit
+  echo += plan + plan;
+  ASSERT_TRUE(app->wait_for_output(echo, kActionMs)) << app->out();
   ProgramRun run = close();
-  EXPECT_EQ(run.out, after_delete + selftest_echo());
+  EXPECT_EQ(run.out, echo);
   EXPECT_TRUE(exists(dir / "tree/a_copy"));
+  EXPECT_TRUE(exists(dir / "tree/sub/b_copy"));
+}
+
+// The reproduction: after the plan is shown its copy becomes the newer file, its survivor is
+// touched and another copy is edited. The second press still keeps the survivor shown, removes
+// the copy shown, and refuses the edited one.
+TEST_F(WindowTest, DeleteCopiesRemovesThePlanShownWhateverChangedSince) {
+  set_mtime(dir.write("tree/a", "pair of bytes"), 2000);
+  set_mtime(dir.write("tree/b", "pair of bytes"), 1000);
+  set_mtime(dir.write("tree/c", "pair of bytes"), 500);
+  const std::string plan =
+      run_twinsift({dir / "tree", "--min-size", "1", "--keep", "newest", "--plan"}).out;
+  ASSERT_NE(plan.find("KEEP (newest): " + dir / "tree/a\n"), std::string::npos) << plan;
+  open();
+  click(300, 28);
+  type(dir / "tree");
+  click(210, 141);  // Plan
+  click(356, 141);  // Delete copies
+  ASSERT_TRUE(app->wait_for_output(mock_echo() + plan + plan, kActionMs)) << app->out();
+  set_mtime(dir / "tree/b", 3000);
+  set_mtime(dir / "tree/a", 2500);
+  write_file(dir / "tree/c", "PAIR OF BYTES");
+  click(364, 141);  // Delete copies again
+  ASSERT_TRUE(app->wait_for_output("deleted " + dir / "tree/b\n", kActionMs)) << app->out();
+  ProgramRun run = close();
+  EXPECT_EQ(read_file(dir / "tree/a"), "pair of bytes");
+  EXPECT_FALSE(exists(dir / "tree/b"));
+  EXPECT_EQ(read_file(dir / "tree/c"), "PAIR OF BYTES");
+  EXPECT_NE(run.err.find(dir / "tree/c: not deleted: its content changed since the scan\n"),
+            std::string::npos)
+      << run.err;
 }
 
 // A size that would cut widgets off is raised to the smallest that cuts nothing, and the
