@@ -20,9 +20,9 @@ StyleRow themed_default(const OvTheme& theme) {
   return {"default", srgb(theme.panel), srgb(theme.border), srgb(theme.fg), srgb(theme.fg)};
 }
 
-void add(SStyle_Manager& styles, const StyleRow& row) {
+void add(SStyle_Manager& styles, const StyleRow& row, const char* font = kInterfaceFont) {
   styles.add_style_ex(row.name, row.bg, row.active, row.border, row.text, kRadius, kLineWidth,
-                      kInterfaceFont);
+                      font);
 }
 
 }  // namespace
@@ -30,8 +30,12 @@ void add(SStyle_Manager& styles, const StyleRow& row) {
 Srgb srgb(const OvRgb& colour) { return Srgb{colour.r, colour.g, colour.b}; }
 
 void add_window_styles(SStyle_Manager& styles, const OvTheme* theme) {
-  add(styles, theme ? themed_default(*theme) : kGreyDefault);
+  StyleRow normal = theme ? themed_default(*theme) : kGreyDefault;
+  add(styles, normal);
   add(styles, kDark);
+  StyleRow hint = normal;
+  hint.name = "hint";
+  add(styles, hint, kHintFont);
   for (std::size_t i = 0; i < styles.items.size(); ++i) {
     if (styles.items[i].name == "default") {
       styles.current = static_cast<int>(i);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,14 @@ bool take_lock(int fd) {
   return true;
 }
 
+// No cache and no lock beside it: no run has written one here yet, and a first use has nothing to
+// warn about. A cache that is gone while its lock stays is worth the line.
+bool never_written(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) != 0 && errno == ENOENT &&
+         lstat((path + ".lock").c_str(), &st) != 0 && errno == ENOENT;
+}
+
 }  // namespace
 
 DigestCache::DigestCache(std::string path, uint64_t most_entries)
@@ -41,8 +50,9 @@ void DigestCache::load(std::vector<std::string>& errors) {
   std::string reason;
   CacheRead read = read_cache_file(path_, today_, contents_, loaded_, reason);
   if (read == CacheRead::loaded) return;
-  errors.push_back(
-      fmt("twinsift: ignoring the digest cache %s: %s", path_.c_str(), reason.c_str()));
+  if (!never_written(path_))
+    errors.push_back(
+        fmt("twinsift: ignoring the digest cache %s: %s", path_.c_str(), reason.c_str()));
   replaceable_ = read == CacheRead::replaceable;
   changed_ = true;  // rewritten, whole, even when this run adds nothing
 }

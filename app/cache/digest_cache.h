@@ -24,7 +24,8 @@ class DigestCache {
   DigestCache(std::string path, uint64_t most_entries);
 
   // Reads the file. When it cannot be used, one line in `errors` says why and the cache starts
-  // empty; the file is replaced on save, unless it may be something other than a cache.
+  // empty; the file is replaced on save, unless it may be something other than a cache. The
+  // first use, where neither the file nor its lock exists yet, starts empty without a line.
   void load(std::vector<std::string>& errors);
 
   // The digest of a file of exactly `status`, or null. A hit counts the entry as seen today; an

@@ -17,7 +17,7 @@ const WidgetRow kWindowWidgets[kWidgetCount] = {
     {"directory label", &g_dir_label,       {20, 17, 135, 39,    kStays, kStays, kTop,  kTop},     "default", "Directory:",    "",                                               Command::none,     -1, false},
     {"minimum label",   &g_min_label,       {20, 57, 135, 79,    kStays, kStays, kTop,  kTop},     "default", "Min size:",     "",                                               Command::none,     -1, false},
     {"keep label",      &g_keep_label,      {345, 57, 405, 79,   kHalf,  kHalf,  kTop,  kTop},     "default", "Keep:",         "",                                               Command::none,     -1, false},
-    {"hint",            &g_hint_label,      {20, 92, 740, 114,   kStays, kWhole, kTop,  kHint},    "default", kHintText,       "",                                               Command::none,     -1, false},
+    {"hint",            &g_hint_label,      {20, 92, 740, 114,   kStays, kWhole, kTop,  kHint},    "hint",    kHintText,       "",                                               Command::none,     -1, false},
     {"directory entry", &g_dir_entry,       {145, 12, 740, 44,   kStays, kWhole, kTop,  kTop},     "default", "",              "directory tree (required, nothing scanned yet)", Command::scan,      0, false},
     {"minimum entry",   &g_min_entry,       {145, 52, 325, 84,   kStays, kHalf,  kTop,  kTop},     "default", "1",             "1",                                              Command::scan,      1, false},
     {"keep entry",      &g_keep_entry,      {410, 52, 590, 84,   kHalf,  kWhole, kTop,  kTop},     "default", "newest",        "newest",                                         Command::scan,      2, false},

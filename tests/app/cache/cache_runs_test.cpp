@@ -94,7 +94,7 @@ TEST(CacheRuns, ReportsAndStatusesAreTheSameWithTheCache) {
   cached.env = {{"TWINSIFT_CACHE", "1"}, {"XDG_CACHE_HOME", top / "xdg"}};
   const std::string cache_path = top / "xdg/twinsift/digests";
   ProgramRun first = run_twinsift({tree}, cached);
-  EXPECT_EQ(first.err, ignoring(cache_path, "No such file or directory"));
+  EXPECT_EQ(first.err, "");  // a first use has nothing to warn about
   EXPECT_EQ(first.out, run_twinsift({tree}).out);
   for (const std::string& made : {top / "xdg", top / "xdg/twinsift", cache_path}) {
     struct stat st;

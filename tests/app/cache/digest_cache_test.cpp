@@ -129,7 +129,9 @@ TEST(DigestCache, UnusableFilesAreIgnoredWithOneLineAndReplacedWhenOurs) {
     std::string reason;
     bool replaced;
   } cases[] = {
-      {"missing", [](const std::string&) {}, "No such file or directory", true},
+      {"missing, its lock left by the run that wrote it",
+       [](const std::string& p) { write_file(p + ".lock", ""); }, "No such file or directory",
+       true},
       {"empty", [](const std::string& p) { write_file(p, ""); }, "it is truncated", true},
       {"cut within the header", [&](const std::string& p) { write_file(p, good.substr(0, 30)); },
        "it is truncated", true},

@@ -80,21 +80,19 @@ TEST_F(WindowPlaces, AtEverySizeTheWidgetsStayApartInsideTheWindowAndTheirBoxes)
   }
 }
 
-// The hint is wider than the window's default width: it ends in "..." on one line until the
-// window is tall enough to give it a second line without taking from the report.
-TEST_F(WindowPlaces, TheHintTakesASecondLineOnlyWhenTheWindowHasRoomForIt) {
-  struct Case {
-    WindowSize size;
-    bool two_lines;
-  };
-  for (const Case& c :
-       {Case{{760, 560}, false}, Case{{760, 700}, true}, Case{{1600, 1000}, false}}) {
-    resize(c.size.width, c.size.height);
-    const int height = g_hint_label->y1 - g_hint_label->y0;
-    EXPECT_EQ(height > 22, c.two_lines) << c.size.width << "x" << c.size.height;
-    // The rows below follow the hint, and the report keeps at least its default height.
-    EXPECT_EQ(g_scan_button->y0, 124 + (height - 22));
-    EXPECT_GE(g_view->y1 - g_view->y0, 316);
+// The hint's font fits the whole hint on one line from the smallest window up (a wider face
+// would give it a second line once the window is tall enough), and the rows below stay put.
+TEST_F(WindowPlaces, TheHintShowsWholeOnOneLineAtEverySize) {
+  const WindowSize least = minimum_window_size();
+  for (const WindowSize& size :
+       {least, WindowSize{760, 560}, WindowSize{760, 700}, WindowSize{1600, 1000}}) {
+    resize(size.width, size.height);
+    const SStyle style = widget_style(*g_hint_label);
+    const int room = (g_hint_label->x1 - g_hint_label->x0) - 2 * text_padding(style);
+    EXPECT_EQ(xf::fit_text(style, g_hint_label->text, room), g_hint_label->text)
+        << size.width << "x" << size.height;
+    EXPECT_EQ(g_hint_label->y1 - g_hint_label->y0, 22) << size.width << "x" << size.height;
+    EXPECT_EQ(g_scan_button->y0, 124);
   }
 }
 

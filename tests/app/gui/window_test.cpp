@@ -392,8 +392,7 @@ TEST_F(WindowTest, ScansUseTheDigestCache) {
   key("Return");
   ASSERT_TRUE(app->wait_for_output(mock_echo() + expected, kActionMs)) << app->out();
   ProgramRun run = close();
-  EXPECT_EQ(run.err,
-            "twinsift: ignoring the digest cache " + cache + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "");  // the cache's first use
   // The header, one device and the four files of the two groups, 64 bytes each.
   EXPECT_EQ(read_file(cache).size(), 64u + 8u + 4u * 64u);
 }
