@@ -48,9 +48,14 @@ class WindowWork : public WindowTest {
 TEST_F(WindowWork, RepaintsWhileAScanRunsAndEscapeStopsIt) {
   write_tree(dir, "tree");
   if (!start_held_scan(dir / "tree")) GTEST_SKIP() << gated->unavailable();
-  // The status line shows the walk's count before the reads; the picture settles on it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  const RgbImage before = above_summary();
+  // The status line shows the walk's count while the reads wait; the picture settles on it.
+  RgbImage before = above_summary();
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RgbImage now = above_summary();
+    if (now.rgb == before.rgb) break;
+    before = now;
+  }
   {
     CoverWindow cover(server.display(), 0, 0, 1000, 800);
     ASSERT_TRUE(cover.ok());
