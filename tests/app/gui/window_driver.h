@@ -52,6 +52,7 @@ class WindowTest : public WindowServer {
     app = std::make_unique<RunningProgram>(twinsift_argv(args), options);
     ASSERT_TRUE(app->started());
     xid = find_window();
+    pointer_x = pointer_y = -1;
     ASSERT_FALSE(xid.empty()) << app->err();
     ASSERT_TRUE(app->wait_for_output(mock_echo(), 10000)) << app->out();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -59,23 +60,12 @@ class WindowTest : public WindowServer {
 
   // The layer turns a second press within half a second into a double click.
   void click(int x, int y, int button = 1) {
-    ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, std::to_string(x),
-                    std::to_string(y), "click", std::to_string(button)})
-                  .status,
-              0);
+    ASSERT_EQ(pointer_at(x, y, {"click", std::to_string(button)}), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
   }
-  void press_at(int x, int y) {
-    ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, std::to_string(x),
-                    std::to_string(y), "mousedown", "1"})
-                  .status,
-              0);
-  }
+  void press_at(int x, int y) { ASSERT_EQ(pointer_at(x, y, {"mousedown", "1"}), 0); }
   void release_at(int x, int y) {
-    ASSERT_EQ(tool({"xdotool", "mousemove", "--sync", "--window", xid, std::to_string(x),
-                    std::to_string(y), "mouseup", "1"})
-                  .status,
-              0);
+    ASSERT_EQ(pointer_at(x, y, {"mouseup", "1"}), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
   }
   void type(const std::string& text) {
@@ -87,6 +77,20 @@ class WindowTest : public WindowServer {
     click(x, y);
     key("ctrl+a");
     type(text);
+  }
+
+  // Runs the xdotool `command` with the pointer at (x, y) in the window. A --sync move waits for
+  // the pointer to arrive, which never comes, for seconds, when it is already there.
+  int pointer_at(int x, int y, std::vector<std::string> command) {
+    std::vector<std::string> argv = {"xdotool"};
+    if (x != pointer_x || y != pointer_y)
+      argv.insert(argv.end(),
+                  {"mousemove", "--sync", "--window", xid, std::to_string(x), std::to_string(y)});
+    argv.insert(argv.end(), command.begin(), command.end());
+    const int status = tool(argv).status;
+    pointer_x = x;
+    pointer_y = y;
+    return status;
   }
 
   // Asks the window to close as a window manager does, and waits for the end.
@@ -115,5 +119,6 @@ class WindowTest : public WindowServer {
 
   std::unique_ptr<RunningProgram> app;
   std::string xid;
+  int pointer_x = -1, pointer_y = -1;  // where the window's last xdotool command left it
   TempDir dir;
 };
