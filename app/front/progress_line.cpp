@@ -17,14 +17,24 @@ constexpr auto kRedraw = std::chrono::milliseconds(200);
 // The progress line is best effort: a failed write only loses a redraw.
 void write_text(const std::string& text) { ov_write_all(STDERR_FILENO, text.data(), text.size()); }
 
-std::string gigabytes(uint64_t bytes) { return fmt("%.2f GB", static_cast<double>(bytes) / 1e9); }
-
 }  // namespace
 
 std::string progress_counts(const ScanProgress& progress) {
-  return fmt("%llu files found, %s of %s read",
-             static_cast<unsigned long long>(progress.files_found),
-             gigabytes(progress.bytes_read).c_str(), gigabytes(progress.bytes_expected).c_str());
+  // Both amounts in the unit of the whole, so that a small tree does not read "0.00 GB of 0.00 GB".
+  struct Unit {
+    const char* name;
+    double size;
+  };
+  static constexpr Unit kUnits[] = {{"GB", 1e9}, {"MB", 1e6}, {"kB", 1e3}};
+  const unsigned long long files = progress.files_found;
+  for (const Unit& unit : kUnits)
+    if (static_cast<double>(progress.bytes_expected) >= unit.size)
+      return fmt("%llu files found, %.2f %s of %.2f %s read", files,
+                 static_cast<double>(progress.bytes_read) / unit.size, unit.name,
+                 static_cast<double>(progress.bytes_expected) / unit.size, unit.name);
+  return fmt("%llu files found, %llu of %llu bytes read", files,
+             static_cast<unsigned long long>(progress.bytes_read),
+             static_cast<unsigned long long>(progress.bytes_expected));
 }
 
 ProgressLine::ProgressLine() {

@@ -10,8 +10,8 @@
 
 #include "app/base/scan_counters.h"
 
-// The counts as the progress line says them, "N files found, X GB of Y GB read", for the
-// window's status line too.
+// The counts as the progress line says them, "N files found, X GB of Y GB read" (MB, kB or
+// bytes for a smaller whole), for the window's status line too.
 std::string progress_counts(const ScanProgress& progress);
 
 // While it lives, redraws the line a few times a second once the scan has taken longer than a

@@ -68,7 +68,7 @@ TEST_F(WindowWorkSession, TheStatusCountsOthersWaitAndEscapeStops) {
   g_dir_entry->set_text(gated.path());
   press(kScanX);
   ASSERT_TRUE(gated.wait_for_held_read(10000));
-  EXPECT_TRUE(status_is("scan: 4 files found, 0.00 GB of 0.00 GB read")) << g_status_label->text;
+  EXPECT_TRUE(status_is("scan: 4 files found, 0 of 39 bytes read")) << g_status_label->text;
   EXPECT_EQ(g_summary_label->text.rfind("scan for ", 0), 0u) << g_summary_label->text;
 
   for (int x : {kPlanX, kDeleteX, kMockX}) {
