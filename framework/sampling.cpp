@@ -1,7 +1,9 @@
-// The sampling thread. It ends the process itself in three ways (a stop signal, the screenshot
-// written, the screenshot failed); the window's close path is the fourth. Each of the four
-// holds the end lock from the moment it starts until the process is gone, so a screenshot
-// never meets a closed display and no static destructor runs under a thread that still works.
+// The sampling thread. It ends the process itself in three ways (a stop signal, once the
+// application's before-stop hook has returned; the screenshot written; the screenshot failed);
+// the window's close path is the fourth. Each of the four holds the end lock from the moment it
+// starts until the process is gone, so a screenshot never meets a closed display and no static
+// destructor runs under a thread that still works. The hook runs before the end lock is taken,
+// so the window's close path can still end a deletion it waits for.
 // Lock order: the end lock first, then the display lock or g_log_mu, never the other way round.
 #include "framework/sampling.h"
 
@@ -33,6 +35,7 @@ std::mutex g_log_mu;  // every use of g_logger, each sample's values included
 std::mutex g_end_mu;
 thread_local bool t_holds_end = false;
 std::atomic<bool> g_frame_drawn{false};
+std::atomic<void (*)()> g_before_stop{nullptr};
 
 struct ThreadArgs {
   Display* display;
@@ -113,6 +116,7 @@ void* sampling_thread(void*) {
   }
   for (;;) {
     if (g_ov_stop.load()) {
+      if (void (*hook)() = g_before_stop.load()) hook();
       ov_lock_end();
       end_now(0);
     }
@@ -156,6 +160,8 @@ void ov_start_common(Display* display, Window window) {
   }
   pthread_detach(thread);
 }
+
+void ov_set_before_stop(void (*hook)()) { g_before_stop.store(hook); }
 
 void ov_frame_drawn() { g_frame_drawn.store(true); }
 

@@ -27,6 +27,11 @@
 // run then ends with status 1 however it ends.
 void ov_start_common(Display* display, Window window);
 
+// Called on the sampling thread when a stop signal arrived, before it takes the end lock and
+// ends the process: the application lets work that must end whole (and leave its record) end
+// there first. Set it before ov_start_common; nullptr (the default) ends the process at once.
+void ov_set_before_stop(void (*hook)());
+
 // Called by the window after each complete frame; safe from any thread, cheap.
 void ov_frame_drawn();
 

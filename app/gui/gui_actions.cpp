@@ -13,6 +13,7 @@
 #include "app/gui/action_worker.h"
 #include "app/gui/display_text.h"
 #include "app/gui/gui_state.h"
+#include "app/gui/removal_guard.h"
 
 namespace {
 
@@ -58,8 +59,10 @@ std::string pending_status(const ShownPlan& plan) {
 }
 
 void start(Step step, const std::string& label, const std::string& directory, Work work) {
-  g_running = {step, label, directory, 0, true};
   clear_stop();
+  // After a stop signal the process is ending: a deletion begun now would be cut off midway.
+  if (step == Step::removal && !begin_removal()) return;
+  g_running = {step, label, directory, 0, true};
   g_status_label->set_text(fmt("%s: running...", label.c_str()));
   g_summary_label->set_text("");
   start_work(g_display, g_window, std::move(work));
@@ -227,6 +230,7 @@ void show_action_progress() {
 void finish_action() {
   WorkOutcome outcome = take_outcome();
   show_end(outcome);
+  if (g_running.step == Step::removal) end_removal();
 }
 
 bool stop_action() {

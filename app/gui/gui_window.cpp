@@ -8,6 +8,7 @@
 #include "app/gui/gui_actions.h"
 #include "app/gui/gui_events.h"
 #include "app/gui/gui_state.h"
+#include "app/gui/removal_guard.h"
 #include "app/gui/window_focus.h"
 #include "app/gui/window_layout.h"
 #include "app/gui/window_widgets.h"
@@ -144,6 +145,7 @@ bool gui_open() {
     std::fputs("twinsift: cannot create window\n", stderr);
     return false;
   }
+  ov_set_before_stop(finish_removal_before_stop);
   ov_start_common(g_display, g_window);
   XStoreName(g_display, g_window, kTitle);
   tell_minimum_size();

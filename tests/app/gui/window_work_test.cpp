@@ -1,11 +1,12 @@
 // The window while an action runs, end to end: a scan made long by a gated directory, whose
-// reads wait until the test opens the gate. The window repaints, stops on Escape, closes at once
-// and draws only whole frames.
+// reads wait until the test opens the gate. The window repaints, stops on Escape, closes at once,
+// lets a stop signal end a deletion only after the removal under way and draws only whole frames.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -35,6 +36,43 @@ class WindowWork : public WindowTest {
     click(kScanX, kButtonsY);
     EXPECT_TRUE(gated->wait_for_held_read(kActionMs)) << app->err();
     return true;
+  }
+
+  // Opens the window on the gated view of a survivor and six copies of it, shows the plan and
+  // presses "Delete copies" again, whose first removal then waits at a read.
+  bool start_held_deletion(const std::vector<std::string>& args = {}) {
+    set_mtime(dir.write("tree/keep", "one content"), 500);
+    for (int i = 0; i < 6; ++i)
+      set_mtime(dir.write("tree/copy" + std::to_string(i), "one content"), 100);
+    gated = std::make_unique<GatedDir>(dir / "tree");
+    if (!gated->unavailable().empty()) return false;
+    open(args);
+    replace_entry(300, 28, gated->path());
+    gated->open_gate();
+    click(kDeleteX, kButtonsY);  // the plan, kept for the second press
+    EXPECT_TRUE(app->wait_for_output("DROP", kActionMs)) << app->out();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(gated->close_gate());
+    // Elsewhere on the button: xdotool's wait for the pointer to arrive would not end.
+    click(kDeleteX + 20, kButtonsY);  // the removals, whose checks read the files
+    EXPECT_TRUE(gated->wait_for_held_read(kActionMs)) << app->err();
+    return true;
+  }
+
+  // How many copies are gone, each checked to have its "deleted" line in the echo; the survivor
+  // stays.
+  int removed_as_said(const ProgramRun& run) const {
+    int removed = 0;
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = "copy" + std::to_string(i);
+      const bool gone = !exists(dir / ("tree/" + name));
+      const bool said =
+          run.out.find("deleted " + gated->path() + "/" + name + "\n") != std::string::npos;
+      EXPECT_EQ(gone, said) << name;
+      removed += gone;
+    }
+    EXPECT_TRUE(exists(dir / "tree/keep"));
+    return removed;
   }
 
   // The window's pixels down to the status line: the summary line below counts the seconds.
@@ -103,39 +141,32 @@ TEST_F(WindowWork, CloseDuringAScanEndsWithZeroAndOneShutdownLine) {
 // Escape during the second press of "Delete copies" lets the removal under way end and removes
 // nothing more; the echo names exactly the files that are gone.
 TEST_F(WindowWork, ADeletionStoppedMidwayHasSaidWhatItRemoved) {
-  set_mtime(dir.write("tree/keep", "one content"), 500);
-  for (int i = 0; i < 6; ++i)
-    set_mtime(dir.write("tree/copy" + std::to_string(i), "one content"), 100);
-  gated = std::make_unique<GatedDir>(dir / "tree");
-  if (!gated->unavailable().empty()) GTEST_SKIP() << gated->unavailable();
-  open();
-  replace_entry(300, 28, gated->path());
-  gated->open_gate();
-  click(kDeleteX, kButtonsY);  // the plan, kept for the second press
-  ASSERT_TRUE(app->wait_for_output("DROP", kActionMs)) << app->out();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(gated->close_gate());
-  // Elsewhere on the button: xdotool's wait for the pointer to arrive would not end.
-  click(kDeleteX + 20, kButtonsY);  // the removals, whose checks read the files
-  ASSERT_TRUE(gated->wait_for_held_read(kActionMs)) << app->err();
+  if (!start_held_deletion()) GTEST_SKIP() << gated->unavailable();
   key("Escape");
   gated->open_gate();
   ASSERT_TRUE(app->wait_for_output("deleted ", kActionMs)) << app->out() << app->err();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ProgramRun run = close();
   EXPECT_EQ(run.status, 0);
-  int removed = 0;
-  for (int i = 0; i < 6; ++i) {
-    const std::string name = "copy" + std::to_string(i);
-    const bool gone = !exists(dir / ("tree/" + name));
-    const bool said =
-        run.out.find("deleted " + gated->path() + "/" + name + "\n") != std::string::npos;
-    EXPECT_EQ(gone, said) << name;
-    removed += gone;
-  }
+  const int removed = removed_as_said(run);
   EXPECT_GE(removed, 1);
   EXPECT_LT(removed, 6) << "the deletion did not stop";
-  EXPECT_TRUE(exists(dir / "tree/keep"));
+}
+
+// Stop signals (a second one too) while a removal waits at its read: the process ends only after
+// that removal, with its line, and as a close ends it: status 0 and one shutdown line in the log.
+TEST_F(WindowWork, AStopSignalDuringADeletionEndsAfterTheRemovalUnderWay) {
+  const std::string log = dir / "run.csv";
+  if (!start_held_deletion({"--logging", log})) GTEST_SKIP() << gated->unavailable();
+  for (int signal : {SIGTERM, SIGINT}) app->signal(signal);
+  gated->open_gate();
+  ProgramRun run = app->finish(kActionMs);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GE(removed_as_said(run), 1) << "the removal under way was cut off";
+  const std::vector<std::string> events = log_events(log);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "shutdown");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "shutdown"), 1);
 }
 
 // The window's pictures as the server has them, read back on one connection of their own, fast
