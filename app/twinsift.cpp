@@ -19,6 +19,7 @@
 #include "app/front/selftest.h"
 #include "app/gui/gui_state.h"
 #include "app/gui/gui_window.h"
+#include "app/gui/window_signals.h"
 #include "archive/commands.h"
 #include "framework/options.h"
 #include "winx11/x11_win32.h"
@@ -65,6 +66,8 @@ bool display_named() {
 }
 
 int run_gui() {
+  // Before the display's connection starts threads of its own.
+  take_window_stop_signals();
   g_display = display_named() ? XOpenDisplay(nullptr) : nullptr;
   if (!g_display) {
     std::fputs("twinsift: cannot open display\n", stderr);

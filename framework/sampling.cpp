@@ -133,8 +133,10 @@ void* sampling_thread(void*) {
 
 }  // namespace
 
+bool ov_takes_stop_signals() { return !g_opts.logging.empty() || !g_opts.screenshot.empty(); }
+
 void ov_start_common(Display* display, Window window) {
-  if (g_opts.logging.empty() && g_opts.screenshot.empty()) return;
+  if (!ov_takes_stop_signals()) return;
   // A screenshot that could only be refused is refused now, before the window shows.
   std::string refused;
   if (!g_opts.screenshot.empty() && !ov_check_output_target(g_opts.screenshot, refused)) {

@@ -27,6 +27,10 @@
 // run then ends with status 1 however it ends.
 void ov_start_common(Display* display, Window window);
 
+// True when g_opts asks for a log or a screenshot: ov_start_common then takes SIGINT, SIGTERM
+// and SIGHUP, and no one else may. Known once the options are parsed.
+bool ov_takes_stop_signals();
+
 // Called on the sampling thread when a stop signal arrived, before it takes the end lock and
 // ends the process: the application lets work that must end whole (and leave its record) end
 // there first. Set it before ov_start_common; nullptr (the default) ends the process at once.

@@ -1,6 +1,7 @@
 // The window while an action runs, end to end: a scan made long by a gated directory, whose
 // reads wait until the test opens the gate. The window repaints, stops on Escape, closes at once,
-// lets a stop signal end a deletion only after the removal under way and draws only whole frames.
+// lets a stop signal end a deletion only after the removal under way (with or without the
+// sampling thread) and draws only whole frames.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -167,6 +168,26 @@ TEST_F(WindowWork, AStopSignalDuringADeletionEndsAfterTheRemovalUnderWay) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "shutdown");
   EXPECT_EQ(std::count(events.begin(), events.end(), "shutdown"), 1);
+}
+
+// Without --logging no sampling thread takes the signals: the window's own lets the removal under
+// way end and echo its line, then the run ends by the signal itself, as it would without a
+// deletion.
+TEST_F(WindowWork, APlainRunSignalledDuringADeletionEndsByTheSignalAfterTheRemovalUnderWay) {
+  if (!start_held_deletion()) GTEST_SKIP() << gated->unavailable();
+  app->signal(SIGTERM);
+  gated->open_gate();
+  ProgramRun run = app->finish(kActionMs);
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_GE(removed_as_said(run), 1) << "the removal under way was cut off";
+}
+
+TEST_F(WindowWork, APlainRunSignalledOutsideAnActionEndsByTheSignal) {
+  open();
+  app->signal(SIGINT);
+  ProgramRun run = app->finish(5000);
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+  EXPECT_EQ(run.out, mock_echo());
 }
 
 // The window's pictures as the server has them, read back on one connection of their own, fast
