@@ -5,29 +5,16 @@
 // Ctrl+A, Ctrl+C (and Ctrl+Insert), Ctrl+X, Ctrl+V and Shift+Insert; false for any other key.
 bool GtkEntry::clipboard_key(KeySym keysym, unsigned state) {
   const xf::EditCommand command = xf::edit_command(keysym, state);
-  switch (command) {
-    case xf::EditCommand::none: return false;
-    case xf::EditCommand::select_all:
-      anchor = 0;
-      cursor = int(text.size());
-      ensure_cursor_visible();
-      offer_primary();
-      return true;
-    case xf::EditCommand::copy:
-      if (cursor != anchor && exports_text()) selections_.own_clipboard(*this, selected_text());
-      return true;
-    case xf::EditCommand::paste:
-      if (!editable) return false;
-      selections_.request(*this, true, [this](const std::string& pasted) { paste(pasted); });
-      return true;
-    case xf::EditCommand::cut:
-      if (!editable) return false;
-      if (cursor == anchor || !exports_text()) return true;
-      selections_.own_clipboard(*this, selected_text());
-      paste("");  // what replaces the selection
-      return true;
+  if (command != xf::EditCommand::select_all) {
+    return xf::clipboard_command(command, *this, selections_, editable,
+                                 cursor != anchor && exports_text(), selected_text(),
+                                 [this](const std::string& pasted) { paste(pasted); });
   }
-  return false;
+  anchor = 0;
+  cursor = int(text.size());
+  ensure_cursor_visible();
+  offer_primary();
+  return true;
 }
 
 // Left, Right, Home and End, extending the selection with Shift; false for any other key.

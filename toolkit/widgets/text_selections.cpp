@@ -140,4 +140,27 @@ void SelectionClient::request(const WidgetCore& widget, bool clipboard,
   }
 }
 
+bool clipboard_command(EditCommand command, const WidgetCore& widget, SelectionClient& selections,
+                       bool editable, bool exportable, const std::string& selected,
+                       std::function<void(const std::string&)> replace) {
+  switch (command) {
+    case EditCommand::none:
+    case EditCommand::select_all: return false;
+    case EditCommand::copy:
+      if (exportable) selections.own_clipboard(widget, selected);
+      return true;
+    case EditCommand::paste:
+      if (!editable) return false;
+      selections.request(widget, true, std::move(replace));
+      return true;
+    case EditCommand::cut:
+      if (!editable) return false;
+      if (!exportable) return true;
+      selections.own_clipboard(widget, selected);
+      replace("");
+      return true;
+  }
+  return false;
+}
+
 }  // namespace xf

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "toolkit/widgets/text_editing.h"
 #include "toolkit/widgets/widget_core.h"
 #include "winx11/x11_win32.h"
 
@@ -43,5 +44,13 @@ class SelectionClient {
   void request(const WidgetCore& widget, bool clipboard,
                std::function<void(const std::string&)> arrived);
 };
+
+// Carries out copy, cut or paste for a text widget: exportable says that it shows a selection the
+// clipboard may take (a masked entry's may not), selected is that selection's text, and replace
+// puts a text in place of the selection. False for any other command, and for cut or paste in a
+// widget that is not editable, whose key then goes on.
+bool clipboard_command(EditCommand command, const WidgetCore& widget, SelectionClient& selections,
+                       bool editable, bool exportable, const std::string& selected,
+                       std::function<void(const std::string&)> replace);
 
 }  // namespace xf

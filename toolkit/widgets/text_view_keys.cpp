@@ -39,28 +39,16 @@ int chars_after(const std::string& text, int from, int end, int count) {
 
 // Ctrl+A, Ctrl+C (and Ctrl+Insert), Ctrl+X, Ctrl+V and Shift+Insert; false for any other key.
 bool GtkTextView::selection_key(KeySym keysym, unsigned state) {
-  switch (xf::edit_command(keysym, state)) {
-    case xf::EditCommand::none: return false;
-    case xf::EditCommand::select_all:
-      anchor = 0;
-      cursor = int(text.size());
-      offer_primary();
-      return true;
-    case xf::EditCommand::copy:
-      if (has_selection()) selections_.own_clipboard(*this, selected_text());
-      return true;
-    case xf::EditCommand::paste:
-      if (!editable) return false;
-      selections_.request(*this, true, [this](const std::string& pasted) { paste(pasted); });
-      return true;
-    case xf::EditCommand::cut:
-      if (!editable) return false;
-      if (!has_selection()) return true;
-      selections_.own_clipboard(*this, selected_text());
-      paste("");  // what replaces the selection
-      return true;
+  const xf::EditCommand command = xf::edit_command(keysym, state);
+  if (command != xf::EditCommand::select_all) {
+    return xf::clipboard_command(command, *this, selections_, editable, has_selection(),
+                                 selected_text(),
+                                 [this](const std::string& pasted) { paste(pasted); });
   }
-  return false;
+  anchor = 0;
+  cursor = int(text.size());
+  offer_primary();
+  return true;
 }
 
 bool GtkTextView::move_cursor(KeySym keysym, unsigned state, const Layout& layout) {
