@@ -3,7 +3,6 @@
 #include "toolkit/widgets/entry.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "toolkit/design.h"
 #include "toolkit/widgets/text_chars.h"
@@ -21,16 +20,11 @@ char with_case(char c, int case_mode) {
   return c;
 }
 
-// offset brought into 0..length and back to the start of the character it falls in.
-int on_boundary(const std::string& text, int offset) {
-  return int(xf::char_start_at(text, std::size_t(std::clamp(offset, 0, int(text.size())))));
-}
-
 }  // namespace
 
 void GtkEntry::clamp_offsets() {
-  cursor = on_boundary(text, cursor);
-  anchor = on_boundary(text, anchor);
+  cursor = xf::on_boundary(text, cursor);
+  anchor = xf::on_boundary(text, anchor);
 }
 
 const GtkEntry::Prefixes& GtkEntry::prefixes(const SStyle& style) {
@@ -168,10 +162,7 @@ bool GtkEntry::on_button_release(int, int, int button) {
   return true;
 }
 
-std::string GtkEntry::selected_text() const {
-  const int a = on_boundary(text, cursor), b = on_boundary(text, anchor);
-  return text.substr(std::size_t(std::min(a, b)), std::size_t(std::abs(a - b)));
-}
+std::string GtkEntry::selected_text() const { return xf::text_between(text, cursor, anchor); }
 
 void GtkEntry::offer_primary() {
   if (cursor == anchor || !exports_text()) return;

@@ -1,6 +1,7 @@
 #include "toolkit/widgets/text_editing.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "toolkit/widgets/text_chars.h"
 
@@ -25,6 +26,16 @@ int step_sideways(const std::string& text, int cursor, int other, bool collapse,
   if (left) return cursor > 0 ? int(char_start_before(text, std::size_t(cursor))) : 0;
   if (cursor >= int(text.size())) return int(text.size());
   return int(char_end(text, std::size_t(cursor)));
+}
+
+int on_boundary(const std::string& text, int offset) {
+  return int(char_start_at(text, std::size_t(std::clamp(offset, 0, int(text.size())))));
+}
+
+std::string text_between(const std::string& text, int a, int b) {
+  a = on_boundary(text, a);
+  b = on_boundary(text, b);
+  return text.substr(std::size_t(std::min(a, b)), std::size_t(std::abs(a - b)));
 }
 
 bool erase_char(std::string& text, int& cursor, bool before) {

@@ -20,6 +20,12 @@ EditCommand edit_command(KeySym keysym, unsigned state);
 // is its other end); else one character on, stopping at the text's ends.
 int step_sideways(const std::string& text, int cursor, int other, bool collapse, bool left);
 
+// offset brought into 0..length and back to the start of the character it falls in.
+int on_boundary(const std::string& text, int offset);
+
+// The text between the offsets a and b (either way round), each first brought onto a boundary.
+std::string text_between(const std::string& text, int a, int b);
+
 // Deletes the character before the cursor (BackSpace) or at it (Delete); returns the cursor
 // after. False, and nothing changed, when there is none.
 bool erase_char(std::string& text, int& cursor, bool before);

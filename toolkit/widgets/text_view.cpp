@@ -3,10 +3,10 @@
 #include "toolkit/widgets/text_view.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "toolkit/design.h"
 #include "toolkit/widgets/text_chars.h"
+#include "toolkit/widgets/text_editing.h"
 #include "toolkit/widgets/text_measure.h"
 #include "toolkit/widgets/widget_hit.h"
 
@@ -14,11 +14,6 @@ namespace {
 
 int row_height_of(const SStyle& style) {
   return style.font ? style.font->ascent + style.font->descent + 4 : 16;
-}
-
-// offset brought into 0..length and back to the start of the character it falls in.
-int on_boundary(const std::string& text, int offset) {
-  return int(xf::char_start_at(text, std::size_t(std::clamp(offset, 0, int(text.size())))));
 }
 
 }  // namespace
@@ -69,8 +64,8 @@ GtkTextView::Layout GtkTextView::prepare() {
   layout.style = widget_style(*this);
   layout.row_height = row_height_of(layout.style);
   layout.shown = visible_rows_for(layout.row_height);
-  cursor = on_boundary(text, cursor);
-  anchor = anchor < 0 ? -1 : on_boundary(text, anchor);
+  cursor = xf::on_boundary(text, cursor);
+  anchor = anchor < 0 ? -1 : xf::on_boundary(text, anchor);
   layout.rows = &rows_for(layout.style);
   top_row = std::clamp(top_row, 0, int(layout.rows->size()) - 1);
   return layout;
@@ -222,8 +217,7 @@ bool GtkTextView::on_button_release(int, int, int button) {
 
 std::string GtkTextView::selected_text() const {
   if (anchor < 0) return "";
-  const int a = on_boundary(text, cursor), b = on_boundary(text, anchor);
-  return text.substr(std::size_t(std::min(a, b)), std::size_t(std::abs(a - b)));
+  return xf::text_between(text, cursor, anchor);
 }
 
 void GtkTextView::offer_primary() {
