@@ -20,7 +20,7 @@ const Srgb kTop{90, 140, 200}, kBottom{60, 100, 170}, kBorder{20, 30, 60};
 class CardDrawTest : public ToolkitTest {
  protected:
   // The card draw_card builds from the design record for a w x h rectangle.
-  xf::Card spec_for(int w, int h, int radius, double shadow_scale) {
+  xf::Card expected_card(int w, int h, int radius, double shadow_scale) {
     const xf::Design& d = xf::design_ref();
     xf::Card s;
     s.w = w;
@@ -46,7 +46,7 @@ class CardDrawTest : public ToolkitTest {
 TEST_F(CardDrawTest, CardIsBlendedOverWhiteWithItsShadowBelow) {
   Pixmap p = canvas(200, 120);
   ASSERT_TRUE(draw(p, 50, 30, 180, 64, 8, 1.0));
-  const xf::Card s = spec_for(130, 34, 8, 1.0);
+  const xf::Card s = expected_card(130, 34, 8, 1.0);
   const int pad = card_reference::pad(s);
   EXPECT_EQ(words(p, 200, 120), card_reference::composed(s, 50 - pad, 30 - pad, 200, 120, kWhite));
   EXPECT_EQ(pixel(p, 115, 30 - 3), kWhite);        // nothing above the card
@@ -69,7 +69,7 @@ TEST_F(CardDrawTest, CardsAreClippedToTheDrawable) {
     SCOPED_TRACE(c.name);
     Pixmap p = canvas(100, 80);
     ASSERT_TRUE(draw(p, c.x0, c.y0, c.x1, c.y1, 8, 0.5));
-    const xf::Card s = spec_for(c.x1 - c.x0, c.y1 - c.y0, 8, 0.5);
+    const xf::Card s = expected_card(c.x1 - c.x0, c.y1 - c.y0, 8, 0.5);
     const int pad = card_reference::pad(s);
     EXPECT_EQ(words(p, 100, 80),
               card_reference::composed(s, c.x0 - pad, c.y0 - pad, 100, 80, kWhite));
@@ -123,7 +123,7 @@ TEST_F(CardDrawTest, RadiusAndShadowComeFromTheCallAndTheDesign) {
   d.shadow_alpha = 0.18;
   Pixmap p = canvas(100, 60);
   ASSERT_TRUE(draw(p, 10, 10, 90, 40, 99, 2.0));  // radius cut to 15
-  const xf::Card s = spec_for(80, 30, 15, 2.0);
+  const xf::Card s = expected_card(80, 30, 15, 2.0);
   const int pad = card_reference::pad(s);
   EXPECT_EQ(words(p, 100, 60), card_reference::composed(s, 10 - pad, 10 - pad, 100, 60, kWhite));
 }
@@ -140,7 +140,7 @@ TEST_F(CardDrawTest, EachPixelBlendsWithThePixelUnderIt) {
   ASSERT_TRUE(draw(p, 10, 10, 140, 44, 8, 1.0));
   ASSERT_TRUE(draw(p, 10, 10, 140, 44, 8, 1.0));
   EXPECT_EQ(xf::card_cache().entries.size(), 1u);
-  const xf::Card s = spec_for(130, 34, 8, 1.0);
+  const xf::Card s = expected_card(130, 34, 8, 1.0);
   const int pad = card_reference::pad(s);
   for (int round = 0; round < 2; ++round)
     for (int y = 0; y < height; ++y)
