@@ -98,46 +98,6 @@ bool make_deep_tree(const std::string& top, int levels, const std::string& name,
   return written;
 }
 
-void remove_tree_by_handles(const std::string& top) {
-  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  std::vector<std::string> below;  // the names from top down to the current directory
-  while (fd >= 0) {
-    std::vector<std::pair<std::string, bool>> entries;  // name, is a directory
-    if (DIR* d = fdopendir(dup(fd))) {
-      while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        struct stat st;
-        if (name != "." && name != ".." && fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-          entries.emplace_back(name, S_ISDIR(st.st_mode));
-      }
-      closedir(d);
-    }
-    std::string subdir;
-    for (const auto& [name, is_dir] : entries) {
-      if (!is_dir)
-        unlinkat(fd, name.c_str(), 0);
-      else if (subdir.empty())
-        subdir = name;
-    }
-    if (!subdir.empty()) {
-      int child = openat(fd, subdir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0) break;
-      close(fd);
-      fd = child;
-      below.push_back(subdir);
-      continue;
-    }
-    if (below.empty()) break;
-    int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(fd);
-    fd = up;
-    if (fd >= 0) unlinkat(fd, below.back().c_str(), AT_REMOVEDIR);
-    below.pop_back();
-  }
-  if (fd >= 0) close(fd);
-  rmdir(top.c_str());
-}
-
 void write_script(const std::string& path, const std::string& body) {
   std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
   chmod(path.c_str(), 0755);

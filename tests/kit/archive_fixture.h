@@ -38,10 +38,6 @@ int signal_when_name_appears(const std::vector<std::string>& argv, const std::st
 bool make_deep_tree(const std::string& top, int levels, const std::string& name,
                     const std::string& leaf);
 
-// Removes a tree of any depth from its directories' descriptors, bottom up; TempDir's removal
-// goes by paths and stops at the system's path length.
-void remove_tree_by_handles(const std::string& top);
-
 // Writes an executable shell script.
 void write_script(const std::string& path, const std::string& body);
 

@@ -36,9 +36,9 @@ std::string remove_all_but_a_subdirectory(int dir) {
   return sub;
 }
 
-// Removes the tree `path` one level at a time through directory handles, holding one at a time:
-// a tree deeper than the longest path the system resolves is removed too.
-void remove_by_handles(const std::string& path) {
+}  // namespace
+
+void remove_tree_by_handles(const std::string& path) {
   int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   std::vector<std::string> below;  // the names from `path` down to `dir`
   while (dir >= 0) {
@@ -64,8 +64,6 @@ void remove_by_handles(const std::string& path) {
   rmdir(path.c_str());
 }
 
-}  // namespace
-
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "twinsift-tests-XXXXXX").string();
   if (mkdtemp(pattern.data()))
@@ -88,7 +86,7 @@ TempDir::~TempDir() {
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
-  if (std::filesystem::exists(path_, ec)) remove_by_handles(path_);
+  if (std::filesystem::exists(path_, ec)) remove_tree_by_handles(path_);
 }
 
 std::string TempDir::write(const std::string& relative, const std::string& content) const {

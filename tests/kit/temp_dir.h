@@ -21,6 +21,10 @@ class TempDir {
   std::string path_;
 };
 
+// Removes the tree `path` one level at a time through directory handles, holding one at a time:
+// a tree deeper than the longest path the system resolves is removed too.
+void remove_tree_by_handles(const std::string& path);
+
 // Sets the modification (and access) time of `path` to `seconds` since the epoch.
 void set_mtime(const std::string& path, long long seconds);
 

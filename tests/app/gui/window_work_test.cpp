@@ -76,6 +76,14 @@ class WindowWork : public WindowTest {
     return removed;
   }
 
+  // The log at `path` ends with its one "shutdown" line.
+  static void expect_one_shutdown_line_last(const std::string& path) {
+    const std::vector<std::string> events = log_events(path);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "shutdown");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "shutdown"), 1);
+  }
+
   // The window's pixels down to the status line: the summary line below counts the seconds.
   RgbImage above_summary() const { return server_image(xid, 0, 0, 760, 512); }
 
@@ -133,10 +141,7 @@ TEST_F(WindowWork, CloseDuringAScanEndsWithZeroAndOneShutdownLine) {
   ProgramRun run = close();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, mock_echo());
-  const std::vector<std::string> events = log_events(log);
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back(), "shutdown");
-  EXPECT_EQ(std::count(events.begin(), events.end(), "shutdown"), 1);
+  expect_one_shutdown_line_last(log);
 }
 
 // Escape during the second press of "Delete copies" lets the removal under way end and removes
@@ -164,10 +169,7 @@ TEST_F(WindowWork, AStopSignalDuringADeletionEndsAfterTheRemovalUnderWay) {
   ProgramRun run = app->finish(kActionMs);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_GE(removed_as_said(run), 1) << "the removal under way was cut off";
-  const std::vector<std::string> events = log_events(log);
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back(), "shutdown");
-  EXPECT_EQ(std::count(events.begin(), events.end(), "shutdown"), 1);
+  expect_one_shutdown_line_last(log);
 }
 
 // Without --logging no sampling thread takes the signals: the window's own lets the removal under
