@@ -209,8 +209,7 @@ bool write_cache_file(int fd, const CacheContents& contents, int64_t today, uint
   for (const StoredEntry& entry : contents.entries) {
     if (!written(entry, of_cut_age)) continue;
     StoredEntry out = entry;
-    out.size_device_age = (out.size_device_age & ~(uint64_t{0xff} << kSizeBits)) |
-                          uint64_t{renumbered[entry.device()]} << kSizeBits;
+    out.set_device(renumbered[entry.device()]);
     chunk.push_back(out);
     if (chunk.size() == kChunk && !flush()) return false;
   }

@@ -51,6 +51,10 @@ struct StoredEntry {
   int64_t size() const { return static_cast<int64_t>(size_device_age & ((1ull << kSizeBits) - 1)); }
   uint32_t device() const { return (size_device_age >> kSizeBits) & 0xff; }
   uint32_t age() const { return static_cast<uint32_t>(size_device_age >> 56); }
+  void set_device(uint32_t index) {
+    const uint64_t field = uint64_t{0xff} << kSizeBits;
+    size_device_age = (size_device_age & ~field) | uint64_t{index} << kSizeBits;
+  }
   void set_age(uint32_t days) {
     size_device_age = (size_device_age & ((1ull << 56) - 1)) | uint64_t{days} << 56;
   }

@@ -94,8 +94,7 @@ void DigestCache::merge_into(CacheContents& newer) const {
     StoredEntry entry = contents_.entries[position];
     int device = add_device(newer, contents_.devices[entry.device()]);
     if (device < 0) continue;
-    entry.size_device_age = (entry.size_device_age & ~(uint64_t{0xff} << kSizeBits)) |
-                            uint64_t{static_cast<uint32_t>(device)} << kSizeBits;
+    entry.set_device(static_cast<uint32_t>(device));
     int64_t there = find_entry(newer, entry.device(), entry.inode);
     if (entry.age() != kGone || there >= 0) store_entry(newer, entry);
   }
